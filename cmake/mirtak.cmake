@@ -1,0 +1,32 @@
+# Our own targets build with the warnings on and treated as errors.
+function(mirtak_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Werror)
+endfunction()
+
+# One static library per layer folder, from every .cpp in it (an interface library while the folder
+# holds headers only). Includes are written from src/: #include "core/machine.h".
+function(mirtak_layer target)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    if(sources)
+        add_library(${target} STATIC ${sources})
+        target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${target} PUBLIC ${ARGN})
+        mirtak_warnings(${target})
+    else()
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${target} INTERFACE ${ARGN})
+    endif()
+endfunction()
+
+# One test executable per tests/ folder, from every *_test.cpp in it.
+function(mirtak_tests target)
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${target} ${sources})
+    target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
+    mirtak_warnings(${target})
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+endfunction()

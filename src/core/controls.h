@@ -1,0 +1,313 @@
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace mirtak {
+
+// The plain model of a window's controls. Handlers read a control at every use, never through a
+// copy. Setting a value from code runs the control's change or click handler where the windowing
+// library did so (a check box's click when its state changes, a slider's or spin edit's change),
+// so the window and the console behave alike. A window that shows real widgets mirrors this model
+// through `on_update` and feeds the operator's input back through the operator_* calls.
+class Control {
+public:
+    explicit Control(std::string name) : name_(std::move(name)) {}
+    virtual ~Control() = default;
+    Control(const Control&) = delete;
+    Control& operator=(const Control&) = delete;
+
+    const std::string& name() const { return name_; }
+
+    bool visible() const { return visible_; }
+    void set_visible(bool v) { assign(visible_, v); }
+    bool enabled() const { return enabled_; }
+    void set_enabled(bool v) { assign(enabled_, v); }
+    // The operator can reach the control only while it is shown and enabled.
+    bool usable() const { return visible_ && enabled_; }
+
+    // Called after any property of the control changed; the window refreshes its widget here.
+    std::function<void()> on_update;
+
+protected:
+    template <typename T>
+    void assign(T& field, const T& value) {
+        if (field == value) {
+            return;
+        }
+        field = value;
+        if (on_update) {
+            on_update();
+        }
+    }
+
+private:
+    std::string name_;
+    bool visible_ = true;
+    bool enabled_ = true;
+};
+
+class Label : public Control {
+public:
+    Label(std::string name, std::string caption) : Control(std::move(name)), caption_(std::move(caption)) {}
+    const std::string& caption() const { return caption_; }
+    void set_caption(const std::string& c) { assign(caption_, c); }
+
+private:
+    std::string caption_;
+};
+
+// An edit or masked edit: the text as typed.
+class Edit : public Control {
+public:
+    Edit(std::string name, std::string text) : Control(std::move(name)), text_(std::move(text)) {}
+    const std::string& text() const { return text_; }
+    void set_text(const std::string& t) { assign(text_, t); }
+
+private:
+    std::string text_;
+};
+
+class Button : public Control {
+public:
+    Button(std::string name, std::string caption) : Control(std::move(name)), caption_(std::move(caption)) {}
+    const std::string& caption() const { return caption_; }
+    std::function<void()> on_click;
+    // The operator's click: nothing when the button is hidden or disabled.
+    bool operator_click() {
+        if (!usable()) {
+            return false;
+        }
+        if (on_click) {
+            on_click();
+        }
+        return true;
+    }
+
+private:
+    std::string caption_;
+};
+
+class CheckBox : public Control {
+public:
+    CheckBox(std::string name, std::string caption, bool checked)
+        : Control(std::move(name)), caption_(std::move(caption)), checked_(checked) {}
+    const std::string& caption() const { return caption_; }
+    bool checked() const { return checked_; }
+    // From code: a change of state runs the click handler, as the windowing library did.
+    void set_checked(bool c) {
+        if (c == checked_) {
+            return;
+        }
+        assign(checked_, c);
+        if (on_click) {
+            on_click();
+        }
+    }
+    std::function<void()> on_click;
+    // The operator's click toggles the box and runs its handler; refused when hidden or disabled.
+    bool operator_click() {
+        if (!usable()) {
+            return false;
+        }
+        set_checked(!checked_);
+        return true;
+    }
+
+private:
+    std::string caption_;
+    bool checked_;
+};
+
+class ComboBox : public Control {
+public:
+    ComboBox(std::string name, std::vector<std::string> items, std::string text)
+        : Control(std::move(name)), items_(std::move(items)), text_(std::move(text)) {}
+    const std::vector<std::string>& items() const { return items_; }
+    void clear_items() { assign(items_, {}); }
+    void add_item(const std::string& item) {
+        items_.push_back(item);
+        if (on_update) {
+            on_update();
+        }
+    }
+    int item_index() const { return item_index_; }
+    const std::string& text() const { return text_; }
+    void set_text(const std::string& t) { assign(text_, t); }
+    // From code: selects the item (or none with -1) and shows its text; no change handler.
+    void set_item_index(int i) {
+        assign(item_index_, i);
+        if (i >= 0 && i < static_cast<int>(items_.size())) {
+            set_text(items_[static_cast<std::size_t>(i)]);
+        }
+    }
+    std::function<void()> on_change;
+    // The operator's choice of an item runs the change handler.
+    bool operator_choose(int i) {
+        if (!usable() || i < 0 || i >= static_cast<int>(items_.size())) {
+            return false;
+        }
+        set_item_index(i);
+        if (on_change) {
+            on_change();
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::string> items_;
+    std::string text_;
+    int item_index_ = -1;
+};
+
+// A slider or a spin edit: an integer in [min, max]; every change of the value runs on_change.
+class RangeControl : public Control {
+public:
+    RangeControl(std::string name, int min, int max, int value)
+        : Control(std::move(name)), min_(min), max_(max), value_(value) {}
+    int min() const { return min_; }
+    int max() const { return max_; }
+    int position() const { return value_; }
+    void set_position(int v) {
+        v = std::clamp(v, min_, max_);
+        if (v == value_) {
+            return;
+        }
+        assign(value_, v);
+        if (on_change) {
+            on_change();
+        }
+    }
+    std::function<void()> on_change;
+
+private:
+    int min_;
+    int max_;
+    int value_;
+};
+using TrackBar = RangeControl;
+using SpinEdit = RangeControl;
+
+class Gauge : public Control {
+public:
+    explicit Gauge(std::string name) : Control(std::move(name)) {}
+    int progress() const { return progress_; }
+    void set_progress(int p) { assign(progress_, p); }
+
+private:
+    int progress_ = 0;
+};
+
+class PageControl : public Control {
+public:
+    PageControl(std::string name, std::vector<std::string> pages)
+        : Control(std::move(name)), pages_(std::move(pages)) {}
+    const std::vector<std::string>& pages() const { return pages_; }
+    int active_page() const { return active_; }
+    bool set_active_page(int i) {
+        if (i < 0 || i >= static_cast<int>(pages_.size())) {
+            return false;
+        }
+        assign(active_, i);
+        return true;
+    }
+
+private:
+    std::vector<std::string> pages_;
+    int active_ = 0;
+};
+
+class StatusBar : public Control {
+public:
+    StatusBar(std::string name, std::vector<std::string> panels)
+        : Control(std::move(name)), panels_(std::move(panels)) {}
+    const std::string& panel(int i) const { return panels_.at(static_cast<std::size_t>(i)); }
+    void set_panel(int i, const std::string& text) {
+        auto& p = panels_.at(static_cast<std::size_t>(i));
+        if (p != text) {
+            p = text;
+            if (on_update) {
+                on_update();
+            }
+        }
+    }
+    int font_size() const { return font_size_; }
+    void set_font_size(int s) { assign(font_size_, s); }
+
+private:
+    std::vector<std::string> panels_;
+    int font_size_ = 8;
+};
+
+// A string grid: cells by column and row; cells outside the shown columns are kept too.
+class StringGrid : public Control {
+public:
+    StringGrid(std::string name, int columns, int rows)
+        : Control(std::move(name)), columns_(columns), rows_(rows) {}
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+    std::string cell(int col, int row) const {
+        auto it = cells_.find({col, row});
+        return it == cells_.end() ? std::string{} : it->second;
+    }
+    void set_cell(int col, int row, const std::string& text) {
+        if (text.empty()) {
+            cells_.erase({col, row});
+        } else {
+            cells_[{col, row}] = text;
+        }
+        if (on_update) {
+            on_update();
+        }
+    }
+
+private:
+    int columns_;
+    int rows_;
+    std::map<std::pair<int, int>, std::string> cells_;
+};
+
+// The file-open dialog. `file_name` is what the dialog returns when the operator picks a file;
+// the console presets it with --set OpenFile=PATH, the window fills it from the real dialog.
+class FileDialog : public Control {
+public:
+    explicit FileDialog(std::string name) : Control(std::move(name)) {}
+    std::string filter;
+    std::string file_name;
+};
+
+// A timer of the window. The host fires `on_timer` every `interval()` ms while enabled, inside its
+// event pump; enabling or changing the interval starts the interval anew.
+class Timer : public Control {
+public:
+    Timer(std::string name, int interval_ms) : Control(std::move(name)), interval_(interval_ms) {}
+    int interval() const { return interval_; }
+    void set_interval(int ms) {
+        interval_ = ms;
+        restart();
+    }
+    void set_timer_enabled(bool on) {
+        if (on == enabled()) {
+            return;
+        }
+        set_enabled(on);
+        restart();
+    }
+    std::function<void()> on_timer;
+    // The host hangs its scheduling here.
+    std::function<void()> on_restart;
+
+private:
+    void restart() {
+        if (on_restart) {
+            on_restart();
+        }
+    }
+    int interval_;
+};
+
+}  // namespace mirtak

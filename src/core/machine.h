@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "core/forms.h"
+#include "core/host.h"
+#include "core/machine_state.h"
+#include "port/lpt_port_connection.h"
+
+namespace mirtak {
+
+// Everything a handler works on: the machine variables, the windows' controls, the host, the one
+// port object, and the folder that holds cfg.ini and rez.ini.
+struct Machine {
+    Machine(Forms& forms, Host& host, std::filesystem::path config_dir,
+            std::function<std::unique_ptr<TLptPortConnection>()> make_port)
+        : forms(forms),
+          form(forms.Form1),
+          host(host),
+          config_dir(std::move(config_dir)),
+          make_port(std::move(make_port)) {}
+
+    MachineState state;
+    Forms& forms;
+    MainForm& form;
+    Host& host;
+    std::filesystem::path config_dir;
+    // Builds the port object at start-up (FormCreate step 1); the channel is fixed there.
+    std::function<std::unique_ptr<TLptPortConnection>()> make_port;
+    std::unique_ptr<TLptPortConnection> port_connection;
+
+    std::filesystem::path cfg_path() const { return config_dir / "cfg.ini"; }
+    std::filesystem::path rez_path() const { return config_dir / "rez.ini"; }
+};
+
+}  // namespace mirtak

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/axis_table.h"
+
+namespace mirtak {
+
+inline constexpr int AXIS_X = 1;
+inline constexpr int AXIS_Y = 2;
+inline constexpr int AXIS_Z = 3;
+
+// Coil patterns on data bits 0..3 in half-step order; odd indexes energise one coil.
+inline constexpr OneBased<int, 8> phase_pattern{1, 3, 2, 6, 4, 12, 8, 9};
+// Data bits 4, 5, 6: the latch lines of the X, Y, Z drivers.
+inline constexpr AxisTable<int> latch_mask{16, 32, 64};
+
+// The machine variables every part of the program reads and writes, alive for the whole run.
+struct MachineState {
+    // The program's belief of where the tool is, in mm; (0, 0, 0) wherever it stands at start.
+    double pos_x = 0;
+    double pos_y = 0;
+    double pos_z = 0;
+
+    // Geometry, from cfg.ini.
+    AxisTable<double> steps_per_mm{0, 0, 0};
+    std::int32_t table_x = 0;
+    std::int32_t table_y = 0;
+    std::int32_t table_z = 0;
+    AxisTable<double> backlash_mm{0, 0, 0};
+    std::int32_t table_scale = 0;  // pixels per mm on the work table bitmap
+
+    // Job parameters, from the job edits when a job starts.
+    double work_speed = 0;
+    double rapid_speed = 0;
+    double z_work_speed = 0;
+    double z_rapid_speed = 0;
+    double travel_height = 0;
+    double drill_depth = 0;
+
+    // Motor outputs.
+    AxisTable<int> phase_index{1, 1, 1};
+    AxisTable<int> step_mask{1, 2, 4};
+    AxisTable<int> dir_mask{8, 16, 32};
+    AxisTable<int> last_dir{1, 1, 1};
+    int spindle_bits = 0;  // 0 or 128
+    int last_output = 0;   // pattern part of the last step byte
+
+    // Pacing and stop.
+    std::int64_t last_step_stamp = 0;
+    bool stop_flag = false;
+
+    // Set while a job started by "Рисовать" or "Сверлить" runs.
+    bool job_running = false;
+
+    // The Z of the previous position refresh; chooses the pen of the next trace segment.
+    double trace_prev_z = 0;
+
+    double& pos(int axis) { return axis == AXIS_X ? pos_x : axis == AXIS_Y ? pos_y : pos_z; }
+    double pos(int axis) const { return axis == AXIS_X ? pos_x : axis == AXIS_Y ? pos_y : pos_z; }
+};
+
+}  // namespace mirtak

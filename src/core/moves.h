@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+#include "core/machine.h"
+
+namespace mirtak {
+
+// Straight moves to absolute coordinates in whole interpolated steps.
+void move_to_xy(Machine& m, double x, double y, double speed);
+void move_to_xyz(Machine& m, double x, double y, double z, double speed);
+
+// Z alone to an absolute height, with the automatic spindle rule.
+void down_up(Machine& m, double z, double speed);
+
+// The continue question in F_stop; waits, pumping, until "ДА" or "НЕТ". "no" sets stop_flag,
+// "yes" unchecks CheckBox19.
+void go_stop(Machine& m, const std::string& question);
+
+}  // namespace mirtak

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+
+#include "core/machine.h"
+
+namespace mirtak {
+
+// What start-up needs from the work table picture, which lives above this layer: create the
+// 2000 x 2000 bitmap (step 6), fill it white and draw the grid (step 8).
+struct TableBitmapHooks {
+    std::function<void()> create;
+    std::function<void()> clear_and_draw_grid;
+};
+
+// The main window's creation handler, in its order: the port, the start-up error message, the port
+// list, load_cfg, the position, the work table bitmap, travel_height from e_pero, trace_prev_z,
+// rez.ini into the job edits, the status bar font.
+void FormCreate(Machine& m, const TableBitmapHooks& table);
+
+// The main window's close handler: motors_off.
+void FormClose(Machine& m);
+
+// The main window's destruction handler: destroys the port object.
+void FormDestroy(Machine& m);
+
+}  // namespace mirtak

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core/machine.h"
+
+namespace mirtak {
+
+// A run of `steps` motor steps on one axis (1..3; the sign is the direction) at `speed` mm/s:
+// backlash take-up on reversal, pacing, limit tests, the step bytes, the position, Gauge1.
+void lpt_out(Machine& m, int axis, std::int32_t steps, double speed);
+
+// The pacing wait before a step: waits until one step period of the axis at `speed` has passed
+// since the previous call began, pumping the event loop; the stamp is this call's entry time.
+void tormoz(Machine& m, int axis, double speed);
+
+// Releases all motor coils and drops the spindle output: 0x00, 0x70, 0x00 after one X pacing
+// wait at 0.6 mm/s.
+void motors_off(Machine& m);
+
+// The selector of the port chosen in ComboBox1 and one data write to it, as every step byte goes.
+void write_data(Machine& m, int value);
+
+// The limit switches of the chosen port (one status read each).
+bool limit_x_free(Machine& m);
+bool limit_y_free(Machine& m);
+bool limit_z_free(Machine& m);
+bool limit_max_free(Machine& m);
+
+// Check-box handlers: spindle by hand, automatic spindle, full-step mode.
+void CheckBox10Click(Machine& m);
+void CheckBox11Click(Machine& m);
+void CheckBox12Click(Machine& m);
+
+}  // namespace mirtak

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "port/lpt_constants.h"
+#include "port/port_channel.h"
+
+namespace mirtak {
+
+class SimulatedMachine;
+
+// The unit of transfer: the address byte, then the data byte.
+struct LptPair {
+    std::uint8_t address = 0;
+    std::uint8_t data = 0;
+};
+
+// One register access as it happened, for the port log and the virtual clock.
+struct PortAccess {
+    bool write = false;
+    std::uint8_t address = 0;
+    std::uint8_t value = 0;  // the byte written, or the byte the read returned
+    bool ok = false;
+};
+
+// The only road between the program and the parallel ports. The channel is fixed at construction;
+// Present holds the detection of the three ports made then.
+class TLptPortConnection {
+public:
+    explicit TLptPortConnection(std::unique_ptr<PortChannel> channel);
+    ~TLptPortConnection();
+    TLptPortConnection(const TLptPortConnection&) = delete;
+    TLptPortConnection& operator=(const TLptPortConnection&) = delete;
+
+    bool IsOpen() const;
+    bool ReadPairs(LptPair* pairs, unsigned count);
+    bool WritePairs(const LptPair* pairs, unsigned count);
+    std::uint8_t ReadRegister(std::uint8_t selector, std::uint8_t reg);
+    bool WriteRegister(std::uint8_t selector, std::uint8_t reg, std::uint8_t value);
+    bool PortPresent(std::uint8_t selector);
+
+    // PortPresent for LPT_SEL_1, LPT_SEL_2, LPT_SEL_3, taken at construction.
+    std::array<bool, 3> Present{};
+
+    PortChannel& channel() { return *channel_; }
+    const PortChannel& channel() const { return *channel_; }
+
+    // The machine behind the simulated channel, or nullptr on a real port.
+    SimulatedMachine* simulated_machine();
+
+    // Called after every register access that reached the channel (not when IsOpen is false).
+    // The console's port log and the virtual clock's access cost hang here.
+    void set_access_listener(std::function<void(const PortAccess&)> listener);
+
+private:
+    std::unique_ptr<PortChannel> channel_;
+    std::function<void(const PortAccess&)> listener_;
+};
+
+}  // namespace mirtak

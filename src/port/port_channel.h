@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace mirtak {
+
+// One road to the port registers, chosen once when the port object is built. Every access names
+// its register by the address byte (selector OR register code).
+class PortChannel {
+public:
+    virtual ~PortChannel() = default;
+
+    // "sim", "ppdev" or "direct": what the program shows as the active channel.
+    virtual std::string name() const = 0;
+
+    // False when the channel could not be opened; the port object is then unusable.
+    virtual bool is_open() const = 0;
+
+    // The OS error code of a failed open (errno), 0 otherwise; shown in the start-up message.
+    virtual int open_error() const { return 0; }
+
+    // A line for the operator on how to make the open succeed (for ppdev: join the lp group),
+    // empty when there is nothing to add.
+    virtual std::string open_hint() const { return {}; }
+
+    virtual bool read(std::uint8_t address, std::uint8_t& value) = 0;
+    virtual bool write(std::uint8_t address, std::uint8_t value) = 0;
+};
+
+}  // namespace mirtak
