@@ -17,6 +17,10 @@ char locale_decimal_separator();
 // value beyond the fixed-point range (about ±9.2e14), throws ConversionError with a Russian message.
 double parse_fixed4(std::string_view text, char separator);
 
+// Reads a decimal number by the same text rules as parse_fixed4 but at the full precision of a
+// double (the platform's float reader, used for the floats of cfg.ini).
+double parse_float(std::string_view text, char separator);
+
 // parse_fixed4 with the locale's separator: "the number in the edit".
 double parse_edit_number(std::string_view text);
 
