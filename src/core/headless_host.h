@@ -26,6 +26,8 @@ class HeadlessHost : public Host {
 public:
     explicit HeadlessHost(HeadlessHostOptions options = {});
     ~HeadlessHost() override;
+    HeadlessHost(const HeadlessHost&) = delete;
+    HeadlessHost& operator=(const HeadlessHost&) = delete;
 
     std::int64_t frequency() override;
     std::int64_t now() override;
@@ -62,6 +64,9 @@ public:
     void charge_port_access();
 
     bool terminated() const;
+
+    // How many times the event loop has been pumped so far.
+    std::int64_t pumps() const;
 
 private:
     struct Impl;

@@ -14,13 +14,13 @@ namespace mirtak {
 // Everything a handler works on: the machine variables, the windows' controls, the host, the one
 // port object, and the folder that holds cfg.ini and rez.ini.
 struct Machine {
-    Machine(Forms& forms, Host& host, std::filesystem::path config_dir,
-            std::function<std::unique_ptr<TLptPortConnection>()> make_port)
-        : forms(forms),
-          form(forms.Form1),
-          host(host),
-          config_dir(std::move(config_dir)),
-          make_port(std::move(make_port)) {}
+    Machine(Forms& the_forms, Host& the_host, std::filesystem::path dir,
+            std::function<std::unique_ptr<TLptPortConnection>()> port_maker)
+        : forms(the_forms),
+          form(the_forms.Form1),
+          host(the_host),
+          config_dir(std::move(dir)),
+          make_port(std::move(port_maker)) {}
 
     MachineState state;
     Forms& forms;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "core/machine.h"
 
@@ -13,6 +14,11 @@ void lpt_out(Machine& m, int axis, std::int32_t steps, double speed);
 // The pacing wait before a step: waits until one step period of the axis at `speed` has passed
 // since the previous call began, pumping the event loop; the stamp is this call's entry time.
 void tormoz(Machine& m, int axis, double speed);
+
+// Why a run on `axis` at `speed` cannot be paced, as the message the operator is shown: a speed
+// that is not above 0, or a steps_per_mm of 0 (either makes the step period undefined). Empty when
+// the run can be paced. lpt_out refuses such a run; other callers of tormoz ask here first.
+std::string_view pacing_fault(const Machine& m, int axis, double speed);
 
 // Releases all motor coils and drops the spindle output: 0x00, 0x70, 0x00 after one X pacing
 // wait at 0.6 mm/s.
@@ -31,5 +37,9 @@ bool limit_max_free(Machine& m);
 void CheckBox10Click(Machine& m);
 void CheckBox11Click(Machine& m);
 void CheckBox12Click(Machine& m);
+
+// Hangs the three handlers above on CheckBox10, CheckBox11 and CheckBox12. Start-up does this
+// before load_cfg, whose change of CheckBox12 must reset the phase indexes.
+void connect_step_generator_boxes(Machine& m);
 
 }  // namespace mirtak

@@ -1,0 +1,150 @@
+// The step generator's timing on the simulated port, paced in real time on the steady clock.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "core/forms.h"
+#include "core/headless_host.h"
+#include "core/machine.h"
+#include "core/step_generator.h"
+#include "port/channel_factory.h"
+#include "port/lpt_constants.h"
+#include "port/simulated_machine.h"
+
+namespace mirtak {
+namespace {
+
+constexpr double kStepsPerMm = 400;
+
+// The real-time headless host, noting for every pacing wait when it was asked for and its deadline.
+class WaitRecordingHost : public Host {
+  public:
+    struct Wait {
+        std::int64_t asked;
+        std::int64_t deadline;
+    };
+
+    std::int64_t frequency() override { return host_.frequency(); }
+    std::int64_t now() override { return host_.now(); }
+    void pump() override { host_.pump(); }
+    void pump_until(std::int64_t deadline) override {
+        const std::int64_t asked = host_.now();
+        host_.pump_until(deadline);
+        if (recording) {
+            waits.push_back({asked, deadline});
+        }
+    }
+    void attach_timer(Timer& timer) override { host_.attach_timer(timer); }
+    void message_box(std::string_view text, std::string_view caption) override {
+        host_.message_box(text, caption);
+    }
+    void error_box(std::string_view text) override { host_.error_box(text); }
+    void show_continue(ContinueForm& dialog) override { host_.show_continue(dialog); }
+    void beep() override { host_.beep(); }
+    bool open_file(FileDialog& dialog) override { return host_.open_file(dialog); }
+    void terminate() override { host_.terminate(); }
+
+    bool recording = true;
+    std::vector<Wait> waits;
+
+  private:
+    HeadlessHost host_{{.real_time = true, .pump_cost_ns = 0, .port_access_cost_ns = 0}};
+};
+
+struct Bench {
+    Bench()
+        : machine(forms, host, ".",
+                  [] { return std::make_unique<TLptPortConnection>(make_simulated_channel()); }) {
+        machine.port_connection = machine.make_port();
+        machine.form.ComboBox1.add_item("$378");
+        machine.form.ComboBox1.set_item_index(0);
+        sim = machine.port_connection->simulated_machine();
+        sim->set_clock([this] { return host.now(); });
+        sim->set_phase_wiring();
+        machine.state.steps_per_mm[AXIS_X] = kStepsPerMm;
+        sim->set_units_per_mm(AXIS_X, kStepsPerMm);
+    }
+
+    Forms forms;
+    WaitRecordingHost host;
+    Machine machine;
+    SimulatedMachine* sim = nullptr;
+};
+
+struct Figures {
+    double p50_us;
+    double p99_us;
+    double max_us;
+};
+
+double speed_for_period_us(double period_us) {
+    return 1.8 / (kStepsPerMm * period_us * 1e-6);
+}
+
+// Runs `steps` steps at the commanded period and compares each step's first byte with its schedule.
+Figures measure(Bench& b, double period_us, std::int32_t steps) {
+    b.host.waits.clear();
+    b.sim->clear_accesses();
+    b.sim->set_recording(true);
+    lpt_out(b.machine, AXIS_X, steps, speed_for_period_us(period_us));
+    b.sim->set_recording(false);
+
+    std::vector<std::int64_t> first_writes;
+    std::size_t in_step = 0;
+    for (const RecordedAccess& a : b.sim->accesses()) {
+        if (a.write && a.address == (LPT_SEL_2 | LPT_DATA)) {
+            if (in_step == 0) {
+                first_writes.push_back(a.time_ns);
+            }
+            in_step = (in_step + 1) % 3;
+        }
+    }
+    const std::size_t n = std::min(first_writes.size(), b.host.waits.size());
+    std::vector<double> errors_us;
+    errors_us.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto& w = b.host.waits[i];
+        const std::int64_t scheduled = std::max(w.asked, w.deadline);
+        errors_us.push_back(static_cast<double>(first_writes[i] - scheduled) / 1000.0);
+    }
+    std::sort(errors_us.begin(), errors_us.end());
+    const auto at = [&](double q) {
+        return errors_us[std::min(errors_us.size() - 1,
+                                  static_cast<std::size_t>(q * static_cast<double>(n)))];
+    };
+    return {at(0.5), at(0.99), errors_us.back()};
+}
+
+double max_rate_hz(Bench& b, std::int32_t steps) {
+    b.sim->set_recording(false);
+    b.host.recording = false;
+    const std::int64_t start = b.host.now();
+    lpt_out(b.machine, AXIS_X, steps, 1e12);  // a period far below one tick: no wait is due
+    const std::int64_t elapsed = b.host.now() - start;
+    return static_cast<double>(steps) * 1e9 / static_cast<double>(elapsed);
+}
+
+}  // namespace
+}  // namespace mirtak
+
+int main() {
+    using namespace mirtak;
+    Bench bench;
+    measure(bench, 50, 2000);  // warm up
+    const Figures fast = measure(bench, 50, 20000);
+    std::printf("period_us=50 steps=20000 p50_us=%.3f p99_us=%.3f max_us=%.3f\n", fast.p50_us,
+                fast.p99_us, fast.max_us);
+    const Figures slow = measure(bench, 500, 4000);
+    std::printf("period_us=500 steps=4000 p50_us=%.3f p99_us=%.3f max_us=%.3f\n", slow.p50_us,
+                slow.p99_us, slow.max_us);
+    const double rate = max_rate_hz(bench, 500000);
+    std::printf("no wait due: steps=500000 rate_hz=%.0f\n", rate);
+    std::printf(
+        "p50_us=%.3f p99_us=%.3f max_us=%.3f p50_500_us=%.3f p99_500_us=%.3f "
+        "max_500_us=%.3f max_rate_hz=%.0f\n",
+        fast.p50_us, fast.p99_us, fast.max_us, slow.p50_us, slow.p99_us, slow.max_us, rate);
+    return 0;
+}

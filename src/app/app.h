@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/work_table.h"
+#include "core/forms.h"
+#include "core/host.h"
+#include "core/machine.h"
+#include "port/lpt_port_connection.h"
+
+namespace mirtak {
+
+// What the controls of the program work on: the windows, the machine, the work table picture.
+struct App {
+    App(Forms& windows, Host& host, std::filesystem::path config_dir,
+        std::function<std::unique_ptr<TLptPortConnection>()> make_port)
+        : forms(windows),
+          machine(windows, host, std::move(config_dir), std::move(make_port)),
+          table(machine) {}
+
+    Forms& forms;
+    Machine machine;
+    WorkTable table;
+};
+
+}  // namespace mirtak

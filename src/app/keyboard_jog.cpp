@@ -1,0 +1,169 @@
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include "app/manual_control.h"
+#include "core/config.h"
+#include "core/forms.h"
+#include "core/step_count.h"
+#include "core/step_generator.h"
+
+namespace mirtak {
+
+namespace {
+
+struct KeyJog {
+    int axis = 0;       // 0: not a jog key
+    int direction = 0;  // motor direction, +1 or -1
+};
+
+// The digit keys laid out as the numeric keypad.
+KeyJog key_jog(char key) {
+    switch (key) {
+        case '4':
+            return {AXIS_X, -1};
+        case '6':
+            return {AXIS_X, +1};
+        case '2':
+            return {AXIS_Y, -1};
+        case '8':
+            return {AXIS_Y, +1};
+        case '1':
+            return {AXIS_Z, -1};
+        case '7':
+            return {AXIS_Z, +1};
+        default:
+            return {};
+    }
+}
+
+bool coordinate_edit_focused(const MainForm& f) {
+    for (const Edit* e : {&f.Edit9, &f.Edit10, &f.Edit11, &f.Edit12, &f.Edit13, &f.Edit14}) {
+        if (f.focused == e->name()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool axis_switch_free(Machine& m, int axis) {
+    return axis == AXIS_X ? limit_x_free(m) : axis == AXIS_Y ? limit_y_free(m) : limit_z_free(m);
+}
+
+// The switch test of one key step: false when the switch at the end the coordinate moves toward is
+// tripped.
+bool key_step_allowed(Machine& m, int axis, int direction) {
+    if (!m.form.CheckBox18.checked()) {
+        return true;
+    }
+    const double heading = direction * m.state.steps_per_mm[axis];
+    if (heading < 0 && !axis_switch_free(m, axis)) {
+        return false;
+    }
+    if (heading > 0 && !limit_max_free(m)) {
+        return false;
+    }
+    return true;
+}
+
+void advance_phase(Machine& m, int axis, int direction) {
+    int& index = m.state.phase_index[axis];
+    const bool full_step = m.form.CheckBox12.checked();
+    if (!full_step) {
+        index += direction;
+    } else if (index % 2 == 0) {
+        index = 1;
+    } else {
+        index += 2 * direction;
+    }
+    if (index > 8) {
+        index = 1;
+    }
+    if (index < 1) {
+        index = full_step ? 7 : 8;
+    }
+}
+
+// The spindle follows the kind of program while one of the spindle boxes is checked.
+void key_spindle_rule(Machine& m, int axis) {
+    const MainForm& f = m.form;
+    if (!f.CheckBox10.checked() && !f.CheckBox11.checked()) {
+        return;
+    }
+    const int program = f.Programs.item_index();
+    if (program == 0) {
+        m.state.spindle_bits = m.state.pos_z < m.state.travel_height ? 128 : 0;
+    } else if (program == 1 && f.CheckBox11.checked()) {
+        m.state.spindle_bits = axis == AXIS_Z ? 128 : 0;
+    }
+}
+
+void write_byte(Machine& m, int sum) { write_data(m, sum & 0xFF); }
+
+// One key step on a Step/Dir controller; false when a switch ended the jog.
+bool step_dir_key_step(Machine& m, int axis, int direction) {
+    MachineState& s = m.state;
+    tormoz(m, axis, speed_ru(m));
+    if (!key_step_allowed(m, axis, direction)) {
+        return false;
+    }
+    const int dir = direction > 0 ? s.dir_mask[axis] : 0;
+    write_byte(m, dir + s.spindle_bits);
+    write_byte(m, dir + s.step_mask[axis] + s.spindle_bits);
+    write_byte(m, dir + s.spindle_bits);
+    write_byte(m, s.spindle_bits);
+    s.last_output = s.step_mask[axis];
+    s.pos(axis) += direction / s.steps_per_mm[axis];
+    return true;
+}
+
+// One key step of a phase-driven motor; false when a switch ended the jog.
+bool phase_key_step(Machine& m, int axis, int direction) {
+    MachineState& s = m.state;
+    advance_phase(m, axis, direction);
+    if (!key_step_allowed(m, axis, direction)) {
+        return false;
+    }
+    tormoz(m, axis, speed_ru(m));
+    const int p = phase_pattern[s.phase_index[axis]];
+    key_spindle_rule(m, axis);
+    write_byte(m, p + s.spindle_bits);
+    write_byte(m, p + latch_mask[axis] + s.spindle_bits);
+    write_byte(m, p + s.spindle_bits);
+    s.last_output = p;
+    s.pos(axis) += direction / s.steps_per_mm[axis];
+    return true;
+}
+
+}  // namespace
+
+void FormKeyPress(Machine& m, char key) {
+    if (m.form.PageControl1.active_page() != PAGE_MANUAL || coordinate_edit_focused(m.form)) {
+        return;
+    }
+    const KeyJog jog = key_jog(key);
+    m.host.pump();
+    // An axis that cannot be paced (no gear ratio) is not stepped: its position would become
+    // infinite. The operator is told why, as a button jog tells it.
+    const std::string_view fault =
+        jog.axis != 0 ? pacing_fault(m, jog.axis, speed_ru(m)) : std::string_view{};
+    if (!fault.empty()) {
+        m.host.message_box(fault, "Mirtak-cnc 7.3");
+    } else if (jog.axis != 0) {
+        const std::int64_t n =
+            std::llabs(std::int64_t{round_to_steps(m.state.steps_per_mm[jog.axis] / 100.0L)});
+        for (std::int64_t i = 0; i <= n; ++i) {
+            const bool stepped = m.form.CheckBox20.checked()
+                                     ? step_dir_key_step(m, jog.axis, jog.direction)
+                                     : phase_key_step(m, jog.axis, jog.direction);
+            if (!stepped) {
+                return;
+            }
+        }
+    }
+    if (m.form.off_dv_ru.checked()) {
+        motors_off(m);
+    }
+}
+
+}  // namespace mirtak

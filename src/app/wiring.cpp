@@ -1,0 +1,69 @@
+#include "app/wiring.h"
+
+#include <functional>
+
+#include "app/job_handlers.h"
+#include "app/manual_control.h"
+#include "app/port_panel.h"
+#include "core/config.h"
+#include "core/handler_guard.h"
+#include "core/step_generator.h"
+
+namespace mirtak {
+
+namespace {
+
+// A handler on the machine, as the window calls it: behind the guard.
+std::function<void()> on_machine(App& app, void (*handler)(Machine&)) {
+    return [&app, handler] { guarded(app.machine.host, [&app, handler] { handler(app.machine); }); };
+}
+
+std::function<void()> on_table(App& app, void (WorkTable::*handler)()) {
+    return [&app, handler] { guarded(app.machine.host, [&app, handler] { (app.table.*handler)(); }); };
+}
+
+}  // namespace
+
+void wire_controls(App& app) {
+    MainForm& f = app.machine.form;
+
+    f.TrackBar1.on_change = on_machine(app, TrackBar1Change);
+    f.TrackBar2.on_change = on_machine(app, TrackBar2Change);
+    f.B_left.on_click = on_machine(app, B_leftClick);
+    f.B_right.on_click = on_machine(app, B_rightClick);
+    f.B_up.on_click = on_machine(app, B_upClick);
+    f.B_down.on_click = on_machine(app, B_downClick);
+    f.B_z_up.on_click = on_machine(app, B_z_upClick);
+    f.B_z_down.on_click = on_machine(app, B_z_downClick);
+    f.B_stop.on_click = on_machine(app, B_stopClick);
+    f.b_stop2.on_click = on_machine(app, b_stop2Click);
+    f.BitBtn1.on_click = on_machine(app, BitBtn1Click);
+    f.Button8.on_click = on_machine(app, Button8Click);
+    f.Button5.on_click = on_machine(app, Button5Click);
+    f.Button6.on_click = on_machine(app, Button6Click);
+    f.Button7.on_click = on_machine(app, Button7Click);
+    f.Button2.on_click = on_machine(app, Button2Click);
+
+    f.SpeedButton1.on_click = on_machine(app, SpeedButton1Click);
+    f.SpeedButton2.on_click = on_machine(app, SpeedButton2Click);
+    f.CheckBox10.on_click = on_machine(app, CheckBox10Click);
+    f.CheckBox11.on_click = on_machine(app, CheckBox11Click);
+    f.CheckBox12.on_click = on_machine(app, CheckBox12Click);
+    f.Button9.on_click = on_machine(app, save_cfg);
+
+    f.Button4.on_click = on_machine(app, Button4Click);
+    f.SpinEdit1.on_change = on_machine(app, SpinEdit1Change);
+    f.Timer1.on_timer = on_machine(app, Timer1Timer);
+
+    f.Timer4.on_timer = on_table(app, &WorkTable::Timer4Timer);
+    f.CheckBox9.on_click = on_table(app, &WorkTable::CheckBox9Click);
+    app.forms.Rab_stol.TrackBar1.on_change = on_table(app, &WorkTable::TrackBar1Change);
+
+    wire_job_handlers(app);
+}
+
+void key_press(App& app, char key) {
+    guarded(app.machine.host, [&app, key] { FormKeyPress(app.machine, key); });
+}
+
+}  // namespace mirtak

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/app.h"
+
+namespace mirtak {
+
+// Connects every control of the windows to its handler, each behind the handler guard, the job
+// controls included (wire_job_handlers).
+void wire_controls(App& app);
+
+// A key press the main window sees (its key preview), behind the handler guard.
+void key_press(App& app, char key);
+
+}  // namespace mirtak

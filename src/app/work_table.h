@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+
+#include "app/canvas.h"
+#include "core/machine.h"
+
+namespace mirtak {
+
+// The work table picture and the position display: `table_bitmap` (2000 x 2000 pixels, machine Y
+// up, table_scale pixels per mm) that keeps the grid and the whole trace at one scale, and the
+// work table window's image, which shows the bitmap at the window's zoom and gets each new trace
+// segment drawn on it directly.
+class WorkTable {
+public:
+    static constexpr int BITMAP_SIZE = 2000;
+
+    explicit WorkTable(Machine& m);
+
+    // Start-up: create the bitmap, then fill it white and draw the grid.
+    void create_bitmap();
+    void clear_and_draw_grid();
+
+    // The grid every 10 mm counted from the top edge, the table's blue outline, and the bitmap's
+    // pen put at the tool.
+    void vert_setka();
+    // The bitmap copied into the window's image at the zoom; the image's pen put at the tool.
+    void zoom_pict();
+    // One refresh: status bar texts, the window's visibility, the trace segment on both
+    // pictures, the table-limit question.
+    void view_xyz();
+
+    // Handlers: Timer4 of the main window; the work table window's zoom slider, its "очистить"
+    // button and its closing; "Виртуальный стол" of the main window.
+    void Timer4Timer();
+    void TrackBar1Change();
+    void Button2Click();
+    void FormClose();
+    void CheckBox9Click();
+
+    // For the jobs: an empty (white) window image with the bitmap copied in again, before a job;
+    // and the mark of a drilled hole at the tool on both pictures.
+    void refresh_for_job();
+    void mark_hole();
+
+    double zoom() const;
+    // Where the machine point (x, y) mm lies on the bitmap and on the window's image.
+    QPoint bitmap_point(double x, double y) const;
+    QPoint image_point(double x, double y) const;
+
+    const Canvas& table_bitmap() const { return table_bitmap_; }
+    const Canvas& image() const { return image_; }
+
+private:
+    QPoint tool_on_bitmap() const;
+    QPoint tool_on_image() const;
+
+    Machine& m_;
+    Canvas table_bitmap_;
+    Canvas image_;
+};
+
+}  // namespace mirtak

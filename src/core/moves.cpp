@@ -1,0 +1,155 @@
+#include "core/moves.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/step_count.h"
+#include "core/step_generator.h"
+
+namespace mirtak {
+
+namespace {
+
+// Steps from the current position to `target` on one axis, from the actual position so that the
+// rounding of earlier moves is carried into this one.
+std::int32_t steps_to(const Machine& m, int axis, double target) {
+    const MachineState& s = m.state;
+    return round_to_steps((static_cast<long double>(target) - s.pos(axis)) * s.steps_per_mm[axis]);
+}
+
+// The interpolation of a straight move: in each of |lead| iterations every axis makes the steps
+// that bring its cumulative count to round(i × its ratio), in axis order, X first. Returns false
+// when stop_flag ended the move.
+template <std::size_t N>
+bool interpolate(Machine& m, const std::array<std::int32_t, N>& delta, std::int32_t lead,
+                 double speed) {
+    const std::int64_t n = std::llabs(static_cast<std::int64_t>(lead));
+    std::array<double, N> ratio{};
+    std::array<std::int64_t, N> done{};
+    for (std::size_t a = 0; a < N; ++a) {
+        ratio[a] = std::fabs(static_cast<double>(delta[a]) / lead);
+    }
+    for (std::int64_t i = 1; i <= n; ++i) {
+        for (std::size_t a = 0; a < N; ++a) {
+            const auto count =
+                static_cast<std::int64_t>(std::nearbyint(static_cast<long double>(i) * ratio[a]));
+            const auto step = static_cast<std::int32_t>(count - done[a]);
+            done[a] = count;
+            if (step != 0) {
+                lpt_out(m, static_cast<int>(a) + AXIS_X, delta[a] > 0 ? step : -step, speed);
+            }
+        }
+        if (m.state.stop_flag) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int utf8_length(const std::string& text) {
+    int length = 0;
+    for (const char c : text) {
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++length;
+        }
+    }
+    return length;
+}
+
+// The spindle runs while the tool is below the travel height, both taken to one decimal place.
+void apply_spindle_rule(Machine& m) {
+    MachineState& s = m.state;
+    const long double height = std::nearbyint(s.travel_height / 0.1L);
+    const long double z = std::nearbyint(s.pos_z / 0.1L);
+    s.spindle_bits = height > z ? 128 : 0;
+}
+
+}  // namespace
+
+void move_to_xy(Machine& m, double x, double y, double speed) {
+    const std::int32_t dx = steps_to(m, AXIS_X, x);
+    const std::int32_t dy = steps_to(m, AXIS_Y, y);
+    if (!m.state.stop_flag && (dx != 0 || dy != 0)) {
+        const std::int32_t lead = std::abs(dy) >= std::abs(dx) ? dy : dx;
+        if (!interpolate<2>(m, {dx, dy}, lead, speed)) {
+            return;
+        }
+    }
+    if (m.form.CheckBox16.checked()) {
+        motors_off(m);
+    }
+}
+
+void move_to_xyz(Machine& m, double x, double y, double z, double speed) {
+    const std::int32_t dx = steps_to(m, AXIS_X, x);
+    const std::int32_t dy = steps_to(m, AXIS_Y, y);
+    const std::int32_t dz = steps_to(m, AXIS_Z, z);
+    if (!m.state.stop_flag) {
+        std::int32_t lead = dx;
+        if (std::abs(dy) > std::abs(lead)) {
+            lead = dy;
+        }
+        if (std::abs(dz) > std::abs(lead)) {
+            lead = dz;
+        }
+        if (lead != 0 && !interpolate<3>(m, {dx, dy, dz}, lead, speed)) {
+            return;
+        }
+    }
+    if (m.form.CheckBox16.checked()) {
+        motors_off(m);
+    }
+}
+
+void down_up(Machine& m, double z, double speed) {
+    if (m.form.CheckBox11.checked()) {
+        apply_spindle_rule(m);
+    }
+    if (m.form.CheckBox16.checked()) {
+        motors_off(m);
+    }
+    const std::int32_t dz = steps_to(m, AXIS_Z, z);
+    if (dz != 0) {
+        lpt_out(m, AXIS_Z, dz, speed);
+    }
+    if (m.form.CheckBox11.checked()) {
+        apply_spindle_rule(m);
+    }
+}
+
+void go_stop(Machine& m, const std::string& question) {
+    ContinueForm& dialog = m.forms.F_stop;
+    Timer& display = m.form.Timer4;
+    // A question asked inside another one hands the timer back as the outer one left it, so the
+    // display stays quiet until the outer question is answered too.
+    const bool display_was_on = display.enabled();
+    display.set_timer_enabled(false);
+    // Shown again after an inner question took the window, it asks this question again.
+    const auto show = [&] {
+        dialog.Label1.set_caption(question);
+        dialog.width = utf8_length(question) > 12 ? 320 : 160;
+        dialog.visible = true;
+        m.host.show_continue(dialog);
+    };
+    show();
+    for (;;) {
+        m.host.pump();
+        const std::string& answer = dialog.L_stop.caption();
+        if (answer == "yes" || answer == "no") {
+            break;
+        }
+        show();
+    }
+    if (dialog.L_stop.caption() == "no") {
+        m.state.stop_flag = true;
+    } else {
+        m.form.CheckBox19.set_checked(false);
+    }
+    dialog.L_stop.set_caption("");
+    dialog.visible = false;
+    display.set_timer_enabled(display_was_on);
+}
+
+}  // namespace mirtak

@@ -1,0 +1,242 @@
+#include "core/step_generator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "core/step_count.h"
+#include "port/lpt_constants.h"
+#include "port/port_operations.h"
+
+namespace mirtak {
+
+namespace {
+
+constexpr std::string_view kApplicationTitle = "Mirtak-cnc 7.3";
+constexpr std::string_view kSpeedNotPositive = "Скорость должна быть больше нуля";
+constexpr std::string_view kZeroStepsPerMm = "Число шагов на мм не может быть равно 0";
+
+constexpr int kSpindleBit = 128;
+
+// Longest wait one step may ask for, in counter ticks: far beyond any real period, and small
+// enough that adding it to a counter reading cannot overflow.
+constexpr long double kMaxPeriodTicks = static_cast<long double>(std::int64_t{1} << 62);
+
+// The step period in counter ticks: freq × 1.8 / (|steps_per_mm| × speed), in extended precision,
+// rounded to the nearest tick with halves to even. Only called once pacing_fault found no fault.
+std::int64_t step_period(std::int64_t freq, double steps_per_mm, double speed) {
+    const long double ticks =
+        std::nearbyint(static_cast<long double>(freq) * 1.8L /
+                       (std::fabs(static_cast<long double>(steps_per_mm)) * speed));
+    return static_cast<std::int64_t>(std::min(ticks, kMaxPeriodTicks));
+}
+
+std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return b > 0 ? std::numeric_limits<std::int64_t>::max()
+                     : std::numeric_limits<std::int64_t>::min();
+    }
+    return sum;
+}
+
+// The switch that guards a step on `axis` moving its coordinate the way `direction` says: the
+// axis's own switch toward the negative end, the common "max" input toward the positive end.
+bool limit_free(Machine& m, int axis, int direction) {
+    if (direction > 0) {
+        return limit_max_free(m);
+    }
+    switch (axis) {
+        case AXIS_X:
+            return limit_x_free(m);
+        case AXIS_Y:
+            return limit_y_free(m);
+        default:
+            return limit_z_free(m);
+    }
+}
+
+// What every step of a run shares: the axis, the direction, the gearing, the count and the
+// direction in which the coordinate moves.
+struct Run {
+    int axis;
+    int sign;
+    double steps_per_mm;
+    std::int64_t count;
+    double speed;
+    int coordinate_direction;
+};
+
+// The bookkeeping after a step's bytes: the pattern part sent, and the position.
+void after_step(Machine& m, const Run& run, int output) {
+    m.state.last_output = output;
+    m.state.pos(run.axis) += run.sign / run.steps_per_mm;
+}
+
+// The phase loop. Returns false when a limit switch refused a step.
+bool phase_loop(Machine& m, const Run& run) {
+    MachineState& s = m.state;
+    const bool full_step = m.form.CheckBox12.checked();
+    const int inc = full_step ? 2 : 1;
+    if (full_step && s.phase_index[run.axis] % 2 == 0) {
+        s.phase_index[run.axis] = 1;
+    }
+    for (std::int64_t i = 1; i <= run.count; ++i) {
+        if (s.stop_flag) {
+            break;
+        }
+        m.host.pump();
+        m.form.Gauge1.set_progress(static_cast<int>(i * 100 / run.count));
+        int& index = s.phase_index[run.axis];
+        index += run.sign * inc;
+        if (index > 8) {
+            index = 1;
+        } else if (index < 1) {
+            index = full_step ? 7 : 8;
+        }
+        tormoz(m, run.axis, run.speed);
+        const int p = phase_pattern[index];
+        if (m.form.CheckBox18.checked() && !limit_free(m, run.axis, run.coordinate_direction)) {
+            return false;
+        }
+        write_data(m, p + s.spindle_bits);
+        write_data(m, p + latch_mask[run.axis] + s.spindle_bits);
+        write_data(m, p + s.spindle_bits);
+        after_step(m, run, p);
+    }
+    return true;
+}
+
+// The Step/Dir loop. Returns false when a limit switch refused a step.
+bool step_dir_loop(Machine& m, const Run& run) {
+    MachineState& s = m.state;
+    const int step = s.step_mask[run.axis];
+    const int dir = run.sign > 0 ? s.dir_mask[run.axis] : 0;
+    for (std::int64_t i = 1; i <= run.count; ++i) {
+        if (s.stop_flag) {
+            break;
+        }
+        m.host.pump();
+        m.form.Gauge1.set_progress(static_cast<int>(i * 100 / run.count));
+        tormoz(m, run.axis, run.speed);
+        if (m.form.CheckBox18.checked() && !limit_free(m, run.axis, run.coordinate_direction)) {
+            return false;
+        }
+        write_data(m, dir + s.spindle_bits);
+        write_data(m, step + dir + s.spindle_bits);
+        write_data(m, dir + s.spindle_bits);
+        write_data(m, s.spindle_bits);
+        after_step(m, run, step);
+    }
+    return true;
+}
+
+}  // namespace
+
+void write_data(Machine& m, int value) {
+    m.port_connection->WriteRegister(port_base(m.form.ComboBox1.text()), LPT_DATA,
+                                     static_cast<std::uint8_t>(value & 0xFF));
+}
+
+bool limit_x_free(Machine& m) {
+    return limit_x_free(*m.port_connection, m.form.ComboBox1.text());
+}
+bool limit_y_free(Machine& m) {
+    return limit_y_free(*m.port_connection, m.form.ComboBox1.text());
+}
+bool limit_z_free(Machine& m) {
+    return limit_z_free(*m.port_connection, m.form.ComboBox1.text());
+}
+bool limit_max_free(Machine& m) {
+    return limit_max_free(*m.port_connection, m.form.ComboBox1.text());
+}
+
+std::string_view pacing_fault(const Machine& m, int axis, double speed) {
+    if (!(std::isfinite(speed) && speed > 0)) {
+        return kSpeedNotPositive;
+    }
+    const double spm = m.state.steps_per_mm[axis];
+    if (!(std::isfinite(spm) && spm != 0)) {
+        return kZeroStepsPerMm;
+    }
+    return {};
+}
+
+void tormoz(Machine& m, int axis, double speed) {
+    const std::int64_t freq = m.host.frequency();
+    const std::int64_t entry = m.host.now();
+    if (pacing_fault(m, axis, speed).empty()) {
+        const std::int64_t period = step_period(freq, m.state.steps_per_mm[axis], speed);
+        m.host.pump_until(saturating_add(m.state.last_step_stamp, period));
+    } else {
+        // No period can be computed: keep the interface alive, but do not wait.
+        m.host.pump();
+    }
+    m.state.last_step_stamp = entry;
+}
+
+void lpt_out(Machine& m, int axis, std::int32_t steps, double speed) {
+    MachineState& s = m.state;
+    if (s.stop_flag || steps == 0) {
+        return;
+    }
+    if (const std::string_view fault = pacing_fault(m, axis, speed); !fault.empty()) {
+        // Refusing only this run would let a move or job carry on with its other axes and show
+        // the same message for each of its steps: stop the whole motion like STOP does.
+        m.host.message_box(fault, kApplicationTitle);
+        s.stop_flag = true;
+        return;
+    }
+    const int sign = steps > 0 ? 1 : -1;
+    const double spm = s.steps_per_mm[axis];
+    const bool reversing = s.last_dir[axis] != sign;
+    const std::int64_t backlash =
+        reversing ? std::llabs(round_to_steps(static_cast<long double>(s.backlash_mm[axis]) * spm))
+                  : 0;
+    const Run run{axis,  sign,
+                  spm,   std::llabs(static_cast<std::int64_t>(steps)) + backlash,
+                  speed, spm > 0 ? sign : -sign};
+
+    const bool completed = m.form.CheckBox20.checked() ? step_dir_loop(m, run) : phase_loop(m, run);
+    if (!completed) {
+        // A tripped switch keeps every step made, backlash included, and the old direction, so
+        // the next run this way takes the backlash up again.
+        return;
+    }
+    if (reversing) {
+        s.pos(axis) -= static_cast<double>(backlash) * sign / spm;
+    }
+    s.last_dir[axis] = sign;
+}
+
+void motors_off(Machine& m) {
+    tormoz(m, AXIS_X, 0.6);
+    write_data(m, 0x00);
+    write_data(m, 0x70);
+    write_data(m, 0x00);
+}
+
+void CheckBox10Click(Machine& m) {
+    m.state.spindle_bits = m.form.CheckBox10.checked() ? kSpindleBit : 0;
+    write_data(m, m.state.last_output + m.state.spindle_bits);
+}
+
+void CheckBox11Click(Machine& m) {
+    m.form.CheckBox10.set_enabled(!m.form.CheckBox11.checked());
+    m.form.CheckBox10.set_checked(false);
+}
+
+void CheckBox12Click(Machine& m) {
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        m.state.phase_index[axis] = 1;
+    }
+}
+
+void connect_step_generator_boxes(Machine& m) {
+    m.form.CheckBox10.on_click = [&m] { CheckBox10Click(m); };
+    m.form.CheckBox11.on_click = [&m] { CheckBox11Click(m); };
+    m.form.CheckBox12.on_click = [&m] { CheckBox12Click(m); };
+}
+
+}  // namespace mirtak

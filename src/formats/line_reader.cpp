@@ -1,0 +1,80 @@
+#include "formats/line_reader.h"
+
+#include <cstring>
+
+namespace mirtak {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 256 * 1024;
+
+std::string_view without_cr(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
+const char* find_lf(const char* from, const char* to) {
+    return static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
+}
+
+}  // namespace
+
+LineReader::LineReader(ByteSource& source)
+    : source_(source), buffer_(std::make_unique<char[]>(kBufferSize)) {}
+
+bool LineReader::refill() {
+    const std::size_t got = source_.read(buffer_.get(), kBufferSize);
+    pos_ = buffer_.get();
+    end_ = pos_ + got;
+    return got > 0;
+}
+
+bool LineReader::next(std::string_view& line) {
+    if (pos_ == end_ && !refill()) {
+        return false;
+    }
+    if (const char* lf = find_lf(pos_, end_)) {
+        line = without_cr(std::string_view(pos_, static_cast<std::size_t>(lf - pos_)));
+        pos_ = lf + 1;
+        return true;
+    }
+    // The line runs past the buffer: collect it whole.
+    carry_.assign(pos_, end_);
+    pos_ = end_;
+    while (refill()) {
+        if (const char* lf = find_lf(pos_, end_)) {
+            carry_.append(pos_, lf);
+            pos_ = lf + 1;
+            line = without_cr(carry_);
+            return true;
+        }
+        carry_.append(pos_, end_);
+        pos_ = end_;
+    }
+    line = carry_;
+    return true;
+}
+
+ReadStatus read_file_lines(const std::filesystem::path& path,
+                           const std::function<void(std::string_view)>& on_line,
+                           const StopRequest& stop) {
+    if (!job_file_exists(path)) {
+        return ReadStatus::missing_file;
+    }
+    FileSource source(path);
+    LineReader lines(source);
+    std::string_view line;
+    for (;;) {
+        if (stop && stop()) {
+            return ReadStatus::stopped;
+        }
+        if (!lines.next(line)) {
+            return ReadStatus::completed;
+        }
+        on_line(line);
+    }
+}
+
+}  // namespace mirtak

@@ -1,0 +1,20 @@
+#include "jobs/optimiser_name.h"
+
+namespace mirtak {
+
+std::string optimised_name(std::string_view name) {
+    std::size_t cut = name.size();
+    for (int characters = 0; characters < 4; ++characters) {
+        if (cut == 0) {
+            return std::string(name) + "+.dxf";
+        }
+        --cut;
+        // Step back over the continuation bytes to the first byte of the character.
+        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+    }
+    return std::string(name.substr(0, cut)) + "+.dxf";
+}
+
+}  // namespace mirtak

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "core/forms.h"
+
+namespace mirtak {
+
+// The outcome of the operator's input on a control of the main window.
+enum class InputResult { Done, Refused, Bad };
+
+// Whether `--set NAME=VALUE` names a settable control and gives a value of its kind (the ranges of
+// lists that start-up fills are checked when the value is given); an error text, empty when fine.
+std::string check_set(MainForm& form, const std::string& name, const std::string& value);
+
+// Whether `click NAME` names a control that can be clicked (a button or a check box).
+std::string check_click(MainForm& form, const std::string& name);
+
+// The input itself, as the operator's: a check box takes 0/1 and runs its click handler on a
+// change, an edit takes the text, a slider or spin edit a position, a combo box an item index
+// (its change handler runs), a page control a page index, the file dialog a path.
+InputResult apply_set(MainForm& form, const std::string& name, const std::string& value,
+                      std::string& error);
+
+// A click; Refused when the control is hidden or disabled.
+InputResult apply_click(MainForm& form, const std::string& name);
+
+}  // namespace mirtak

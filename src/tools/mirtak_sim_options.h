@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "port/channel_factory.h"
+
+namespace mirtak {
+
+// One operator action of the console.
+struct SimAction {
+    enum class Kind { Click, Key, Answer, Wait };
+    Kind kind = Kind::Click;
+    std::string control;  // Click
+    char key = 0;         // Key
+    bool yes = true;      // Answer
+    long long ms = 0;     // Wait
+};
+
+// A switch place in mm of the axis's coordinate; empty: not placed.
+using SwitchPlace = std::optional<double>;
+
+// The switches of --sim-switches: the X, Y, Z negative switches and the common upper one (placed
+// at `upper` on every axis, or at each axis's table travel when `upper_at_travel`).
+struct SimSwitches {
+    std::array<SwitchPlace, 3> negative{};
+    SwitchPlace upper;
+    bool upper_at_travel = false;
+};
+
+struct SimOptions {
+    std::optional<std::string> dir;
+    PortChoice port = PortChoice::Auto;
+    bool real_time = false;
+    std::vector<std::pair<std::string, std::string>> sets;  // NAME, VALUE in order
+    std::optional<std::string> port_log;
+    std::optional<std::string> trace;
+    std::optional<SimSwitches> switches;
+    std::vector<SimAction> actions;
+};
+
+// The command line; an error text for a bad one.
+struct ParsedOptions {
+    SimOptions options;
+    std::string error;
+};
+ParsedOptions parse_sim_options(const std::vector<std::string>& args);
+
+extern const char* const SIM_USAGE;
+
+}  // namespace mirtak

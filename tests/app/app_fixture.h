@@ -1,0 +1,123 @@
+#pragma once
+
+// The program started on the simulated port, for the tests of the app layer:
+//
+//   AppFixture f;                 // cfg.ini with 400 steps per mm, table 150 x 150 x 50
+//   f.form().B_right.operator_click();
+//   EXPECT_EQ(f.sim->axis(AXIS_X).position, 1);
+//
+// A temporary folder holds the cfg.ini written from the setup; the controls are wired and the
+// main window's FormCreate runs as in the program; the simulated machine is wired as the settings
+// say (phase drivers, units per mm from steps_per_mm, no switches placed) with its drivers at
+// phase index 1, where the machine state says the motors stand; its recorded accesses are cleared.
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/app_startup.h"
+#include "app/wiring.h"
+#include "core/headless_host.h"
+#include "port/channel_factory.h"
+#include "port/lpt_constants.h"
+#include "port/simulated_machine.h"
+
+namespace mirtak {
+
+struct AppSetup {
+    double steps_x = 400;
+    double steps_y = 400;
+    double steps_z = 400;
+    int table_x = 150;
+    int table_y = 150;
+    int table_z = 50;
+    bool check_limits = false;  // konech: CheckBox18
+    bool watch_table = true;    // gab: CheckBox19
+};
+
+class AppFixture {
+public:
+    explicit AppFixture(const AppSetup& setup = {})
+        : dir_(make_dir(setup)),
+          app(forms, host, dir_, [this] { return open_port(); }) {
+        wire_controls(app);
+        FormCreate(app);
+        sim = app.machine.port_connection->simulated_machine();
+        sim->set_phase_wiring();
+        for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+            sim->set_units_per_mm(axis, app.machine.state.steps_per_mm[axis]);
+        }
+        sim->write(LPT_SEL_2 | LPT_DATA, 1 + 16 + 32 + 64);
+        sim->write(LPT_SEL_2 | LPT_DATA, 1);
+        sim->clear_accesses();
+    }
+    ~AppFixture() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    AppFixture(const AppFixture&) = delete;
+    AppFixture& operator=(const AppFixture&) = delete;
+
+    MainForm& form() { return app.machine.form; }
+    Machine& machine() { return app.machine; }
+    MachineState& state() { return app.machine.state; }
+
+    // The bytes written to the data register of $378 since the set-up, in order.
+    std::vector<std::uint8_t> data_writes() const {
+        std::vector<std::uint8_t> out;
+        for (const RecordedAccess& a : sim->accesses()) {
+            if (a.write && a.address == (LPT_SEL_2 | LPT_DATA)) {
+                out.push_back(a.value);
+            }
+        }
+        return out;
+    }
+
+    bool transcript_has(const std::string& line) const {
+        for (const std::string& l : host.transcript()) {
+            if (l == line) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static std::filesystem::path make_dir(const AppSetup& s) {
+        static int serial = 0;
+        const auto dir = std::filesystem::temp_directory_path() /
+                         ("mirtak-app-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+        std::filesystem::create_directories(dir);
+        std::ofstream cfg(dir / "cfg.ini");
+        cfg << "[SOME]\n"
+            << "itx=" << s.steps_x << "\nity=" << s.steps_y << "\nitz=" << s.steps_z << "\n"
+            << "x_gab=" << s.table_x << "\ny_gab=" << s.table_y << "\nz_gab=" << s.table_z << "\n"
+            << "konech=" << (s.check_limits ? 1 : 0) << "\ngab=" << (s.watch_table ? 1 : 0)
+            << "\n";
+        return dir;
+    }
+
+    std::unique_ptr<TLptPortConnection> open_port() {
+        auto port = std::make_unique<TLptPortConnection>(make_simulated_channel());
+        port->set_access_listener([this](const PortAccess&) { host.charge_port_access(); });
+        port->simulated_machine()->set_clock([this] { return host.now(); });
+        return port;
+    }
+
+    std::filesystem::path dir_;
+
+public:
+    Forms forms;
+    HeadlessHost host;
+    App app;
+    SimulatedMachine* sim = nullptr;
+};
+
+}  // namespace mirtak

@@ -1,0 +1,86 @@
+#include "app/optimiser_handler.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "common/platform_error.h"
+#include "core/headless_host.h"
+
+namespace mirtak {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string DRAWING =
+    "LINE\n  8\n0\n 10\n10\n 20\n0\n 11\n20\n 21\n0\n  0\n"
+    "LINE\n  8\n0\n 10\n0\n 20\n0\n 11\n5\n 21\n0\n  0\nEOF\n";
+
+class OptimiserHandler : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("optimiser_handler_" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void write(const std::string& name, const std::string& content) {
+        std::ofstream(dir_ / name, std::ios::binary) << content;
+    }
+    // Runs the handler on `name`; true when the preview ran, and only once, after the output
+    // was there under the name now in name_files.
+    bool click(const std::string& name) {
+        m_.form.name_files.set_text((dir_ / name).string());
+        int previews = 0;
+        B_optimClick(m_, [&] {
+            ++previews;
+            EXPECT_TRUE(fs::exists(m_.form.name_files.text()));
+        });
+        return previews == 1;
+    }
+
+    fs::path dir_;
+    Forms forms_;
+    HeadlessHost host_;
+    Machine m_{forms_, host_, dir_, {}};
+};
+
+TEST_F(OptimiserHandler, WritesTheOutputThenNamesAndPreviewsIt) {
+    write("part.DXF", DRAWING);
+    EXPECT_TRUE(click("part.DXF"));
+    EXPECT_EQ(m_.form.name_files.text(), (dir_ / "part+.dxf").string());
+    std::ifstream in(dir_ / "part+.dxf", std::ios::binary);
+    const std::string out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(out.substr(0, 40), "LINE\r\n  8\r\n0\r\n 10\r\n0\r\n 20\r\n0\r\n 11\r\n5\r\n");
+    // A second run works on the optimised file.
+    EXPECT_TRUE(click("part+.dxf"));
+    EXPECT_EQ(m_.form.name_files.text(), (dir_ / "part++.dxf").string());
+}
+
+TEST_F(OptimiserHandler, ShortNameGetsTheSuffixAppended) {
+    write("ab", DRAWING);
+    EXPECT_TRUE(click("ab"));
+    EXPECT_EQ(m_.form.name_files.text(), (dir_ / "ab+.dxf").string());
+}
+
+// Nothing written: the operator's file name stays in name_files and no preview is drawn.
+TEST_F(OptimiserHandler, ErrorsKeepTheOperatorsName) {
+    write("bad.dxf", "LINE\n  8\n 10\nabc\n  0\n");
+    const std::string missing = (dir_ / "missing.dxf").string();
+    const std::string bad = (dir_ / "bad.dxf").string();
+    EXPECT_THROW(click("missing.dxf"), FileError);
+    EXPECT_EQ(m_.form.name_files.text(), missing);
+    EXPECT_THROW(click("bad.dxf"), ConversionError);
+    EXPECT_EQ(m_.form.name_files.text(), bad);
+    EXPECT_FALSE(fs::exists(dir_ / "missing+.dxf"));
+    EXPECT_FALSE(fs::exists(dir_ / "bad+.dxf"));
+}
+
+}  // namespace
+}  // namespace mirtak

@@ -1,0 +1,252 @@
+#include "app/work_table.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <string>
+
+#include "app/app_fixture.h"
+#include "app/status_texts.h"
+
+namespace mirtak {
+namespace {
+
+const QColor WHITE(255, 255, 255);
+const QColor RED(255, 0, 0);
+const QColor GREY(128, 128, 128);
+const QColor SILVER(192, 192, 192);
+const QColor BLUE(0, 0, 255);
+
+QColor pixel(const Canvas& c, int x, int y) { return c.picture().pixelColor(x, y); }
+
+TEST(PositionTextTest, RoundsToFourDecimalsWithoutTrailingZeros) {
+    const struct {
+        double mm;
+        const char* text;
+    } cases[] = {
+        {12.5, "12.5"},          {0, "0"},          {-0.00004, "0"},    {0.00015, "0.0002"},
+        {0.00025, "0.0002"},     {3.0 / 400, "0.0075"}, {2.49999999, "2.5"}, {-150, "-150"},
+        {0.1 + 0.2, "0.3"},      {1234.56789, "1234.5679"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(position_text(c.mm), c.text) << c.mm;
+    }
+}
+
+TEST(StatusBarTest, RefreshShowsPositionAndOnlyTheTrippedSwitches) {
+    AppFixture f;
+    f.state().pos_x = 12.5;
+    f.state().pos_z = -1;
+    f.app.table.view_xyz();
+    EXPECT_EQ(f.form().StatusBar1.panel(0), "X=12.5");
+    EXPECT_EQ(f.form().StatusBar1.panel(1), "Y=0");
+    EXPECT_EQ(f.form().StatusBar1.panel(2), "Z=-1");
+    for (int panel = 3; panel <= 6; ++panel) {
+        EXPECT_EQ(f.form().StatusBar1.panel(panel), " ");
+    }
+    EXPECT_EQ(status_bar_line(f.machine()), "X=12.5 Y=0 Z=-1 |");
+
+    f.sim->set_negative_switch(AXIS_Y, 0);
+    EXPECT_EQ(status_bar_line(f.machine()), "X=12.5 Y=0 Z=-1 | kY");
+    f.sim->set_negative_switch(AXIS_X, 20);
+    f.sim->set_negative_switch(AXIS_Z, 0);
+    f.sim->set_upper_switch(AXIS_X, 0);
+    f.app.table.view_xyz();
+    EXPECT_EQ(f.form().StatusBar1.panel(3), "kX");
+    EXPECT_EQ(f.form().StatusBar1.panel(4), "kY");
+    EXPECT_EQ(f.form().StatusBar1.panel(5), "kZ");
+    EXPECT_EQ(f.form().StatusBar1.panel(6), "max");
+}
+
+TEST(StatusBarTest, TimerRefreshesNothingWhileStopIsSet) {
+    AppFixture f;
+    f.state().pos_x = 5;
+    f.state().stop_flag = true;
+    f.app.table.Timer4Timer();
+    EXPECT_EQ(f.form().StatusBar1.panel(0), "X=0.0000");
+    f.state().stop_flag = false;
+    f.app.table.Timer4Timer();
+    EXPECT_EQ(f.form().StatusBar1.panel(0), "X=5");
+}
+
+TEST(GridTest, GridEveryTenMillimetresAndTheTableOutline) {
+    AppSetup setup;
+    setup.table_x = 400;
+    setup.table_y = 150;
+    AppFixture f(setup);
+    ASSERT_EQ(f.state().table_scale, 5);
+    const Canvas& b = f.app.table.table_bitmap();
+    EXPECT_EQ(pixel(b, 50, 125), SILVER);   // vertical line x = 50
+    EXPECT_EQ(pixel(b, 25, 100), SILVER);   // horizontal line y = 100
+    EXPECT_EQ(pixel(b, 25, 125), WHITE);
+    EXPECT_EQ(pixel(b, 1000, 1250), BLUE);  // outline top at 2000 - 150 x 5
+    EXPECT_EQ(pixel(b, 1998, 1600), BLUE);  // outline right at 400 x 5
+    EXPECT_EQ(pixel(b, 2, 1600), BLUE);     // outline left
+    EXPECT_EQ(pixel(b, 1000, 1150), SILVER);
+}
+
+TEST(GridTest, NoGridWithoutATableScale) {
+    AppSetup setup;
+    setup.table_x = 4000;
+    AppFixture f(setup);
+    ASSERT_EQ(f.state().table_scale, 0);
+    EXPECT_EQ(pixel(f.app.table.table_bitmap(), 0, 0), WHITE);
+}
+
+TEST(TraceTest, MachinePointsOnBitmapAndImage) {
+    AppSetup setup;
+    setup.table_x = 400;
+    setup.table_y = 150;
+    AppFixture f(setup);
+    EXPECT_EQ(f.app.table.bitmap_point(10, 20), QPoint(50, 1900));
+    EXPECT_EQ(f.app.table.image_point(10, 20), QPoint(25, 950));
+    f.state().pos_x = 10;
+    f.state().pos_y = 20;
+    f.app.table.view_xyz();
+    EXPECT_EQ(f.app.table.table_bitmap().pen_position(), QPoint(50, 1900));
+    EXPECT_EQ(f.app.table.image().pen_position(), QPoint(25, 950));
+    EXPECT_EQ(pixel(f.app.table.table_bitmap(), 25, 1950), RED);
+}
+
+TEST(TraceTest, PenFollowsThePreviousAndTheCurrentHeight) {
+    const struct {
+        double travel_height;
+        double previous_z;
+        double z;
+        bool travel;
+    } cases[] = {
+        {1, 1, 0, false},   // at Z 0: work, whatever came before
+        {1, 0, 1, false},   // the refresh after one at Z 0 is work though the tool has risen
+        {1, 1, 1, true},    // at the travel height: travel
+        {1, 1, 0.5, true},  // coming down from the travel height: travel
+        {1, 0.9999999999, 2, true},  // the previous Z is compared at 7 decimals
+        {1, 0.5, 0.5, false},
+        {0, 0, 1, true},    // travel height 0: every refresh away from Z 0 is travel
+        {0, -1, 1, false},
+    };
+    for (const auto& c : cases) {
+        AppFixture f;
+        f.state().travel_height = c.travel_height;
+        f.state().trace_prev_z = c.previous_z;
+        f.state().pos_z = c.z;
+        f.state().pos_x = 20;
+        f.app.table.view_xyz();
+        const Canvas& b = f.app.table.table_bitmap();
+        const Canvas& image = f.app.table.image();
+        EXPECT_EQ(b.pen_colour(), c.travel ? GREY : RED) << c.previous_z << " -> " << c.z;
+        EXPECT_EQ(b.pen_width(), c.travel ? 3 : 5);
+        EXPECT_EQ(image.pen_colour(), c.travel ? GREY : RED);
+        EXPECT_EQ(image.pen_width(), 2);  // round(1.5) and round(2.5) at 50 %
+        EXPECT_EQ(pixel(b, 130, 2000 - 1), c.travel ? GREY : RED);
+        EXPECT_DOUBLE_EQ(f.state().trace_prev_z, c.z);
+    }
+}
+
+TEST(TraceTest, ImagePenWidthsFollowTheZoom) {
+    AppFixture f;
+    f.forms.Rab_stol.TrackBar1.set_position(100);
+    f.app.table.view_xyz();
+    EXPECT_EQ(f.app.table.image().pen_width(), 5);
+    f.forms.Rab_stol.TrackBar1.set_position(70);
+    f.app.table.mark_hole();
+    EXPECT_EQ(f.app.table.image().pen_width(), 14);
+    EXPECT_EQ(f.app.table.table_bitmap().pen_width(), 20);
+    EXPECT_EQ(f.app.table.table_bitmap().pen_colour(), RED);
+}
+
+struct LimitCase {
+    double x;
+    double y;
+    bool asks;
+};
+
+TEST(TableLimitTest, AsksOnlyBeyondTheUpperLimits) {
+    const LimitCase cases[] = {{400.01, 0, true}, {400, 0, false}, {-5, 0, false},
+                               {0, 150.0001, true}, {0, 150, false}, {0, -1, false}};
+    for (const LimitCase& c : cases) {
+        AppSetup setup;
+        setup.table_x = 400;
+        AppFixture f(setup);
+        f.state().pos_x = c.x;
+        f.state().pos_y = c.y;
+        f.app.table.view_xyz();
+        EXPECT_EQ(f.transcript_has("question: Выход за пределы, продолжить?"), c.asks)
+            << c.x << ", " << c.y;
+    }
+}
+
+TEST(TableLimitTest, YesStopsWatchingNoStopsTheMove) {
+    AppSetup setup;
+    setup.table_x = 10;
+    AppFixture f(setup);
+    f.state().pos_x = 11;
+    f.app.table.view_xyz();
+    EXPECT_FALSE(f.form().CheckBox19.checked());
+    EXPECT_FALSE(f.state().stop_flag);
+
+    AppFixture g(setup);
+    g.state().pos_x = 11;
+    g.host.queue_answer(false);
+    g.app.table.view_xyz();
+    EXPECT_TRUE(g.form().CheckBox19.checked());
+    EXPECT_TRUE(g.state().stop_flag);
+
+    AppFixture h(setup);
+    h.form().CheckBox19.set_checked(false);
+    h.state().pos_x = 11;
+    h.app.table.view_xyz();
+    EXPECT_FALSE(h.transcript_has("question: Выход за пределы, продолжить?"));
+}
+
+TEST(WorkTableWindowTest, ZoomShowsTheBitmapScaled) {
+    AppFixture f;
+    f.state().pos_x = 100;
+    f.state().pos_y = 100;
+    f.app.table.view_xyz();
+    f.forms.Rab_stol.TrackBar1.set_position(20);
+    EXPECT_EQ(f.forms.Rab_stol.Label2.caption(), "20%  ");
+    EXPECT_EQ(f.forms.Rab_stol.scroll_range, 400);
+    const QPoint on_bitmap = f.app.table.bitmap_point(50, 50);
+    ASSERT_EQ(pixel(f.app.table.table_bitmap(), on_bitmap.x(), on_bitmap.y()), RED);
+    EXPECT_EQ(pixel(f.app.table.image(), on_bitmap.x() / 5, on_bitmap.y() / 5), RED);
+    EXPECT_EQ(pixel(f.app.table.image(), 1000, 1000), WHITE);
+    EXPECT_EQ(f.app.table.image().pen_position(), f.app.table.image_point(100, 100));
+
+    f.forms.Rab_stol.TrackBar1.set_position(100);
+    EXPECT_EQ(f.forms.Rab_stol.scroll_range, 2000);
+    EXPECT_EQ(pixel(f.app.table.image(), on_bitmap.x(), on_bitmap.y()), RED);
+}
+
+TEST(WorkTableWindowTest, ClearingErasesTheTraceAndRedrawsTheGrid) {
+    AppFixture f;
+    f.state().pos_x = 50;
+    f.app.table.view_xyz();
+    ASSERT_EQ(pixel(f.app.table.table_bitmap(), 333, 1999), RED);
+    f.app.table.Button2Click();
+    EXPECT_EQ(pixel(f.app.table.table_bitmap(), 333, 1999), WHITE);
+    EXPECT_EQ(pixel(f.app.table.table_bitmap(), 130, 500), SILVER);
+}
+
+TEST(WorkTableWindowTest, VirtualTableBoxShowsAndHidesTheWindow) {
+    AppFixture f;
+    f.app.table.view_xyz();
+    EXPECT_FALSE(f.forms.Rab_stol.visible);
+    f.form().CheckBox9.operator_click();
+    EXPECT_TRUE(f.forms.Rab_stol.visible);
+    EXPECT_EQ(pixel(f.app.table.image(), 65, 500), SILVER);  // grid copied in at 50 %
+    f.app.table.FormClose();
+    EXPECT_FALSE(f.form().CheckBox9.checked());
+    EXPECT_FALSE(f.forms.Rab_stol.visible);
+}
+
+TEST(WorkTableWindowTest, JobRefreshEmptiesTheImageAndCopiesTheBitmapIn) {
+    AppFixture f;
+    f.state().pos_x = 50;
+    f.app.table.view_xyz();
+    f.app.table.refresh_for_job();
+    EXPECT_EQ(pixel(f.app.table.image(), 166, 999), RED);
+    EXPECT_EQ(pixel(f.app.table.image(), 1500, 1500), WHITE);
+}
+
+}  // namespace
+}  // namespace mirtak

@@ -1,0 +1,220 @@
+#include "jobs/optimiser.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "common/platform_error.h"
+#include "jobs/optimiser_name.h"
+#include "jobs/optimiser_order.h"
+#include "jobs/optimiser_segment.h"
+
+namespace mirtak {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Joins lines with the given line end after each.
+std::string text(std::initializer_list<std::string> lines, const std::string& eol = "\n") {
+    std::string out;
+    for (const std::string& line : lines) {
+        out += line + eol;
+    }
+    return out;
+}
+
+std::string line_entity(const std::string& x1, const std::string& y1, const std::string& x2,
+                        const std::string& y2) {
+    return text({"LINE", "  8", "0", " 10", x1, " 20", y1, " 11", x2, " 21", y2, "  0"});
+}
+
+class OptimiserFile : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("optimiser_" +
+                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path write_input(const std::string& content) {
+        const fs::path path = dir_ / "part.dxf";
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    fs::path output() const { return dir_ / "part+.dxf"; }
+    // Only the input remains: no output and no temporary file.
+    bool nothing_written() const {
+        return std::distance(fs::directory_iterator(dir_), fs::directory_iterator()) == 1;
+    }
+
+    fs::path dir_;
+};
+
+struct RewriteCase {
+    const char* name;
+    std::string input;
+    std::string expected;  // with CR LF line ends
+};
+
+class OptimiserRewrite : public OptimiserFile, public testing::WithParamInterface<RewriteCase> {};
+
+TEST_P(OptimiserRewrite, WritesTheExpectedFile) {
+    optimise_dxf_file(write_input(GetParam().input), output());
+    EXPECT_EQ(slurp(output()), GetParam().expected);
+    EXPECT_EQ(slurp(dir_ / "part.dxf"), GetParam().input);
+}
+
+const std::string CRLF = "\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Optimiser, OptimiserRewrite,
+    testing::Values(
+        RewriteCase{"ThreeSegments",
+                    line_entity("10", "0", "20", "0") + line_entity("0", "0", "5", "0") +
+                        line_entity("25", "0", "20", "0") + "EOF\n",
+                    text({"LINE", "  8", "0",    " 10", "0",    " 20", "0",  " 11", "5",  " 21",
+                          "0",    "  0", "LINE", "  8", "0",    " 10", "10", " 20", "0",  " 11",
+                          "20",   " 21", "0",    "  0", "LINE", "  8", "0",  " 10", "20", " 20",
+                          "0",    " 11", "25",   " 21", "0",    "  0", "EOF"},
+                         CRLF)},
+        // One segment: not reordered, but its numbers are written in the shortest form; a
+        // comma, an exponent and four fraction digits are read as everywhere else.
+        RewriteCase{"OneLineShortestNumbers", line_entity("12.50", "-0.5000", "1,25E1", "1.23456"),
+                    text({"LINE", "  8", "0", " 10", "12.5", " 20", "-0.5", " 11", "12.5", " 21",
+                          "1.2346", "  0"},
+                         CRLF)},
+        RewriteCase{"NoLineIsACopyWithCrLf", "  0\r\nCIRCLE\n 10\n12.50\r\n 40\n3\nEOF",
+                    text({"  0", "CIRCLE", " 10", "12.50", " 40", "3", "EOF"}, CRLF)},
+        // The Z codes, layers and colours belong to the entity's place in the file, not to the
+        // segment moved there.
+        RewriteCase{
+            "ZCodesStayWithThePlace",
+            text({"LINE", "  8", "far", " 10", "9",   " 20",  "9",   " 30",  "7",   " 11", "8",
+                  " 21",  "8",   " 31", "7",   "  0", "LINE", "  8", "near", " 10", "1",   " 20",
+                  "1",    " 30", "2",   " 11", "2",   " 21",  "2",   " 31",  "2",   "  0"}),
+            text({"LINE", "  8", "far", " 10", "1",   " 20",  "1",   " 30",  "7",   " 11", "2",
+                  " 21",  "2",   " 31", "7",   "  0", "LINE", "  8", "near", " 10", "8",   " 20",
+                  "8",    " 30", "2",   " 11", "9",   " 21",  "9",   " 31",  "2",   "  0"},
+                 CRLF)},
+        // " 21" is the last code before "  0": its value is rewritten, and the CIRCLE after it,
+        // whose " 10" and " 20" are short codes too, is left as it was.
+        RewriteCase{"LastCodeBeforeEndAndNextEntityKept",
+                    line_entity("3", "3", "4", "4") + line_entity("1", "1", "2", "2") +
+                        text({"CIRCLE", "  8", "0", " 10", "5.50", " 20", "6.50", " 40", "1", "  0",
+                              "EOF"}),
+                    text({"LINE", "  8",  "0",   " 10",  "1",   " 20", "1",      " 11", "2",
+                          " 21",  "2",    "  0", "LINE", "  8", "0",   " 10",    "3",   " 20",
+                          "3",    " 11",  "4",   " 21",  "4",   "  0", "CIRCLE", "  8", "0",
+                          " 10",  "5.50", " 20", "6.50", " 40", "1",   "  0",    "EOF"},
+                         CRLF)},
+        // The line after a code is itself tested: here the value line " 20" of " 10" is also a
+        // code, so start X reads " 20" (20) and start Y the line after it.
+        RewriteCase{"ValueLinesAreTested",
+                    text({"LINE", "5", " 10", " 20", "7", " 11", "3", " 21", "4", "  0"}),
+                    text({"LINE", "5", " 10", "20", "7", " 11", "3", " 21", "4", "  0"}, CRLF)}),
+    [](const testing::TestParamInfo<RewriteCase>& param) { return std::string(param.param.name); });
+
+TEST_F(OptimiserFile, LongCodeSpellingFailsConversionAndWritesNothing) {
+    const fs::path input =
+        write_input(line_entity("1", "1", "2", "2") + text({"LINE", "  8", "0", "  10", "1", "  20",
+                                                            "1", "  11", "2", "  21", "2", "  0"}));
+    EXPECT_THROW(optimise_dxf_file(input, output()), ConversionError);
+    EXPECT_TRUE(nothing_written());
+}
+
+TEST_F(OptimiserFile, TheLineAfterTheNameIsNotACode) {
+    const fs::path input =
+        write_input(text({"LINE", " 10", "1", " 20", "1", " 11", "2", " 21", "2", "  0"}));
+    EXPECT_THROW(optimise_dxf_file(input, output()), ConversionError);
+    EXPECT_TRUE(nothing_written());
+}
+
+TEST_F(OptimiserFile, CodeOnTheLastLineHasAnEmptyText) {
+    const fs::path input =
+        write_input(text({"LINE", "  8", " 10", "1", " 20", "1", " 11", "2", " 21", "2", " 10"}));
+    EXPECT_THROW(optimise_dxf_file(input, output()), ConversionError);
+    EXPECT_TRUE(nothing_written());
+}
+
+TEST_F(OptimiserFile, MissingInputIsAFileError) {
+    EXPECT_THROW(optimise_dxf_file(dir_ / "absent.dxf", output()), FileError);
+    EXPECT_THROW(optimise_dxf_file(dir_, output()), FileError);
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(OptimiserFile, ReplacesAnExistingOutputWhole) {
+    std::ofstream(output(), std::ios::binary) << std::string(10000, 'x');
+    optimise_dxf_file(write_input(text({"EOF"})), output());
+    EXPECT_EQ(slurp(output()), "EOF\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+}
+
+TEST_F(OptimiserFile, UnwritableOutputIsAFileError) {
+    EXPECT_THROW(optimise_dxf_file(write_input(text({"EOF"})), dir_ / "no" / "such+.dxf"),
+                 FileError);
+    EXPECT_TRUE(nothing_written());
+}
+
+// More lines and LINE entities than the old fixed tables held: every entity is read and rewritten,
+// and reading the output again gives the ordered segments.
+TEST_F(OptimiserFile, LargeDrawingIsRewrittenCompletely) {
+    std::string content;
+    std::vector<Segment> segments;
+    for (int i = 0; i < 6000; ++i) {
+        const double x = (i * 37 % 1000) * 0.25, y = (i * 91 % 700) * 0.5;
+        segments.push_back({x, y, x + 1.5, y - 0.75});
+        content += line_entity(std::to_string(x), std::to_string(y), std::to_string(x + 1.5),
+                               std::to_string(y - 0.75));
+    }
+    optimise_dxf_file(write_input(content), output());
+    order_segments(segments);
+    std::string expected;
+    auto number = [](double v) {
+        std::string s = std::to_string(v);
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.') {
+            s.pop_back();
+        }
+        return s;
+    };
+    for (const Segment& s : segments) {
+        expected += text({"LINE", "  8", "0", " 10", number(s.start_x), " 20", number(s.start_y),
+                          " 11", number(s.end_x), " 21", number(s.end_y), "  0"},
+                         CRLF);
+    }
+    EXPECT_EQ(slurp(output()), expected);
+}
+
+struct NameCase {
+    std::string input;
+    std::string expected;
+};
+
+class OptimiserName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(OptimiserName, ReplacesTheLastFourCharacters) {
+    EXPECT_EQ(optimised_name(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Optimiser, OptimiserName,
+    testing::Values(NameCase{"/home/cnc/part.dxf", "/home/cnc/part+.dxf"},
+                    NameCase{"part.DXF", "part+.dxf"}, NameCase{"part+.dxf", "part++.dxf"},
+                    NameCase{"drawing.txt", "drawing+.dxf"}, NameCase{"чертёж.dxf", "чертёж+.dxf"},
+                    NameCase{"чертёж", "че+.dxf"}, NameCase{"a.dx", "+.dxf"},
+                    // Fewer than four characters: appended.
+                    NameCase{"abc", "abc+.dxf"}, NameCase{"ёж", "ёж+.dxf"}, NameCase{"", "+.dxf"}));
+
+}  // namespace
+}  // namespace mirtak
