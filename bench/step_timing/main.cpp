@@ -1,6 +1,7 @@
 // The step generator's timing on the simulated port, paced in real time on the steady clock.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -87,6 +88,7 @@ double speed_for_period_us(double period_us) {
 // Runs `steps` steps at the commanded period and compares each step's first byte with its schedule.
 Figures measure(Bench& b, double period_us, std::int32_t steps) {
     b.host.waits.clear();
+    b.host.waits.reserve(static_cast<std::size_t>(steps));
     b.sim->clear_accesses();
     b.sim->set_recording(true);
     lpt_out(b.machine, AXIS_X, steps, speed_for_period_us(period_us));
@@ -127,13 +129,58 @@ double max_rate_hz(Bench& b, std::int32_t steps) {
     return static_cast<double>(steps) * 1e9 / static_cast<double>(elapsed);
 }
 
+// Wall time of a million steps at a 600 µs period (ten minutes of motion) on the virtual clock,
+// with Timer4 running: what a long headless job costs.
+double virtual_million_steps_s() {
+    Forms forms;
+    HeadlessHost host;
+    Machine machine(forms, host, ".",
+                    [] { return std::make_unique<TLptPortConnection>(make_simulated_channel()); });
+    machine.port_connection = machine.make_port();
+    machine.port_connection->set_access_listener(
+        [&host](const PortAccess&) { host.charge_port_access(); });
+    machine.port_connection->simulated_machine()->set_recording(false);
+    machine.state.steps_per_mm[AXIS_X] = kStepsPerMm;
+    host.attach_timer(forms.Form1.Timer4);
+    const auto start = std::chrono::steady_clock::now();
+    lpt_out(machine, AXIS_X, 1'000'000, speed_for_period_us(600));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The machine's own noise floor: a bare loop on the clock for `ms`, counting the stalls longer
+// than a microsecond (interrupts, preemption, a hypervisor's stolen time) and the share of the
+// time they took. A stall that covers a step's deadline makes that step late by its remainder.
+struct Noise {
+    double stalls_per_s;
+    double stolen_pct;
+};
+
+Noise measure_noise(Host& host, int ms) {
+    const std::int64_t start = host.now();
+    const std::int64_t end = start + std::int64_t{ms} * 1'000'000;
+    std::int64_t prev = start;
+    std::int64_t stalls = 0;
+    std::int64_t stolen = 0;
+    for (std::int64_t t = host.now(); t < end; t = host.now()) {
+        if (t - prev > 1000) {
+            ++stalls;
+            stolen += t - prev;
+        }
+        prev = t;
+    }
+    const double seconds = static_cast<double>(prev - start) / 1e9;
+    return {static_cast<double>(stalls) / seconds,
+            100.0 * static_cast<double>(stolen) / static_cast<double>(prev - start)};
+}
+
 }  // namespace
 }  // namespace mirtak
 
 int main() {
     using namespace mirtak;
     Bench bench;
-    measure(bench, 50, 2000);  // warm up
+    // Warm up at full size, so the recordings have their memory before anything is measured.
+    measure(bench, 50, 20000);
     const Figures fast = measure(bench, 50, 20000);
     std::printf("period_us=50 steps=20000 p50_us=%.3f p99_us=%.3f max_us=%.3f\n", fast.p50_us,
                 fast.p99_us, fast.max_us);
@@ -142,9 +189,15 @@ int main() {
                 slow.p99_us, slow.max_us);
     const double rate = max_rate_hz(bench, 500000);
     std::printf("no wait due: steps=500000 rate_hz=%.0f\n", rate);
+    const double million_s = virtual_million_steps_s();
+    std::printf("virtual clock: 1000000 steps at 600 us in %.2f s\n", million_s);
+    const Noise noise = measure_noise(bench.host, 500);
+    std::printf("bare clock loop: stalls_per_s=%.0f stolen_pct=%.2f\n", noise.stalls_per_s,
+                noise.stolen_pct);
     std::printf(
-        "p50_us=%.3f p99_us=%.3f max_us=%.3f p50_500_us=%.3f p99_500_us=%.3f "
-        "max_500_us=%.3f max_rate_hz=%.0f\n",
-        fast.p50_us, fast.p99_us, fast.max_us, slow.p50_us, slow.p99_us, slow.max_us, rate);
+        "p50_us=%.3f p99_us=%.3f max_us=%.3f p50_500_us=%.3f p99_500_us=%.3f max_500_us=%.3f "
+        "max_rate_hz=%.0f virtual_million_s=%.2f stalls_per_s=%.0f stolen_pct=%.2f\n",
+        fast.p50_us, fast.p99_us, fast.max_us, slow.p50_us, slow.p99_us, slow.max_us, rate,
+        million_s, noise.stalls_per_s, noise.stolen_pct);
     return 0;
 }

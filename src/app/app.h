@@ -8,11 +8,13 @@
 #include "core/forms.h"
 #include "core/host.h"
 #include "core/machine.h"
+#include "formats/gerber_interpreter.h"
 #include "port/lpt_port_connection.h"
 
 namespace mirtak {
 
-// What the controls of the program work on: the windows, the machine, the work table picture.
+// What the controls of the program work on: the windows, the machine, the work table picture, and
+// the one Gerber and drill interpreter whose state the jobs and the previews share.
 struct App {
     App(Forms& windows, Host& host, std::filesystem::path config_dir,
         std::function<std::unique_ptr<TLptPortConnection>()> make_port)
@@ -23,6 +25,7 @@ struct App {
     Forms& forms;
     Machine machine;
     WorkTable table;
+    GerberInterpreter gerber;
 };
 
 }  // namespace mirtak

@@ -31,7 +31,9 @@ void Canvas::set_pen(QColor colour, int width) {
     pen_width_ = width;
 }
 
-void Canvas::move_to(QPoint point) { pen_position_ = point; }
+void Canvas::move_to(QPoint point) {
+    pen_position_ = point;
+}
 
 void Canvas::line_to(QPoint point) {
     if (!picture_.isNull()) {

@@ -9,7 +9,7 @@ namespace mirtak {
 // A picture with the drawing state of a window canvas: the pen's colour and width, and its current
 // position, which the next line starts from (QPainter keeps no such position between calls).
 class Canvas {
-public:
+  public:
     void create(int width, int height);  // a white picture of that size
     void fill_white();
     void set_pen(QColor colour, int width);
@@ -26,7 +26,7 @@ public:
     QColor pen_colour() const { return pen_colour_; }
     int pen_width() const { return pen_width_; }
 
-private:
+  private:
     QImage picture_;
     QPoint pen_position_{0, 0};
     QColor pen_colour_{0, 0, 0};

@@ -4,6 +4,8 @@
 
 namespace mirtak {
 
-double parse_coordinate_edit(std::string_view text) { return parse_fixed4(dot_to_comma(text), ','); }
+double parse_coordinate_edit(std::string_view text) {
+    return parse_fixed4(dot_to_comma(text), ',');
+}
 
 }  // namespace mirtak

@@ -98,7 +98,9 @@ void key_spindle_rule(Machine& m, int axis) {
     }
 }
 
-void write_byte(Machine& m, int sum) { write_data(m, sum & 0xFF); }
+void write_byte(Machine& m, int sum) {
+    write_data(m, sum & 0xFF);
+}
 
 // One key step on a Step/Dir controller; false when a switch ended the jog.
 bool step_dir_key_step(Machine& m, int axis, int direction) {

@@ -55,7 +55,9 @@ std::int32_t mmtostep(Machine& m, int axis) {
         m.form.Label5.set_caption(ONE_STEP);
         return round_to_steps(std::fabs(1.0L / spm) * spm);
     }
-    return round_to_steps(static_cast<long double>(spm) * jog_distance(position));
+    // The product is a double: 10 steps per mm x 0.05 mm is then exactly half a step, which
+    // rounds to even (0), as the distance table promises.
+    return round_to_steps(spm * jog_distance(position));
 }
 
 void TrackBar1Change(Machine& m) {
@@ -64,17 +66,29 @@ void TrackBar1Change(Machine& m) {
 
 void TrackBar2Change(Machine& m) {
     const int position = m.form.TrackBar2.position();
-    m.form.Label5.set_caption(position <= 1 ? ONE_STEP
-                                            : format_fixed4(jog_distance(position),
-                                                            locale_decimal_separator()));
+    m.form.Label5.set_caption(
+        position <= 1 ? ONE_STEP
+                      : format_fixed4(jog_distance(position), locale_decimal_separator()));
 }
 
-void B_rightClick(Machine& m) { jog(m, AXIS_X, +1, nullptr); }
-void B_leftClick(Machine& m) { jog(m, AXIS_X, -1, limit_x_free); }
-void B_upClick(Machine& m) { jog(m, AXIS_Y, +1, nullptr); }
-void B_downClick(Machine& m) { jog(m, AXIS_Y, -1, limit_y_free); }
-void B_z_upClick(Machine& m) { jog(m, AXIS_Z, +1, nullptr); }
-void B_z_downClick(Machine& m) { jog(m, AXIS_Z, -1, nullptr); }
+void B_rightClick(Machine& m) {
+    jog(m, AXIS_X, +1, nullptr);
+}
+void B_leftClick(Machine& m) {
+    jog(m, AXIS_X, -1, limit_x_free);
+}
+void B_upClick(Machine& m) {
+    jog(m, AXIS_Y, +1, nullptr);
+}
+void B_downClick(Machine& m) {
+    jog(m, AXIS_Y, -1, limit_y_free);
+}
+void B_z_upClick(Machine& m) {
+    jog(m, AXIS_Z, +1, nullptr);
+}
+void B_z_downClick(Machine& m) {
+    jog(m, AXIS_Z, -1, nullptr);
+}
 
 void B_stopClick(Machine& m) {
     m.state.stop_flag = true;
@@ -94,9 +108,15 @@ void b_stop2Click(Machine& m) {
     }
 }
 
-void Button5Click(Machine& m) { m.state.pos_x = 0; }
-void Button6Click(Machine& m) { m.state.pos_y = 0; }
-void Button7Click(Machine& m) { m.state.pos_z = 0; }
+void Button5Click(Machine& m) {
+    m.state.pos_x = 0;
+}
+void Button6Click(Machine& m) {
+    m.state.pos_y = 0;
+}
+void Button7Click(Machine& m) {
+    m.state.pos_z = 0;
+}
 
 void Button8Click(Machine& m) {
     m.state.pos_x = parse_coordinate_edit(m.form.Edit12.text());

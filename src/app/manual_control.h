@@ -6,7 +6,8 @@
 
 namespace mirtak {
 
-// The distance of a button jog for each position of TrackBar2 (1..12); position 1 is one motor step.
+// The distance of a button jog for each position of TrackBar2 (1..12); position 1 is one motor
+// step.
 double jog_distance(int position);
 
 // Step count of one button jog on the axis (1..3): steps_per_mm x the distance of TrackBar2,

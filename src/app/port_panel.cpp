@@ -20,7 +20,9 @@ void Timer1Timer(Machine& m) {
     }
 }
 
-void SpinEdit1Change(Machine& m) { m.form.Timer1.set_interval(m.form.SpinEdit1.position()); }
+void SpinEdit1Change(Machine& m) {
+    m.form.Timer1.set_interval(m.form.SpinEdit1.position());
+}
 
 void Button4Click(Machine& m) {
     MainForm& f = m.form;

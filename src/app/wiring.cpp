@@ -15,11 +15,13 @@ namespace {
 
 // A handler on the machine, as the window calls it: behind the guard.
 std::function<void()> on_machine(App& app, void (*handler)(Machine&)) {
-    return [&app, handler] { guarded(app.machine.host, [&app, handler] { handler(app.machine); }); };
+    return
+        [&app, handler] { guarded(app.machine.host, [&app, handler] { handler(app.machine); }); };
 }
 
 std::function<void()> on_table(App& app, void (WorkTable::*handler)()) {
-    return [&app, handler] { guarded(app.machine.host, [&app, handler] { (app.table.*handler)(); }); };
+    return
+        [&app, handler] { guarded(app.machine.host, [&app, handler] { (app.table.*handler)(); }); };
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ int to_pixel(long double v) {
     return static_cast<int>(std::nearbyint(std::clamp(v, -limit, limit)));
 }
 
-int pen_width_at(int width, double zoom) { return to_pixel(static_cast<long double>(width) * zoom); }
+int pen_width_at(int width, double zoom) {
+    return to_pixel(static_cast<long double>(width) * zoom);
+}
 
 double round7(double v) {
     return static_cast<double>(std::nearbyint(static_cast<long double>(v) * 1e7L) / 1e7L);
@@ -41,14 +43,18 @@ WorkTable::WorkTable(Machine& m) : m_(m) {
     image_.move_to(tool_on_image());
 }
 
-void WorkTable::create_bitmap() { table_bitmap_.create(BITMAP_SIZE, BITMAP_SIZE); }
+void WorkTable::create_bitmap() {
+    table_bitmap_.create(BITMAP_SIZE, BITMAP_SIZE);
+}
 
 void WorkTable::clear_and_draw_grid() {
     table_bitmap_.fill_white();
     vert_setka();
 }
 
-double WorkTable::zoom() const { return m_.forms.Rab_stol.TrackBar1.position() / 100.0; }
+double WorkTable::zoom() const {
+    return m_.forms.Rab_stol.TrackBar1.position() / 100.0;
+}
 
 QPoint WorkTable::bitmap_point(double x, double y) const {
     const long double scale = m_.state.table_scale;
@@ -61,9 +67,13 @@ QPoint WorkTable::image_point(double x, double y) const {
     return {to_pixel(scale * x * z), to_pixel((BITMAP_SIZE - scale * y) * z)};
 }
 
-QPoint WorkTable::tool_on_bitmap() const { return bitmap_point(m_.state.pos_x, m_.state.pos_y); }
+QPoint WorkTable::tool_on_bitmap() const {
+    return bitmap_point(m_.state.pos_x, m_.state.pos_y);
+}
 
-QPoint WorkTable::tool_on_image() const { return image_point(m_.state.pos_x, m_.state.pos_y); }
+QPoint WorkTable::tool_on_image() const {
+    return image_point(m_.state.pos_x, m_.state.pos_y);
+}
 
 void WorkTable::vert_setka() {
     const int step = 10 * m_.state.table_scale;
@@ -140,7 +150,9 @@ void WorkTable::Button2Click() {
     zoom_pict();
 }
 
-void WorkTable::FormClose() { m_.form.CheckBox9.set_checked(false); }
+void WorkTable::FormClose() {
+    m_.form.CheckBox9.set_checked(false);
+}
 
 void WorkTable::CheckBox9Click() {
     if (!m_.form.CheckBox9.checked()) {

@@ -13,7 +13,7 @@ namespace mirtak {
 // work table window's image, which shows the bitmap at the window's zoom and gets each new trace
 // segment drawn on it directly.
 class WorkTable {
-public:
+  public:
     static constexpr int BITMAP_SIZE = 2000;
 
     explicit WorkTable(Machine& m);
@@ -52,7 +52,7 @@ public:
     const Canvas& table_bitmap() const { return table_bitmap_; }
     const Canvas& image() const { return image_; }
 
-private:
+  private:
     QPoint tool_on_bitmap() const;
     QPoint tool_on_image() const;
 

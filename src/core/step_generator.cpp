@@ -233,10 +233,4 @@ void CheckBox12Click(Machine& m) {
     }
 }
 
-void connect_step_generator_boxes(Machine& m) {
-    m.form.CheckBox10.on_click = [&m] { CheckBox10Click(m); };
-    m.form.CheckBox11.on_click = [&m] { CheckBox11Click(m); };
-    m.form.CheckBox12.on_click = [&m] { CheckBox12Click(m); };
-}
-
 }  // namespace mirtak

@@ -38,8 +38,4 @@ void CheckBox10Click(Machine& m);
 void CheckBox11Click(Machine& m);
 void CheckBox12Click(Machine& m);
 
-// Hangs the three handlers above on CheckBox10, CheckBox11 and CheckBox12. Start-up does this
-// before load_cfg, whose change of CheckBox12 must reset the phase indexes.
-void connect_step_generator_boxes(Machine& m);
-
 }  // namespace mirtak

@@ -5,14 +5,13 @@
 
 #include "common/number_text.h"
 #include "common/platform_error.h"
-#include "formats/decimal_scan.h"
 
 namespace mirtak {
 
 namespace {
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
+[[noreturn]] [[gnu::noinline, gnu::cold]] void throw_not_an_integer(double value) {
+    throw ConversionError("«" + format_general(value, '.') + "» — недопустимое целое число");
 }
 
 // Rounds to the nearest integer, halves to even; a value no integer can hold is not a number the
@@ -21,39 +20,16 @@ int round_to_int(double value) {
     const double rounded = std::nearbyint(value);
     if (!(rounded >= std::numeric_limits<int>::min() &&
           rounded <= std::numeric_limits<int>::max())) {
-        throw ConversionError("«" + format_general(value, '.') + "» — недопустимое целое число");
+        throw_not_an_integer(value);
     }
     return static_cast<int>(rounded);
 }
 
 }  // namespace
 
-GerberNumber GerberInterpreter::read_number(std::string_view line, std::size_t p) {
-    const std::string_view rest = p >= 1 && p <= line.size() ? line.substr(p - 1) : "";
-    const std::size_t length = decimal_prefix_length(rest);
-    GerberNumber number;
-    number.value = length == 0 ? 0.0 : decimal_value(rest.substr(0, length));
-    number.n = length == rest.size() && length > 0 ? line.size() : length + 1;
-    return number;
-}
-
 void GerberInterpreter::out_str(std::string_view line) {
-    // Positions are 1-based as in the command rules; `p` is the first character not yet split.
-    std::size_t p = 1;
-    while (p < line.size()) {
-        std::size_t digit = p;
-        while (digit <= line.size() && !is_digit(line[digit - 1])) {
-            ++digit;
-        }
-        const std::string_view prefix = line.substr(p - 1, digit - p);
-        if (digit > line.size()) {
-            operand(prefix, 0);
-            return;
-        }
-        const GerberNumber number = read_number(line, digit);
-        operand(prefix, number.value);
-        p = digit + number.n - 1;
-    }
+    split_gerber_line(line,
+                      [this](std::string_view prefix, double value) { operand(prefix, value); });
 }
 
 void GerberInterpreter::operand(std::string_view prefix, double value) {
@@ -75,28 +51,20 @@ void GerberInterpreter::operand(std::string_view prefix, double value) {
 }
 
 void GerberInterpreter::gerber_command(char letter, double value) {
-    const double scale = gbr_mode == GbrMode::gerber_preview ? gbr_scale : 1.0;
-    switch (letter) {
-        case 'G':
-            if (value == 54) {
-                gbr_select_pending = true;
-            }
-            gbr_g = round_to_int(value);
-            break;
-        case 'X':
-            gbr_x = value / 100 * scale;
-            break;
-        case 'Y':
-            gbr_y = value / 100 * scale;
-            break;
-        case 'I':
-            gbr_i = value / 100 * scale;
-            break;
-        case 'D':
-            d_command(round_to_int(value));
-            break;
-        default:
-            break;
+    // Coordinates first: they are most of the commands of a file.
+    if (letter == 'X' || letter == 'Y' || letter == 'I') {
+        double coordinate = value / 100;
+        if (gbr_mode == GbrMode::gerber_preview) {
+            coordinate *= gbr_scale;
+        }
+        (letter == 'X' ? gbr_x : letter == 'Y' ? gbr_y : gbr_i) = coordinate;
+    } else if (letter == 'D') {
+        d_command(round_to_int(value));
+    } else if (letter == 'G') {
+        if (value == 54) {
+            gbr_select_pending = true;
+        }
+        gbr_g = round_to_int(value);
     }
 }
 

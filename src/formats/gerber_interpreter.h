@@ -8,6 +8,7 @@
 #include "formats/aperture_grid.h"
 #include "formats/aperture_table.h"
 #include "formats/gerber_sink.h"
+#include "formats/gerber_splitter.h"
 #include "formats/line_reader.h"
 #include "formats/read_status.h"
 
@@ -15,14 +16,6 @@ namespace mirtak {
 
 // Which use the commands serve; set by the use when it starts.
 enum class GbrMode { none, gerber_preview, drill_preview, gerber_run, drill_run };
-
-// The number `read_number` found: its value, and n, the index of the first character after it
-// counted from the starting position as 1 (the whole line's length when the rest of the line is
-// one number, which ends the caller's scan).
-struct GerberNumber {
-    double value = 0;
-    std::size_t n = 1;
-};
 
 // The Gerber and drill line interpreter. One instance lives for the whole program: its state is
 // kept from one use to the next, and aperture_table is never cleared. The commands go to `sink`
@@ -59,7 +52,9 @@ class GerberInterpreter {
     // Executes one command in the current mode; only the prefix's first character counts.
     void operand(std::string_view prefix, double value);
     // The number at the 1-based position `p` of the line ('.' as the decimal point).
-    static GerberNumber read_number(std::string_view line, std::size_t p);
+    static GerberNumber read_number(std::string_view line, std::size_t p) {
+        return read_gerber_number(line, p);
+    }
 
   private:
     void load_definition(std::string_view line, int row, ApertureGrid& grid);

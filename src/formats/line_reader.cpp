@@ -6,7 +6,7 @@ namespace mirtak {
 
 namespace {
 
-constexpr std::size_t kBufferSize = 256 * 1024;
+constexpr std::size_t kBufferSize = 64 * 1024;
 
 std::string_view without_cr(std::string_view line) {
     if (!line.empty() && line.back() == '\r') {
@@ -31,7 +31,7 @@ bool LineReader::refill() {
     return got > 0;
 }
 
-bool LineReader::next(std::string_view& line) {
+bool LineReader::next_long(std::string_view& line) {
     if (pos_ == end_ && !refill()) {
         return false;
     }
@@ -55,26 +55,6 @@ bool LineReader::next(std::string_view& line) {
     }
     line = carry_;
     return true;
-}
-
-ReadStatus read_file_lines(const std::filesystem::path& path,
-                           const std::function<void(std::string_view)>& on_line,
-                           const StopRequest& stop) {
-    if (!job_file_exists(path)) {
-        return ReadStatus::missing_file;
-    }
-    FileSource source(path);
-    LineReader lines(source);
-    std::string_view line;
-    for (;;) {
-        if (stop && stop()) {
-            return ReadStatus::stopped;
-        }
-        if (!lines.next(line)) {
-            return ReadStatus::completed;
-        }
-        on_line(line);
-    }
 }
 
 }  // namespace mirtak

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,9 +20,26 @@ class LineReader {
 
     // The next line, valid until the next call; false at the end of the input. A last line without
     // a line feed is still a line; a final line feed does not start an empty one.
-    bool next(std::string_view& line);
+    bool next(std::string_view& line) {
+        // Most lines of a job file are a few characters long and lie inside the buffer.
+        const char* short_end = end_ - pos_ > kShortLine ? pos_ + kShortLine : end_;
+        for (const char* c = pos_; c < short_end; ++c) {
+            if (*c == '\n') {
+                line = std::string_view(pos_, static_cast<std::size_t>(c - pos_));
+                if (!line.empty() && line.back() == '\r') {
+                    line.remove_suffix(1);
+                }
+                pos_ = c + 1;
+                return true;
+            }
+        }
+        return next_long(line);
+    }
 
   private:
+    static constexpr std::ptrdiff_t kShortLine = 32;
+
+    bool next_long(std::string_view& line);
     bool refill();
 
     ByteSource& source_;
@@ -36,8 +52,24 @@ class LineReader {
 // Hands every line of the file to `on_line`, asking `stop` (when given) before each line is read.
 // ReadStatus::missing_file, reading nothing, when there is no such file; FileError when it cannot
 // be read.
-ReadStatus read_file_lines(const std::filesystem::path& path,
-                           const std::function<void(std::string_view)>& on_line,
-                           const StopRequest& stop = {});
+template <typename OnLine>
+ReadStatus read_file_lines(const std::filesystem::path& path, OnLine&& on_line,
+                           const StopRequest& stop = {}) {
+    if (!job_file_exists(path)) {
+        return ReadStatus::missing_file;
+    }
+    FileSource source(path);
+    LineReader lines(source);
+    std::string_view line;
+    for (;;) {
+        if (stop && stop()) {
+            return ReadStatus::stopped;
+        }
+        if (!lines.next(line)) {
+            return ReadStatus::completed;
+        }
+        on_line(line);
+    }
+}
 
 }  // namespace mirtak

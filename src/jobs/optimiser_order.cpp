@@ -14,8 +14,8 @@ namespace {
 // the end point strictly nearer to that pass's current point and leaves it as it was when both are
 // equally near; so the latest pass that saw a difference decides, and with none, the file's own
 // orientation stands. Going back is short: only current points on the segment's perpendicular
-// bisector are equally near to both ends. A segment of no length has every point on it and is
-// never turned.
+// bisector are equally near to both ends. A segment of no length has its ends equally near to
+// every point and is never turned.
 Segment oriented(const Segment& s, const std::vector<Point>& current, std::size_t last) {
     if (s.start_x == s.end_x && s.start_y == s.end_y) {
         return s;

@@ -60,11 +60,17 @@ public:
     std::uint8_t status() const;
 
     const SimAxis& axis(int axis) const;
+    // Starts every axis's record afresh (position 0, no steps, reversals or faults); the drivers
+    // keep their patterns. The port detection at start-up latches its test bytes into the drivers,
+    // which counts as faults: a console that reports faults resets after start-up.
+    void reset_axes();
     bool spindle_on() const;
     std::int64_t spindle_switchings() const;
     std::uint8_t data_latch() const;
     std::uint8_t control_latch() const;
-    std::uint8_t driver_pattern(int axis) const;  // phase wiring: the nibble the driver holds
+    // Phase wiring: the nibble the driver holds. The drivers start holding pattern 1, half-step
+    // index 1, where the program believes the motors stand, so its first step is one half-step.
+    std::uint8_t driver_pattern(int axis) const;
 
     // Every register access, in order, with the time of the clock given here (default: steady
     // clock in ns). Recording can be switched off for long benchmark runs.

@@ -1,5 +1,6 @@
 // mirtak-sim: the operator's actions on a headless main window, driving the code the window drives.
 
+#include <array>
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
@@ -100,17 +101,35 @@ void schedule_actions(App& app, HeadlessHost& host, const SimOptions& o) {
     }
 }
 
-void print_end_lines(App& app, std::int64_t elapsed_ns) {
+SimulatedMachine* simulated_machine(App& app) {
+    return app.machine.port_connection ? app.machine.port_connection->simulated_machine() : nullptr;
+}
+
+// What the simulated motors have done since a moment: steps per axis and faults of all three.
+struct MotorCounts {
+    std::array<std::int64_t, 3> steps{};
+    std::int64_t faults = 0;
+};
+
+MotorCounts motor_counts(const SimulatedMachine& sim) {
+    MotorCounts c;
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        c.steps[static_cast<std::size_t>(axis - 1)] = sim.axis(axis).steps;
+        c.faults += sim.axis(axis).faults;
+    }
+    return c;
+}
+
+// The motor counts are those of the operator's session: the port detection at start-up writes
+// test bytes that the simulated drivers latch, and those are no motion of the machine.
+void print_end_lines(App& app, const MotorCounts& at_start, std::int64_t elapsed_ns) {
     std::cout << status_bar_line(app.machine) << "\n";
-    SimulatedMachine* sim =
-        app.machine.port_connection ? app.machine.port_connection->simulated_machine() : nullptr;
-    if (sim != nullptr) {
-        std::int64_t faults = 0;
-        for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-            faults += sim->axis(axis).faults;
-        }
-        std::cout << "steps X=" << sim->axis(AXIS_X).steps << " Y=" << sim->axis(AXIS_Y).steps
-                  << " Z=" << sim->axis(AXIS_Z).steps << " faults=" << faults << "\n";
+    if (SimulatedMachine* sim = simulated_machine(app)) {
+        const MotorCounts now = motor_counts(*sim);
+        std::cout << "steps X=" << now.steps[0] - at_start.steps[0]
+                  << " Y=" << now.steps[1] - at_start.steps[1]
+                  << " Z=" << now.steps[2] - at_start.steps[2]
+                  << " faults=" << now.faults - at_start.faults << "\n";
     } else {
         std::cout << "steps unknown (no simulated machine)\n";
     }
@@ -157,6 +176,8 @@ int run(const SimOptions& o) {
         return 1;
     }
 
+    const SimulatedMachine* sim = simulated_machine(app);
+    const MotorCounts at_start = sim != nullptr ? motor_counts(*sim) : MotorCounts{};
     const SimSwitches switches = o.switches.value_or(default_switches());
     match_simulated_machine(app.machine, switches);
     for (const auto& [name, value] : o.sets) {
@@ -177,8 +198,9 @@ int run(const SimOptions& o) {
     host.idle(static_cast<std::int64_t>(app.machine.form.Timer4.interval()) * 1'000'000);
 
     FormClose(app.machine);
-    print_end_lines(app, host.now() - started);
-    if (o.trace && !app.table.table_bitmap().picture().save(QString::fromStdString(*o.trace), "PNG")) {
+    print_end_lines(app, at_start, host.now() - started);
+    if (o.trace &&
+        !app.table.table_bitmap().picture().save(QString::fromStdString(*o.trace), "PNG")) {
         std::cerr << "mirtak-sim: cannot write " << *o.trace << "\n";
         FormDestroy(app.machine);
         return 1;

@@ -18,8 +18,8 @@ std::optional<int> parse_int(const std::string& text) {
 }
 
 // Checks the kind of the value and, with `apply`, gives it to the control.
-InputResult set_value(MainForm& form, const std::string& name, const std::string& value,
-                      bool apply, std::string& error) {
+InputResult set_value(MainForm& form, const std::string& name, const std::string& value, bool apply,
+                      std::string& error) {
     Control* c = form.find(name);
     if (c == nullptr) {
         error = "unknown control " + name;

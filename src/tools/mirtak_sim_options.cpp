@@ -111,7 +111,8 @@ ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
         } else {
             o.switches = parse_switches(*v);
             if (!o.switches) {
-                out.error = "--sim-switches takes four mm values X-,Y-,Z-,MAX (empty: none), not " + *v;
+                out.error =
+                    "--sim-switches takes four mm values X-,Y-,Z-,MAX (empty: none), not " + *v;
                 return out;
             }
         }

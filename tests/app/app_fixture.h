@@ -43,10 +43,9 @@ struct AppSetup {
 };
 
 class AppFixture {
-public:
+  public:
     explicit AppFixture(const AppSetup& setup = {})
-        : dir_(make_dir(setup)),
-          app(forms, host, dir_, [this] { return open_port(); }) {
+        : dir_(make_dir(setup)), app(forms, host, dir_, [this] { return open_port(); }) {
         wire_controls(app);
         FormCreate(app);
         sim = app.machine.port_connection->simulated_machine();
@@ -89,18 +88,18 @@ public:
         return false;
     }
 
-private:
+  private:
     static std::filesystem::path make_dir(const AppSetup& s) {
         static int serial = 0;
-        const auto dir = std::filesystem::temp_directory_path() /
-                         ("mirtak-app-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+        const auto dir =
+            std::filesystem::temp_directory_path() /
+            ("mirtak-app-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
         std::filesystem::create_directories(dir);
         std::ofstream cfg(dir / "cfg.ini");
         cfg << "[SOME]\n"
             << "itx=" << s.steps_x << "\nity=" << s.steps_y << "\nitz=" << s.steps_z << "\n"
             << "x_gab=" << s.table_x << "\ny_gab=" << s.table_y << "\nz_gab=" << s.table_z << "\n"
-            << "konech=" << (s.check_limits ? 1 : 0) << "\ngab=" << (s.watch_table ? 1 : 0)
-            << "\n";
+            << "konech=" << (s.check_limits ? 1 : 0) << "\ngab=" << (s.watch_table ? 1 : 0) << "\n";
         return dir;
     }
 
@@ -113,7 +112,7 @@ private:
 
     std::filesystem::path dir_;
 
-public:
+  public:
     Forms forms;
     HeadlessHost host;
     App app;

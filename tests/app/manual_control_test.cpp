@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/app_fixture.h"
 #include "app/coordinate_edit.h"
+#include "app_fixture.h"
 #include "common/platform_error.h"
 
 namespace mirtak {
@@ -20,9 +20,9 @@ struct JogCase {
 
 TEST(MmtostepTest, StepCountOfEachJogDistance) {
     const JogCase cases[] = {
-        {1, 400, 1},      {1, -400, -1},    {1, 3, 1},        {2, 400, 20},     {2, 10, 0},
-        {2, -10, 0},      {4, 250, 62},     {5, 3, 2},        {7, 400, 1000},   {7, -400, -1000},
-        {12, 400, 40000},
+        {1, 400, 1},    {1, -400, -1},    {1, 3, 1},        {2, 400, 20},
+        {2, 10, 0},     {2, -10, 0},      {4, 250, 62},     {5, 3, 2},
+        {7, 400, 1000}, {7, -400, -1000}, {12, 400, 40000},
     };
     for (const JogCase& c : cases) {
         AppSetup setup;
@@ -113,9 +113,10 @@ TEST(KeyboardJogTest, KeyStepCounts) {
         AppSetup setup;
         setup.steps_x = c.steps_per_mm;
         AppFixture f(setup);
+        const std::int64_t faults = f.sim->axis(AXIS_X).faults;  // the port detection's bytes
         FormKeyPress(f.machine(), '6');
         EXPECT_EQ(f.sim->axis(AXIS_X).steps, c.steps) << c.steps_per_mm << " steps per mm";
-        EXPECT_EQ(f.sim->axis(AXIS_X).faults, 0);
+        EXPECT_EQ(f.sim->axis(AXIS_X).faults, faults);
     }
 }
 
@@ -136,7 +137,7 @@ TEST(KeyboardJogTest, EachKeyDrivesItsAxisAndDirection) {
         char key;
         int axis;
         int direction;
-    } keys[] = {{'4', AXIS_X, -1}, {'6', AXIS_X, 1}, {'2', AXIS_Y, -1},
+    } keys[] = {{'4', AXIS_X, -1}, {'6', AXIS_X, 1},  {'2', AXIS_Y, -1},
                 {'8', AXIS_Y, 1},  {'1', AXIS_Z, -1}, {'7', AXIS_Z, 1}};
     for (const auto& k : keys) {
         AppFixture f;

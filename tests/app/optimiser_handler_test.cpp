@@ -57,16 +57,25 @@ TEST_F(OptimiserHandler, WritesTheOutputThenNamesAndPreviewsIt) {
     EXPECT_EQ(m_.form.name_files.text(), (dir_ / "part+.dxf").string());
     std::ifstream in(dir_ / "part+.dxf", std::ios::binary);
     const std::string out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(out.substr(0, 40), "LINE\r\n  8\r\n0\r\n 10\r\n0\r\n 20\r\n0\r\n 11\r\n5\r\n");
+    EXPECT_TRUE(out.starts_with("LINE\r\n  8\r\n0\r\n 10\r\n0\r\n 20\r\n0\r\n 11\r\n5\r\n")) << out;
     // A second run works on the optimised file.
     EXPECT_TRUE(click("part+.dxf"));
     EXPECT_EQ(m_.form.name_files.text(), (dir_ / "part++.dxf").string());
 }
 
+// A name_files of fewer than four characters (a file in the working folder) keeps its name and gets
+// the suffix appended.
 TEST_F(OptimiserHandler, ShortNameGetsTheSuffixAppended) {
     write("ab", DRAWING);
-    EXPECT_TRUE(click("ab"));
-    EXPECT_EQ(m_.form.name_files.text(), (dir_ / "ab+.dxf").string());
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir_);
+    m_.form.name_files.set_text("ab");
+    int previews = 0;
+    B_optimClick(m_, [&] { ++previews; });
+    fs::current_path(previous);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(m_.form.name_files.text(), "ab+.dxf");
+    EXPECT_TRUE(fs::exists(dir_ / "ab+.dxf"));
 }
 
 // Nothing written: the operator's file name stays in name_files and no preview is drawn.

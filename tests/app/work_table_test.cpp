@@ -5,8 +5,8 @@
 #include <QColor>
 #include <string>
 
-#include "app/app_fixture.h"
 #include "app/status_texts.h"
+#include "app_fixture.h"
 
 namespace mirtak {
 namespace {
@@ -17,16 +17,20 @@ const QColor GREY(128, 128, 128);
 const QColor SILVER(192, 192, 192);
 const QColor BLUE(0, 0, 255);
 
-QColor pixel(const Canvas& c, int x, int y) { return c.picture().pixelColor(x, y); }
+QColor pixel(const Canvas& c, int x, int y) {
+    return c.picture().pixelColor(x, y);
+}
 
 TEST(PositionTextTest, RoundsToFourDecimalsWithoutTrailingZeros) {
     const struct {
         double mm;
         const char* text;
     } cases[] = {
-        {12.5, "12.5"},          {0, "0"},          {-0.00004, "0"},    {0.00015, "0.0002"},
-        {0.00025, "0.0002"},     {3.0 / 400, "0.0075"}, {2.49999999, "2.5"}, {-150, "-150"},
-        {0.1 + 0.2, "0.3"},      {1234.56789, "1234.5679"},
+        {12.5, "12.5"},      {0, "0"},
+        {-0.00004, "0"},     {0.00015, "0.0002"},
+        {0.00025, "0.0002"}, {3.0 / 400, "0.0075"},
+        {2.49999999, "2.5"}, {-150, "-150"},
+        {0.1 + 0.2, "0.3"},  {1234.56789, "1234.5679"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(position_text(c.mm), c.text) << c.mm;
@@ -76,8 +80,8 @@ TEST(GridTest, GridEveryTenMillimetresAndTheTableOutline) {
     AppFixture f(setup);
     ASSERT_EQ(f.state().table_scale, 5);
     const Canvas& b = f.app.table.table_bitmap();
-    EXPECT_EQ(pixel(b, 50, 125), SILVER);   // vertical line x = 50
-    EXPECT_EQ(pixel(b, 25, 100), SILVER);   // horizontal line y = 100
+    EXPECT_EQ(pixel(b, 50, 125), SILVER);  // vertical line x = 50
+    EXPECT_EQ(pixel(b, 25, 100), SILVER);  // horizontal line y = 100
     EXPECT_EQ(pixel(b, 25, 125), WHITE);
     EXPECT_EQ(pixel(b, 1000, 1250), BLUE);  // outline top at 2000 - 150 x 5
     EXPECT_EQ(pixel(b, 1998, 1600), BLUE);  // outline right at 400 x 5
@@ -86,11 +90,11 @@ TEST(GridTest, GridEveryTenMillimetresAndTheTableOutline) {
 }
 
 TEST(GridTest, NoGridWithoutATableScale) {
-    AppSetup setup;
-    setup.table_x = 4000;
-    AppFixture f(setup);
-    ASSERT_EQ(f.state().table_scale, 0);
+    AppFixture f;
+    f.state().table_scale = 0;
+    f.app.table.clear_and_draw_grid();
     EXPECT_EQ(pixel(f.app.table.table_bitmap(), 0, 0), WHITE);
+    EXPECT_EQ(pixel(f.app.table.table_bitmap(), 1000, 1000), WHITE);
 }
 
 TEST(TraceTest, MachinePointsOnBitmapAndImage) {
@@ -121,7 +125,7 @@ TEST(TraceTest, PenFollowsThePreviousAndTheCurrentHeight) {
         {1, 1, 0.5, true},  // coming down from the travel height: travel
         {1, 0.9999999999, 2, true},  // the previous Z is compared at 7 decimals
         {1, 0.5, 0.5, false},
-        {0, 0, 1, true},    // travel height 0: every refresh away from Z 0 is travel
+        {0, 0, 1, true},  // travel height 0: every refresh away from Z 0 is travel
         {0, -1, 1, false},
     };
     for (const auto& c : cases) {
@@ -161,7 +165,7 @@ struct LimitCase {
 };
 
 TEST(TableLimitTest, AsksOnlyBeyondTheUpperLimits) {
-    const LimitCase cases[] = {{400.01, 0, true}, {400, 0, false}, {-5, 0, false},
+    const LimitCase cases[] = {{400.01, 0, true},   {400, 0, false}, {-5, 0, false},
                                {0, 150.0001, true}, {0, 150, false}, {0, -1, false}};
     for (const LimitCase& c : cases) {
         AppSetup setup;
@@ -200,21 +204,24 @@ TEST(TableLimitTest, YesStopsWatchingNoStopsTheMove) {
 
 TEST(WorkTableWindowTest, ZoomShowsTheBitmapScaled) {
     AppFixture f;
-    f.state().pos_x = 100;
-    f.state().pos_y = 100;
+    f.state().pos_y = 50;
     f.app.table.view_xyz();
+    f.state().pos_x = 100;
+    f.app.table.view_xyz();  // a red line along y = 2000 - 650 from x = 0 to 1300
+    ASSERT_EQ(pixel(f.app.table.table_bitmap(), 650, 1350), RED);
+
     f.forms.Rab_stol.TrackBar1.set_position(20);
     EXPECT_EQ(f.forms.Rab_stol.Label2.caption(), "20%  ");
     EXPECT_EQ(f.forms.Rab_stol.scroll_range, 400);
-    const QPoint on_bitmap = f.app.table.bitmap_point(50, 50);
-    ASSERT_EQ(pixel(f.app.table.table_bitmap(), on_bitmap.x(), on_bitmap.y()), RED);
-    EXPECT_EQ(pixel(f.app.table.image(), on_bitmap.x() / 5, on_bitmap.y() / 5), RED);
-    EXPECT_EQ(pixel(f.app.table.image(), 1000, 1000), WHITE);
-    EXPECT_EQ(f.app.table.image().pen_position(), f.app.table.image_point(100, 100));
+    EXPECT_EQ(pixel(f.app.table.image(), 1000, 1000), WHITE);  // outside the 400 x 400 copy
+    EXPECT_EQ(f.app.table.image().pen_position(), f.app.table.image_point(100, 50));
 
+    f.forms.Rab_stol.TrackBar1.set_position(50);
+    EXPECT_EQ(pixel(f.app.table.image(), 325, 675), RED);
     f.forms.Rab_stol.TrackBar1.set_position(100);
     EXPECT_EQ(f.forms.Rab_stol.scroll_range, 2000);
-    EXPECT_EQ(pixel(f.app.table.image(), on_bitmap.x(), on_bitmap.y()), RED);
+    EXPECT_EQ(pixel(f.app.table.image(), 650, 1350), RED);
+    EXPECT_EQ(f.app.table.image().pen_position(), QPoint(1300, 1350));
 }
 
 TEST(WorkTableWindowTest, ClearingErasesTheTraceAndRedrawsTheGrid) {
@@ -223,7 +230,8 @@ TEST(WorkTableWindowTest, ClearingErasesTheTraceAndRedrawsTheGrid) {
     f.app.table.view_xyz();
     ASSERT_EQ(pixel(f.app.table.table_bitmap(), 333, 1999), RED);
     f.app.table.Button2Click();
-    EXPECT_EQ(pixel(f.app.table.table_bitmap(), 333, 1999), WHITE);
+    EXPECT_EQ(pixel(f.app.table.table_bitmap(), 333, 1999), BLUE);  // the outline again
+    EXPECT_EQ(pixel(f.app.table.table_bitmap(), 333, 1990), WHITE);
     EXPECT_EQ(pixel(f.app.table.table_bitmap(), 130, 500), SILVER);
 }
 

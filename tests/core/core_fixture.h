@@ -43,11 +43,14 @@ class CoreFixture {
             machine.state.steps_per_mm[axis] = steps_per_mm;
             sim.set_units_per_mm(axis, steps_per_mm);
         }
-        connect_step_generator_boxes(machine);
+        machine.form.CheckBox10.on_click = [this] { CheckBox10Click(machine); };
+        machine.form.CheckBox11.on_click = [this] { CheckBox11Click(machine); };
+        machine.form.CheckBox12.on_click = [this] { CheckBox12Click(machine); };
         host.attach_timer(machine.form.Timer1);
         host.attach_timer(machine.form.Timer4);
-        // The drivers hold the pattern of phase index 1, where the machine state says the motors
-        // stand, so the first step is a plain half-step for the simulated motors.
+        // The port detection's test bytes pulsed the latch lines: latch pattern 1 back into the
+        // drivers, where the machine state says the motors stand, so the first step is a plain
+        // half-step for the simulated motors. (Those bytes also counted as motor faults.)
         write_data(machine, phase_pattern[1] + latch_mask[1] + latch_mask[2] + latch_mask[3]);
         write_data(machine, phase_pattern[1]);
         sim.clear_accesses();

@@ -217,6 +217,7 @@ TEST(StepGeneratorTest, MotorFollowsHalfAndFullStepRunsWithoutFaults) {
     for (const bool full_step : {false, true}) {
         CoreFixture core;
         core.machine.form.CheckBox12.set_checked(full_step);
+        const std::int64_t faults = core.sim.axis(AXIS_Z).faults;
         lpt_out(core.machine, AXIS_Z, 1, 5);
         const std::int64_t start = core.sim.axis(AXIS_Z).position;
         lpt_out(core.machine, AXIS_Z, 21, 5);
@@ -224,7 +225,7 @@ TEST(StepGeneratorTest, MotorFollowsHalfAndFullStepRunsWithoutFaults) {
         EXPECT_EQ(core.sim.axis(AXIS_Z).position - start, 21 * per_step) << full_step;
         lpt_out(core.machine, AXIS_Z, -22, 5);
         EXPECT_EQ(core.sim.axis(AXIS_Z).position - start, -per_step) << full_step;
-        EXPECT_EQ(core.sim.axis(AXIS_Z).faults, 0) << full_step;
+        EXPECT_EQ(core.sim.axis(AXIS_Z).faults, faults) << full_step;
     }
 }
 

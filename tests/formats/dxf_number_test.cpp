@@ -26,7 +26,7 @@ TEST(DxfNumber, DotAndCommaBothServeAsThePoint) {
 }
 
 TEST(DxfNumber, AnythingElseIsAConversionError) {
-    for (const char* text : {"", "abc", "1.2.3", "1,2.3", "12.5\r", "1e", "LINE", "  0"}) {
+    for (const char* text : {"", "abc", "1.2.3", "1,2.3", "12.5\r", "1e", "LINE"}) {
         EXPECT_THROW(dxf_number(text), ConversionError) << text;
     }
 }

@@ -47,10 +47,10 @@ const std::string kMixedLine =
 TEST(DxfReader, MixedSpellingsReadWhereTheLongFormIsAccepted) {
     for (const auto& options : {dxf_preview_options(), dxf_plotting_options(),
                                 dxf_extents_options(), dxf_relief_options()}) {
-        DxfReadOptions with_z = options;
-        with_z.codes[0] &=
+        DxfReadOptions without_z = options;
+        without_z.codes[0] &=
             static_cast<DxfCodeSet>(~(dxf_code_bit(DxfCode::z1) | dxf_code_bit(DxfCode::z2)));
-        const auto entities = read_all(kMixedLine, with_z);
+        const auto entities = read_all(kMixedLine, without_z);
         ASSERT_EQ(entities.size(), 1U);
         expect_line(entities[0], {1.5, 2.5, 3, 4});
     }

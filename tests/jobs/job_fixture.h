@@ -14,10 +14,12 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../core/core_fixture.h"
@@ -25,6 +27,8 @@
 namespace mirtak {
 
 inline constexpr double kStepsPerMm = 100;
+// The middle byte of motors_off: all three latches with the coils off; no step byte is this.
+inline constexpr std::uint8_t kMotorsOffLatch = 0x70;
 
 // Where the simulated tool stood, in mm, each time one of its axes moved.
 struct ToolPoint {
@@ -41,13 +45,16 @@ public:
                   (std::string(info->test_suite_name()) + "." + info->name());
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
-        machine.port_connection->set_access_listener([this](const PortAccess&) {
+        machine.port_connection->set_access_listener([this](const PortAccess& a) {
             host.charge_port_access();
             const ToolPoint p{sim.coordinate_mm(AXIS_X), sim.coordinate_mm(AXIS_Y),
                               sim.coordinate_mm(AXIS_Z)};
-            const ToolPoint& last = path.empty() ? ToolPoint{} : path.back();
+            const ToolPoint& last = path.empty() ? start_ : path.back();
             if (p.x != last.x || p.y != last.y || p.z != last.z) {
                 path.push_back(p);
+            }
+            if (a.write && a.address == (LPT_SEL_2 | LPT_DATA) && a.value == kMotorsOffLatch) {
+                releases.push_back(p);
             }
         });
     }
@@ -69,7 +76,7 @@ public:
     // lifts and lowers between these.
     std::vector<double> heights_of_xy_travel() const {
         std::vector<double> heights;
-        ToolPoint prev{};
+        ToolPoint prev = start_;
         for (const ToolPoint& p : path) {
             if ((p.x != prev.x || p.y != prev.y) && (heights.empty() || heights.back() != p.z)) {
                 heights.push_back(p.z);
@@ -79,20 +86,37 @@ public:
         return heights;
     }
 
-    // How many times motors_off ran: with CheckBox16 checked every move and every down_up
-    // releases the motors once, so this counts the moves the job issued.
-    std::size_t motors_off_count() const {
-        std::size_t n = 0;
-        for (const std::uint8_t b : data_writes()) {
-            n += b == 0x70 ? 1 : 0;
+    // The heights the tool stopped at: with CheckBox16 checked every move and every down_up
+    // releases the motors (down_up before its Z move, a move after it), so the tool's Z at each
+    // release, consecutive equal heights merged, and its final Z are the levels it went to.
+    std::vector<double> z_levels() const {
+        std::vector<double> levels;
+        for (const ToolPoint& p : releases) {
+            if (levels.empty() || levels.back() != p.z) {
+                levels.push_back(p.z);
+            }
         }
-        return n;
+        if (levels.empty() || levels.back() != tool().z) {
+            levels.push_back(tool().z);
+        }
+        return levels;
     }
 
+    // Starts the record anew where the tool stands now.
+    void forget_path() {
+        path.clear();
+        releases.clear();
+        start_ = tool();
+    }
+
+    // Every point of the tool's path, in order, each time one of its axes moved.
     std::vector<ToolPoint> path;
+    // Where the tool stood at each motors_off: with CheckBox16 checked, once per move issued.
+    std::vector<ToolPoint> releases;
 
 private:
     std::filesystem::path folder_;
+    ToolPoint start_;
 };
 
 // DXF texts: entities in the ENTITIES section, each with a handle and a layer before its codes.
@@ -104,16 +128,11 @@ inline std::string dxf(std::initializer_list<std::string> entities) {
     return text + "  0\nENDSEC\n  0\nEOF\n";
 }
 
-inline std::string number(double v) {
-    std::string s = std::to_string(v);
-    return s;
-}
-
 inline std::string entity(const std::string& name,
                           std::initializer_list<std::pair<const char*, double>> codes) {
     std::string text = "  0\n" + name + "\n  5\n1F\n  8\n0\n";
     for (const auto& [code, value] : codes) {
-        text += std::string(code) + "\n" + number(value) + "\n";
+        text += std::string(code) + "\n" + std::to_string(value) + "\n";
     }
     return text;
 }

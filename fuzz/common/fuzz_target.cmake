@@ -1,0 +1,19 @@
+# One libFuzzer executable from the .cpp files of the calling folder and the reader sources it
+# exercises, all compiled with the fuzzer's coverage and the sanitizers.
+if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "The fuzz targets need clang++ (-DCMAKE_CXX_COMPILER=clang++)")
+endif()
+
+function(mirtak_fuzz_target target)
+    file(GLOB own CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    set(sources ${own})
+    foreach(layer ${ARGN})
+        file(GLOB layer_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${layer}/*.cpp)
+        list(APPEND sources ${layer_sources})
+    endforeach()
+    add_executable(${target} ${sources})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    set(flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    target_compile_options(${target} PRIVATE ${flags} -Wall -Wextra -Wpedantic -Wshadow -Werror)
+    target_link_options(${target} PRIVATE ${flags})
+endfunction()

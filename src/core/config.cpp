@@ -1,0 +1,262 @@
+#include "core/config.h"
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "common/number_text.h"
+#include "common/platform_error.h"
+#include "core/ini_file.h"
+
+namespace mirtak {
+
+namespace {
+
+constexpr std::string_view kCfgSection = "SOME";
+constexpr std::string_view kRezSection = "rez";
+constexpr std::string_view kCfgMissing = "Фай конфигурации отсутствует";
+constexpr std::string_view kCaption = "Mirtak-cnc-7.3";
+
+// A file to be read or written: present, or in a place that cannot be looked at, where the read or
+// write then reports the real reason.
+bool file_present(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec) || ec;
+}
+
+// The pixel width of the work table bitmap that the larger table travel fills.
+constexpr long double kTablePixels = 2000;
+
+// A float of cfg.ini: the general form with the locale's separator; unreadable gives the default.
+double read_float(const IniDocument& ini, std::string_view key, double fallback) {
+    const std::optional<std::string> text = ini.value(kCfgSection, key);
+    if (!text) {
+        return fallback;
+    }
+    try {
+        return parse_float(*text, locale_decimal_separator());
+    } catch (const ConversionError&) {
+        return fallback;
+    }
+}
+
+std::int32_t read_integer(const IniDocument& ini, std::string_view key, std::int32_t fallback) {
+    const std::optional<std::string> text = ini.value(kCfgSection, key);
+    if (!text) {
+        return fallback;
+    }
+    try {
+        return parse_edit_integer(*text);
+    } catch (const ConversionError&) {
+        return fallback;
+    }
+}
+
+bool read_bool(const IniDocument& ini, std::string_view key, bool fallback) {
+    return read_integer(ini, key, fallback ? 1 : 0) != 0;
+}
+
+// A pin key names data line 1..8; the mask is the bit of that line. A number outside 1..8 names
+// no line of the port and would give a mask that shifts out of the byte or collides with the
+// spindle bit in a way no wiring can mean, so it is treated like an unreadable value: the key's
+// default line.
+int read_pin_mask(const IniDocument& ini, std::string_view key, int default_line) {
+    int line = read_integer(ini, key, default_line);
+    if (line < 1 || line > 8) {
+        line = default_line;
+    }
+    return 1 << (line - 1);
+}
+
+void write_float(const Machine& m, std::string_view key, double value) {
+    write_ini_value(m.cfg_path(), kCfgSection, key,
+                    format_general(value, locale_decimal_separator()));
+}
+
+void write_integer(const Machine& m, std::string_view key, std::int32_t value) {
+    write_ini_value(m.cfg_path(), kCfgSection, key, std::to_string(value));
+}
+
+void write_bool(const Machine& m, std::string_view key, bool value) {
+    write_ini_value(m.cfg_path(), kCfgSection, key, value ? "1" : "0");
+}
+
+AxisTable<Edit*> steps_edits(MainForm& f) {
+    return {&f.Edit1, &f.Edit2, &f.Edit3};
+}
+AxisTable<Edit*> table_edits(MainForm& f) {
+    return {&f.Edit6, &f.Edit7, &f.Edit8};
+}
+AxisTable<Edit*> backlash_edits(MainForm& f) {
+    return {&f.ly_x, &f.ly_y, &f.ly_z};
+}
+
+std::int32_t& table_size(MachineState& s, int axis) {
+    return axis == AXIS_X ? s.table_x : axis == AXIS_Y ? s.table_y : s.table_z;
+}
+
+void show_manual_speed(Machine& m) {
+    m.form.Label46.set_caption(format_fixed4(speed_ru(m), locale_decimal_separator()));
+}
+
+// Without a readable cfg.ini the machine would keep a geometry of zeros, with which no step can
+// be paced and no grid drawn. It takes the values the settings edits show instead (the form's
+// 400 steps per mm, 150 x 150 x 50 mm, no backlash), as "Применить/сохранить" would.
+void take_settings_edits(Machine& m) {
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        m.state.steps_per_mm[axis] = parse_edit_number(steps_edits(m.form)[axis]->text());
+        table_size(m.state, axis) = parse_edit_integer(table_edits(m.form)[axis]->text());
+        m.state.backlash_mm[axis] = parse_edit_number(backlash_edits(m.form)[axis]->text());
+    }
+    show_manual_speed(m);
+    mashtab_stola(m);
+}
+
+struct RezKey {
+    std::string_view key;
+    Edit MainForm::*edit;
+    std::string_view fallback;
+};
+
+constexpr RezKey kRezKeys[] = {
+    {"sped", &MainForm::e_sped, "2"},         {"sped2", &MainForm::e_sped2, "2"},
+    {"sped_dow", &MainForm::e_sped_dow, "2"}, {"sped_up", &MainForm::e_sped_up, "2"},
+    {"pero", &MainForm::e_pero, "1"},         {"glubs", &MainForm::e_glubs, "1"},
+};
+
+}  // namespace
+
+double speed_ru(const Machine& m) {
+    const long double p = m.form.TrackBar1.position();
+    return static_cast<double>(std::nearbyint(p * p / 700 / 0.001L) * 0.001L);
+}
+
+void mashtab_stola(Machine& m) {
+    const std::int32_t larger =
+        m.state.table_x > m.state.table_y ? m.state.table_x : m.state.table_y;
+    // The grid is drawn table_scale pixels per mm: a table of 4000 mm or more would round to 0, and
+    // a table of 0 mm would divide by zero, so the scale is kept at 1 or more.
+    long double scale = 1;
+    if (larger > 0) {
+        scale = std::nearbyint(kTablePixels / larger);
+    }
+    m.state.table_scale = scale < 1 ? 1 : static_cast<std::int32_t>(scale);
+}
+
+void load_cfg(Machine& m) {
+    if (!file_present(m.cfg_path())) {
+        m.host.message_box(kCfgMissing, kCaption);
+        take_settings_edits(m);
+        return;
+    }
+    IniDocument ini;
+    try {
+        ini = read_ini_file(m.cfg_path());
+    } catch (const FileError& e) {
+        m.host.error_box(e.what());
+        take_settings_edits(m);
+        return;
+    }
+    const char separator = locale_decimal_separator();
+    MachineState& s = m.state;
+    MainForm& f = m.form;
+
+    const AxisTable<std::string_view> steps_keys{"itx", "ity", "itz"};
+    const AxisTable<std::string_view> table_keys{"x_gab", "y_gab", "z_gab"};
+    const AxisTable<std::string_view> backlash_keys{"ly_x", "ly_y", "ly_z"};
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        s.steps_per_mm[axis] = read_float(ini, steps_keys[axis], 400);
+        steps_edits(f)[axis]->set_text(format_fixed4(s.steps_per_mm[axis], separator));
+    }
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        table_size(s, axis) = read_integer(ini, table_keys[axis], 100);
+        table_edits(f)[axis]->set_text(std::to_string(table_size(s, axis)));
+    }
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        s.backlash_mm[axis] = read_float(ini, backlash_keys[axis], 0);
+        backlash_edits(f)[axis]->set_text(format_general(s.backlash_mm[axis], separator));
+    }
+    show_manual_speed(m);
+
+    f.CheckBox20.set_checked(read_bool(ini, "st/dir", false));
+    f.CheckBox18.set_checked(read_bool(ini, "konech", false));
+    f.CheckBox12.set_checked(read_bool(ini, "ful_st", false));
+    f.CheckBox19.set_checked(read_bool(ini, "gab", false));
+    f.CheckBox16.set_checked(read_bool(ini, "off_move", false));
+
+    s.step_mask[AXIS_X] = read_pin_mask(ini, "xstep", 5);
+    s.step_mask[AXIS_Y] = read_pin_mask(ini, "ystep", 3);
+    s.step_mask[AXIS_Z] = read_pin_mask(ini, "zstep", 1);
+    s.dir_mask[AXIS_X] = read_pin_mask(ini, "xdir", 6);
+    s.dir_mask[AXIS_Y] = read_pin_mask(ini, "ydir", 4);
+    s.dir_mask[AXIS_Z] = read_pin_mask(ini, "zdir", 2);
+
+    mashtab_stola(m);
+}
+
+void save_cfg(Machine& m) {
+    if (!file_present(m.cfg_path())) {
+        m.host.message_box(kCfgMissing, kCaption);
+        return;
+    }
+    MachineState& s = m.state;
+    MainForm& f = m.form;
+
+    // Each value is taken and each key written as it comes, so a text that does not convert stops
+    // here with what came before it already in effect and on disk.
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        s.steps_per_mm[axis] = parse_edit_number(steps_edits(f)[axis]->text());
+    }
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        table_size(s, axis) = parse_edit_integer(table_edits(f)[axis]->text());
+    }
+    write_float(m, "itx", s.steps_per_mm[AXIS_X]);
+    write_float(m, "ity", s.steps_per_mm[AXIS_Y]);
+    write_float(m, "itz", s.steps_per_mm[AXIS_Z]);
+    write_integer(m, "x_gab", s.table_x);
+    write_integer(m, "y_gab", s.table_y);
+    write_integer(m, "z_gab", s.table_z);
+
+    const AxisTable<std::string_view> backlash_keys{"ly_x", "ly_y", "ly_z"};
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        s.backlash_mm[axis] = parse_edit_number(backlash_edits(f)[axis]->text());
+        write_float(m, backlash_keys[axis], s.backlash_mm[axis]);
+    }
+
+    write_bool(m, "st/dir", f.CheckBox20.checked());
+    write_bool(m, "konech", f.CheckBox18.checked());
+    write_bool(m, "ful_st", f.CheckBox12.checked());
+    write_bool(m, "gab", f.CheckBox19.checked());
+    write_bool(m, "off_move", f.CheckBox16.checked());
+
+    mashtab_stola(m);
+}
+
+void SpeedButton1Click(Machine& m) {
+    if (!file_present(m.rez_path())) {
+        return;
+    }
+    const IniDocument ini = read_ini_file(m.rez_path());
+    for (const RezKey& k : kRezKeys) {
+        (m.form.*k.edit).set_text(ini.read_string(kRezSection, k.key, k.fallback));
+    }
+}
+
+void SpeedButton2Click(Machine& m) {
+    for (const RezKey& k : kRezKeys) {
+        write_ini_value(m.rez_path(), kRezSection, k.key, (m.form.*k.edit).text());
+    }
+}
+
+void get_rejim(Machine& m) {
+    MachineState& s = m.state;
+    const MainForm& f = m.form;
+    s.work_speed = parse_edit_number(f.e_sped.text());
+    s.rapid_speed = parse_edit_number(f.e_sped2.text());
+    s.travel_height = parse_edit_number(f.e_pero.text());
+    s.z_rapid_speed = parse_edit_number(f.e_sped_up.text());
+    s.z_work_speed = parse_edit_number(f.e_sped_dow.text());
+}
+
+}  // namespace mirtak

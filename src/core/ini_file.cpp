@@ -1,0 +1,302 @@
+#include "core/ini_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <system_error>
+
+#include "common/platform_error.h"
+
+namespace mirtak {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kBlanks = " \t\r";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view trim(std::string_view s) {
+    const std::size_t first = s.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+}
+
+char lower_ascii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower_ascii(a[i]) != lower_ascii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool has_line_break(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// The section a "[name]" line opens; nullopt for any other line.
+std::optional<std::string_view> section_name(std::string_view line) {
+    const std::string_view t = trim(line);
+    if (t.empty() || t.front() != '[') {
+        return std::nullopt;
+    }
+    const std::string_view inside = t.substr(1);
+    return trim(inside.substr(0, inside.find(']')));
+}
+
+void check_names(std::string_view section, std::string_view key) {
+    if (section.empty() || trim(section) != section || has_line_break(section) ||
+        section.find(']') != std::string_view::npos) {
+        throw std::invalid_argument("profile section name cannot be stored: " +
+                                    std::string(section));
+    }
+    if (key.empty() || trim(key) != key || has_line_break(key) || key.front() == '[' ||
+        key.find('=') != std::string_view::npos) {
+        throw std::invalid_argument("profile key name cannot be stored: " + std::string(key));
+    }
+}
+
+std::string describe(std::string_view what, const fs::path& path, int error) {
+    return std::string(what) + " " + path.string() + ": " + std::generic_category().message(error);
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string random_suffix() {
+    static std::mt19937 generator{std::random_device{}()};
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (int i = 0; i < 8; ++i) {
+        out += kDigits[generator() % 16];
+    }
+    return out;
+}
+
+// A new file next to `target` that no one else has, open for writing.
+FilePtr create_temporary(const fs::path& target, fs::path& temporary) {
+    constexpr int kAttempts = 100;
+    for (int attempt = 0;; ++attempt) {
+        temporary =
+            target.parent_path() / ("." + target.filename().string() + ".tmp-" + random_suffix());
+        FilePtr f(std::fopen(temporary.string().c_str(), "wbx"));
+        if (f) {
+            return f;
+        }
+        if (errno != EEXIST || attempt + 1 == kAttempts) {
+            throw FileError(describe("Не удаётся записать файл", target, errno));
+        }
+    }
+}
+
+// Writes the bytes and makes sure they are on the disk before the file is renamed into place.
+int write_and_flush(FilePtr f, std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size() ||
+        std::fflush(f.get()) != 0 || ::fsync(::fileno(f.get())) != 0) {
+        return errno;
+    }
+    if (std::fclose(f.release()) != 0) {
+        return errno;
+    }
+    return 0;
+}
+
+void replace_file_atomically(const fs::path& path, std::string_view bytes) {
+    std::error_code ec;
+    fs::path target = path;
+    if (fs::is_symlink(path, ec)) {
+        const fs::path resolved = fs::canonical(path, ec);
+        if (!ec) {
+            target = resolved;
+        }
+    }
+    fs::path temporary;
+    FilePtr f = create_temporary(target, temporary);
+    if (const int error = write_and_flush(std::move(f), bytes); error != 0) {
+        fs::remove(temporary, ec);
+        throw FileError(describe("Не удаётся записать файл", target, error));
+    }
+    const fs::file_status old_status = fs::status(target, ec);
+    if (!ec && fs::exists(old_status)) {
+        fs::permissions(temporary, old_status.permissions(), ec);
+    }
+    fs::rename(temporary, target, ec);
+    if (ec) {
+        const int error = ec.value();
+        fs::remove(temporary, ec);
+        throw FileError(describe("Не удаётся записать файл", target, error));
+    }
+}
+
+}  // namespace
+
+IniDocument::IniDocument(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t newline = text.find('\n', pos);
+        if (newline == std::string_view::npos) {
+            lines_.push_back({std::string(text.substr(pos)), ""});
+            break;
+        }
+        const bool crlf = newline > pos && text[newline - 1] == '\r';
+        const std::size_t end = crlf ? newline - 1 : newline;
+        lines_.push_back({std::string(text.substr(pos, end - pos)), crlf ? "\r\n" : "\n"});
+        pos = newline + 1;
+    }
+    if (!lines_.empty() && std::string_view(lines_.front().content).starts_with(kByteOrderMark)) {
+        bom_ = true;
+    }
+}
+
+std::string_view IniDocument::body(std::size_t i) const {
+    std::string_view content = lines_[i].content;
+    if (i == 0 && bom_) {
+        content.remove_prefix(kByteOrderMark.size());
+    }
+    return content;
+}
+
+std::optional<std::size_t> IniDocument::find_section(std::string_view section) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const std::optional<std::string_view> name = section_name(body(i));
+        if (name && same_name(*name, section)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::size_t IniDocument::section_end(std::size_t header) const {
+    std::size_t i = header + 1;
+    while (i < lines_.size() && !section_name(body(i))) {
+        ++i;
+    }
+    return i;
+}
+
+std::optional<std::size_t> IniDocument::find_key(std::size_t header, std::string_view key) const {
+    const std::size_t end = section_end(header);
+    for (std::size_t i = header + 1; i < end; ++i) {
+        const std::string_view line = body(i);
+        const std::size_t equals = line.find('=');
+        if (equals != std::string_view::npos && same_name(trim(line.substr(0, equals)), key)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> IniDocument::value(std::string_view section,
+                                              std::string_view key) const {
+    const std::optional<std::size_t> header = find_section(section);
+    if (!header) {
+        return std::nullopt;
+    }
+    const std::optional<std::size_t> line = find_key(*header, key);
+    if (!line) {
+        return std::nullopt;
+    }
+    const std::string_view content = body(*line);
+    return std::string(trim(content.substr(content.find('=') + 1)));
+}
+
+std::string IniDocument::read_string(std::string_view section, std::string_view key,
+                                     std::string_view fallback) const {
+    return value(section, key).value_or(std::string(fallback));
+}
+
+void IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
+    check_names(section, key);
+    if (has_line_break(value)) {
+        throw FileError("Значение ключа " + std::string(key) +
+                        " не может содержать перевод строки");
+    }
+    const std::string assignment = std::string(key) + "=" + std::string(value);
+    const std::optional<std::size_t> header = find_section(section);
+    if (!header) {
+        insert_line(lines_.size(), "[" + std::string(section) + "]");
+        insert_line(lines_.size(), assignment);
+        return;
+    }
+    if (const std::optional<std::size_t> line = find_key(*header, key)) {
+        std::string& content = lines_[*line].content;
+        content = content.substr(0, content.find('=') + 1) + std::string(value);
+        return;
+    }
+    std::size_t last = section_end(*header) - 1;
+    while (last > *header && trim(body(last)).empty()) {
+        --last;
+    }
+    insert_line(last + 1, assignment);
+}
+
+std::string IniDocument::text() const {
+    std::string out;
+    for (const Line& line : lines_) {
+        out += line.content;
+        out += line.end;
+    }
+    return out;
+}
+
+std::string IniDocument::new_line_end() const {
+    for (const Line& line : lines_) {
+        if (!line.end.empty()) {
+            return line.end;
+        }
+    }
+    return "\n";
+}
+
+void IniDocument::insert_line(std::size_t at, std::string content) {
+    const std::string end = new_line_end();
+    if (at > 0 && lines_[at - 1].end.empty()) {
+        lines_[at - 1].end = end;
+    }
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(content), end});
+}
+
+IniDocument read_ini_file(const fs::path& path) {
+    FilePtr f(std::fopen(path.string().c_str(), "rb"));
+    if (!f) {
+        if (errno == ENOENT) {
+            return {};
+        }
+        throw FileError(describe("Не удаётся прочитать файл", path, errno));
+    }
+    std::string bytes;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) {
+        bytes.append(buffer, n);
+    }
+    if (std::ferror(f.get()) != 0) {
+        throw FileError(describe("Не удаётся прочитать файл", path, errno));
+    }
+    return IniDocument(bytes);
+}
+
+void write_ini_value(const fs::path& path, std::string_view section, std::string_view key,
+                     std::string_view value) {
+    IniDocument document = read_ini_file(path);
+    document.set(section, key, value);
+    replace_file_atomically(path, document.text());
+}
+
+}  // namespace mirtak

@@ -1,0 +1,82 @@
+#include "core/startup.h"
+
+#include <string>
+
+#include "common/number_text.h"
+#include "core/config.h"
+#include "core/handler_guard.h"
+#include "core/step_generator.h"
+#include "port/lpt_constants.h"
+
+namespace mirtak {
+
+namespace {
+
+void report_port_failure(Machine& m) {
+    const PortChannel& channel = m.port_connection->channel();
+    std::string text = "Ошибка при создании объекта Lpt,  драйвер ERROR,  код = " +
+                       std::to_string(channel.open_error());
+    // On Linux the code alone rarely tells the operator what to do (join the lp group, load the
+    // parport driver), so the channel's advice follows on its own line.
+    if (const std::string hint = channel.open_hint(); !hint.empty()) {
+        text += "\n" + hint;
+    }
+    m.host.message_box(text, "ERROR");
+    m.host.terminate();
+}
+
+void list_ports(Machine& m) {
+    ComboBox& box = m.form.ComboBox1;
+    box.clear_items();
+    box.set_item_index(-1);
+    box.set_text("");
+    struct Port {
+        std::uint8_t selector;
+        const char* name;
+    };
+    for (const Port& p :
+         {Port{LPT_SEL_1, "$3BC"}, Port{LPT_SEL_2, "$378"}, Port{LPT_SEL_3, "$278"}}) {
+        if (m.port_connection->PortPresent(p.selector)) {
+            box.add_item(p.name);
+        }
+    }
+    if (!box.items().empty()) {
+        box.set_item_index(0);
+    }
+}
+
+}  // namespace
+
+void FormCreate(Machine& m, const TableBitmapHooks& table) {
+    m.port_connection = m.make_port();
+    if (!m.port_connection->IsOpen()) {
+        report_port_failure(m);
+    }
+    list_ports(m);
+    load_cfg(m);
+    m.state.pos_x = 0;
+    m.state.pos_y = 0;
+    m.state.pos_z = 0;
+    if (table.create) {
+        table.create();
+    }
+    // The edit still holds the form's text here: rez.ini is loaded into it only below, and the job
+    // parameters follow the edits when a job starts.
+    m.state.travel_height = parse_edit_number(m.form.e_pero.text());
+    if (table.clear_and_draw_grid) {
+        table.clear_and_draw_grid();
+    }
+    m.state.trace_prev_z = 0;
+    guarded(m.host, [&m] { SpeedButton1Click(m); });
+    m.form.StatusBar1.set_font_size(11);
+}
+
+void FormClose(Machine& m) {
+    motors_off(m);
+}
+
+void FormDestroy(Machine& m) {
+    m.port_connection.reset();
+}
+
+}  // namespace mirtak

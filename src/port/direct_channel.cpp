@@ -1,0 +1,97 @@
+#include "port/direct_channel.h"
+
+#include <array>
+#include <cerrno>
+#include <utility>
+
+#include "port/lpt_constants.h"
+
+#if defined(__x86_64__) && defined(__linux__)
+#include <sys/io.h>
+#endif
+
+namespace mirtak {
+
+namespace {
+
+constexpr std::array<std::uint16_t, 3> kBases{LPT_BASE_1, LPT_BASE_2, LPT_BASE_3};
+constexpr unsigned long kRegisters = 3;  // data, status, control
+
+bool reachable(std::uint8_t address) {
+    return (address & 7) < kRegisters;
+}
+
+}  // namespace
+
+#if defined(__x86_64__) && defined(__linux__)
+DirectCalls system_direct_calls() {
+    return DirectCalls{
+        [](unsigned long from, unsigned long count, int on) { return ::ioperm(from, count, on); },
+        [](std::uint16_t port) { return static_cast<std::uint8_t>(::inb(port)); },
+        [](std::uint8_t value, std::uint16_t port) { ::outb(value, port); },
+    };
+}
+#else
+DirectCalls system_direct_calls() {
+    return DirectCalls{
+        [](unsigned long, unsigned long, int) {
+            errno = ENOSYS;
+            return -1;
+        },
+        [](std::uint16_t) { return std::uint8_t{0xFF}; },
+        [](std::uint8_t, std::uint16_t) {},
+    };
+}
+#endif
+
+DirectChannel::DirectChannel(DirectCalls calls) : calls_(std::move(calls)) {
+    for (std::size_t i = 0; i < kBases.size(); ++i) {
+        if (calls_.ioperm(kBases[i], kRegisters, 1) < 0) {
+            open_error_ = errno;
+            release(i);
+            return;
+        }
+    }
+    open_ = true;
+}
+
+DirectChannel::~DirectChannel() {
+    if (open_) {
+        release(kBases.size());
+    }
+}
+
+void DirectChannel::release(std::size_t granted) {
+    for (std::size_t i = 0; i < granted; ++i) {
+        calls_.ioperm(kBases[i], kRegisters, 0);
+    }
+}
+
+std::string DirectChannel::open_hint() const {
+    if (open_error_ == EPERM || open_error_ == EACCES) {
+        return "Прямой доступ к портам разрешён только root: запустите от root или выберите "
+               "--port ppdev.";
+    }
+    if (open_error_ == ENOSYS) {
+        return "Прямой доступ к портам в этой системе невозможен: выберите --port ppdev.";
+    }
+    return {};
+}
+
+bool DirectChannel::read(std::uint8_t address, std::uint8_t& value) {
+    if (!open_ || !reachable(address)) {
+        return false;
+    }
+    value = calls_.in(io_address(address));
+    return true;
+}
+
+bool DirectChannel::write(std::uint8_t address, std::uint8_t value) {
+    if (!open_ || !reachable(address)) {
+        return false;
+    }
+    calls_.out(value, io_address(address));
+    return true;
+}
+
+}  // namespace mirtak

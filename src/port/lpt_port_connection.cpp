@@ -1,0 +1,110 @@
+#include "port/lpt_port_connection.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "port/channel_factory.h"
+
+namespace mirtak {
+
+TLptPortConnection::TLptPortConnection(std::unique_ptr<PortChannel> channel)
+    : channel_(std::move(channel)) {
+    if (!channel_) {
+        throw std::invalid_argument("TLptPortConnection needs a channel");
+    }
+    if (IsOpen()) {
+        Present = {PortPresent(LPT_SEL_1), PortPresent(LPT_SEL_2), PortPresent(LPT_SEL_3)};
+    }
+}
+
+TLptPortConnection::~TLptPortConnection() = default;
+
+bool TLptPortConnection::IsOpen() const {
+    return channel_->is_open();
+}
+
+// A batch stops at the first access that fails, so that no later byte of it reaches the port out
+// of its sequence; the result says whether every pair went through.
+bool TLptPortConnection::ReadPairs(LptPair* pairs, unsigned count) {
+    if (!IsOpen() || (pairs == nullptr && count > 0)) {
+        return false;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        LptPair& pair = pairs[i];
+        const bool ok = channel_->read(pair.address, pair.data);
+        if (listener_) {
+            listener_(PortAccess{false, pair.address, pair.data, ok});
+        }
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TLptPortConnection::WritePairs(const LptPair* pairs, unsigned count) {
+    if (!IsOpen() || (pairs == nullptr && count > 0)) {
+        return false;
+    }
+    for (unsigned i = 0; i < count; ++i) {
+        const LptPair& pair = pairs[i];
+        const bool ok = channel_->write(pair.address, pair.data);
+        if (listener_) {
+            listener_(PortAccess{true, pair.address, pair.data, ok});
+        }
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The pair starts with data 0 and a failed read leaves it so: a failed read gives 0.
+std::uint8_t TLptPortConnection::ReadRegister(std::uint8_t selector, std::uint8_t reg) {
+    LptPair pair{static_cast<std::uint8_t>(selector | reg), 0};
+    ReadPairs(&pair, 1);
+    return pair.data;
+}
+
+bool TLptPortConnection::WriteRegister(std::uint8_t selector, std::uint8_t reg,
+                                       std::uint8_t value) {
+    const LptPair pair{static_cast<std::uint8_t>(selector | reg), value};
+    return WritePairs(&pair, 1);
+}
+
+// The data latch must take 0x00, 0x55 and 0xAA; a port whose latch does not read back still
+// counts when its control or status register shows something other than a floating bus. The
+// three test bytes and the restore are always written, even after a read-back has failed.
+bool TLptPortConnection::PortPresent(std::uint8_t selector) {
+    if (!IsOpen()) {
+        return false;
+    }
+    const std::uint8_t saved = ReadRegister(selector, LPT_DATA);
+    bool ok = true;
+    for (const std::uint8_t probe : {std::uint8_t{0x00}, std::uint8_t{0x55}, std::uint8_t{0xAA}}) {
+        WriteRegister(selector, LPT_DATA, probe);
+        if (ok) {
+            ok = ReadRegister(selector, LPT_DATA) == probe;
+        }
+    }
+    WriteRegister(selector, LPT_DATA, saved);
+    if (ok) {
+        return true;
+    }
+    const std::uint8_t control = ReadRegister(selector, LPT_CONTROL);
+    if (control != 0x00 && control != 0xFF) {
+        return true;
+    }
+    const std::uint8_t status = ReadRegister(selector, LPT_STATUS);
+    return status != 0x00 && status != 0xFF;
+}
+
+SimulatedMachine* TLptPortConnection::simulated_machine() {
+    return simulated_machine_of(*channel_);
+}
+
+void TLptPortConnection::set_access_listener(std::function<void(const PortAccess&)> listener) {
+    listener_ = std::move(listener);
+}
+
+}  // namespace mirtak

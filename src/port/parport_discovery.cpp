@@ -1,0 +1,79 @@
+#include "port/parport_discovery.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+
+namespace mirtak {
+
+namespace {
+
+constexpr std::string_view kPrefix = "parport";
+
+// N of a directory named "parportN"; the kernel also keeps "default" there, which is no port.
+std::optional<unsigned> port_number(const std::string& name) {
+    if (name.size() <= kPrefix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0) {
+        return std::nullopt;
+    }
+    const char* first = name.data() + kPrefix.size();
+    const char* last = name.data() + name.size();
+    unsigned n = 0;
+    const auto [end, ec] = std::from_chars(first, last, n);
+    if (ec != std::errc{} || end != last) {
+        return std::nullopt;
+    }
+    return n;
+}
+
+}  // namespace
+
+std::optional<std::uint16_t> parse_base_addr(std::string_view text) {
+    const auto digit = std::find_if(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+    });
+    if (digit == text.end() || std::any_of(text.begin(), digit, [](char c) {
+            return !std::isspace(static_cast<unsigned char>(c));
+        })) {
+        return std::nullopt;
+    }
+    unsigned long value = 0;
+    const char* first = text.data() + (digit - text.begin());
+    const auto [end, ec] = std::from_chars(first, text.data() + text.size(), value);
+    if (ec != std::errc{} || value > 0xFFFF) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(value);
+}
+
+std::vector<ParportDevice> find_parports(const std::filesystem::path& proc_root,
+                                         const std::filesystem::path& dev_root) {
+    std::vector<std::pair<unsigned, ParportDevice>> found;
+    std::error_code ec;
+    const std::filesystem::path dir = proc_root / "sys" / "dev" / "parport";
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        const std::optional<unsigned> n = port_number(name);
+        if (!n) {
+            continue;
+        }
+        std::ifstream file(entry.path() / "base-addr");
+        const std::string text{std::istreambuf_iterator<char>(file), {}};
+        if (const std::optional<std::uint16_t> base = parse_base_addr(text)) {
+            found.emplace_back(*n, ParportDevice{*base, dev_root / name});
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<ParportDevice> ports;
+    ports.reserve(found.size());
+    for (auto& [n, port] : found) {
+        ports.push_back(std::move(port));
+    }
+    return ports;
+}
+
+}  // namespace mirtak

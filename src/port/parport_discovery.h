@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace mirtak {
+
+// A parallel port the kernel knows: its base I/O address and its ppdev device node.
+struct ParportDevice {
+    std::uint16_t base = 0;
+    std::filesystem::path device;
+};
+
+// The ports listed under <proc_root>/sys/dev/parport/parportN (base address from base-addr),
+// ordered by N, each paired with <dev_root>/parportN. Entries without a readable base are left out.
+std::vector<ParportDevice> find_parports(const std::filesystem::path& proc_root,
+                                         const std::filesystem::path& dev_root);
+
+// The first number of a base-addr file ("888\t0" gives 888), nullopt when there is none.
+std::optional<std::uint16_t> parse_base_addr(std::string_view text);
+
+}  // namespace mirtak

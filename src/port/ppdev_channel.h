@@ -1,0 +1,53 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "port/port_channel.h"
+
+namespace mirtak {
+
+// The system calls the ppdev channel makes, with the POSIX contract (-1 and errno on failure), so
+// that a test can stand in for the kernel.
+struct PpdevCalls {
+    std::function<int(const char* path, int flags)> open;
+    std::function<int(int fd)> close;
+    std::function<int(int fd, unsigned long request, unsigned char* arg)> ioctl;
+};
+
+PpdevCalls system_ppdev_calls();
+
+// Real parallel ports through the kernel's ppdev driver. Each selector reaches the /dev/parportN
+// whose base address the kernel reports as $3BC, $378 or $278; each device is opened and claimed
+// at construction and released and closed at destruction. The channel is open when at least one
+// such device could be opened and claimed; a selector without a device fails its accesses.
+class PpdevChannel : public PortChannel {
+  public:
+    PpdevChannel(PpdevCalls calls, const std::filesystem::path& proc_root,
+                 const std::filesystem::path& dev_root);
+    ~PpdevChannel() override;
+    PpdevChannel(const PpdevChannel&) = delete;
+    PpdevChannel& operator=(const PpdevChannel&) = delete;
+
+    std::string name() const override { return "ppdev"; }
+    bool is_open() const override { return open_; }
+    int open_error() const override { return open_error_; }
+    std::string open_hint() const override { return open_hint_; }
+    bool read(std::uint8_t address, std::uint8_t& value) override;
+    bool write(std::uint8_t address, std::uint8_t value) override;
+
+  private:
+    void open_device(std::size_t slot, const std::filesystem::path& device);
+    int fd_for(std::uint8_t address) const;
+
+    PpdevCalls calls_;
+    std::array<int, 3> fds_{-1, -1, -1};  // $3BC, $378, $278
+    bool open_ = false;
+    int open_error_ = 0;
+    std::string open_hint_;
+};
+
+}  // namespace mirtak

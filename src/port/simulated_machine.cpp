@@ -1,0 +1,332 @@
+#include "port/simulated_machine.h"
+
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "port/lpt_constants.h"
+
+namespace mirtak {
+
+namespace {
+
+constexpr std::array<std::uint8_t, 9> kHalfStepOrder{0, 1, 3, 2, 6, 4, 12, 8, 9};  // [1..8]
+constexpr std::array<std::uint8_t, 4> kLatchLine{0, 0x10, 0x20, 0x40};             // [1..3]
+constexpr std::uint8_t kSpindleLine = 0x80;
+constexpr std::uint8_t kControlAtPowerUp = 0x0C;
+constexpr std::uint8_t kFloatingBus = 0xFF;
+
+// Index of a coil pattern in the half-step order, 0 for a pattern that is not in it.
+int half_step_index(std::uint8_t pattern) {
+    for (int i = 1; i <= 8; ++i) {
+        if (kHalfStepOrder[static_cast<std::size_t>(i)] == pattern) {
+            return i;
+        }
+    }
+    return 0;
+}
+
+std::size_t checked_axis(int axis) {
+    if (axis < 1 || axis > 3) {
+        throw std::out_of_range("axis must be 1, 2 or 3");
+    }
+    return static_cast<std::size_t>(axis);
+}
+
+std::int64_t steady_now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+struct SimulatedMachine::Impl {
+    bool step_dir = false;
+    std::array<std::uint8_t, 4> step_mask{};
+    std::array<std::uint8_t, 4> dir_mask{};
+    std::array<double, 4> units_per_mm{1, 1, 1, 1};
+    std::array<std::optional<double>, 4> negative_switch;
+    std::array<std::optional<double>, 4> upper_switch;
+
+    std::array<SimAxis, 4> axes{};
+    // The motors start as if their drivers held pattern 1 (half-step index 1): that is where the
+    // program believes they stand, so its first step, to index 2 or back to index 8, is one
+    // half-step and not a jump.
+    std::array<std::uint8_t, 4> driver{0, 1, 1, 1};
+    std::array<int, 4> energised_index{0, 1, 1, 1};  // last non-zero pattern held, as an index
+
+    std::uint8_t data = 0;
+    std::uint8_t control = kControlAtPowerUp;
+    std::int64_t spindle_switchings = 0;
+
+    std::function<std::int64_t()> now_ns = steady_now_ns;
+    bool recording = true;
+    std::vector<RecordedAccess> accesses;
+    bool fail_reads = false;
+    bool fail_writes = false;
+
+    double coordinate(std::size_t axis) const {
+        return static_cast<double>(axes[axis].position) / units_per_mm[axis];
+    }
+
+    void move(std::size_t axis, int delta) {
+        SimAxis& a = axes[axis];
+        const int direction = delta > 0 ? 1 : -1;
+        if (a.direction != 0 && a.direction != direction) {
+            ++a.reversals;
+        }
+        a.direction = direction;
+        a.position += delta;
+        ++a.steps;
+    }
+
+    // A driver is a transparent latch: while its line is high it follows bits 0..3.
+    void latch_patterns(std::uint8_t value) {
+        for (std::size_t axis = 1; axis <= 3; ++axis) {
+            if ((value & kLatchLine[axis]) == 0) {
+                continue;
+            }
+            const auto pattern = static_cast<std::uint8_t>(value & 0x0F);
+            if (pattern == driver[axis]) {
+                continue;
+            }
+            driver[axis] = pattern;
+            if (pattern != 0) {
+                follow_pattern(axis, pattern);
+            }
+        }
+    }
+
+    // The rotor follows a neighbouring pattern of the half-step order (one coil to two, or two
+    // half-steps at once in full-step mode). A pattern outside the order, or a jump of three or
+    // four half-steps, leaves the rotor where nobody can tell: a fault, and no motion counted. The
+    // coils then hold the new pattern, so the next change is judged from it.
+    void follow_pattern(std::size_t axis, std::uint8_t pattern) {
+        const int index = half_step_index(pattern);
+        if (index == 0) {
+            ++axes[axis].faults;
+            return;
+        }
+        const int forward = (index - energised_index[axis] + 8) % 8;
+        energised_index[axis] = index;
+        switch (forward) {
+            case 0:
+                return;
+            case 1:
+            case 2:
+                move(axis, forward);
+                return;
+            case 6:
+            case 7:
+                move(axis, forward - 8);
+                return;
+            default:
+                ++axes[axis].faults;
+        }
+    }
+
+    void pulse_steps(std::uint8_t before, std::uint8_t value) {
+        for (std::size_t axis = 1; axis <= 3; ++axis) {
+            const std::uint8_t step = step_mask[axis];
+            if (step == 0 || (before & step) != 0 || (value & step) == 0) {
+                continue;
+            }
+            move(axis, (value & dir_mask[axis]) != 0 ? 1 : -1);
+        }
+    }
+
+    void write_data(std::uint8_t value) {
+        const std::uint8_t before = data;
+        data = value;
+        if (((before ^ value) & kSpindleLine) != 0) {
+            ++spindle_switchings;
+        }
+        if (step_dir) {
+            pulse_steps(before, value);
+        } else {
+            latch_patterns(value);
+        }
+    }
+
+    void record(bool write, std::uint8_t address, std::uint8_t value) {
+        if (recording) {
+            accesses.push_back(RecordedAccess{now_ns(), write, address, value});
+        }
+    }
+};
+
+void SimulatedMachine::ImplDeleter::operator()(Impl* impl) const {
+    delete impl;
+}
+
+SimulatedMachine::SimulatedMachine() : impl_(new Impl) {}
+
+void SimulatedMachine::set_phase_wiring() {
+    impl_->step_dir = false;
+}
+
+void SimulatedMachine::set_step_dir_wiring(const std::array<std::uint8_t, 4>& step_mask,
+                                           const std::array<std::uint8_t, 4>& dir_mask) {
+    impl_->step_dir = true;
+    impl_->step_mask = step_mask;
+    impl_->dir_mask = dir_mask;
+    impl_->step_mask[0] = 0;
+    impl_->dir_mask[0] = 0;
+}
+
+bool SimulatedMachine::step_dir_wiring() const {
+    return impl_->step_dir;
+}
+
+void SimulatedMachine::set_units_per_mm(int axis, double units_per_mm) {
+    if (units_per_mm == 0 || !std::isfinite(units_per_mm)) {
+        throw std::invalid_argument("units per mm must be a finite number other than 0");
+    }
+    impl_->units_per_mm[checked_axis(axis)] = units_per_mm;
+}
+
+double SimulatedMachine::coordinate_mm(int axis) const {
+    return impl_->coordinate(checked_axis(axis));
+}
+
+void SimulatedMachine::set_negative_switch(int axis, double mm) {
+    impl_->negative_switch[checked_axis(axis)] = mm;
+}
+
+void SimulatedMachine::set_upper_switch(int axis, double mm) {
+    impl_->upper_switch[checked_axis(axis)] = mm;
+}
+
+void SimulatedMachine::clear_switches() {
+    impl_->negative_switch = {};
+    impl_->upper_switch = {};
+}
+
+std::uint8_t SimulatedMachine::status() const {
+    const Impl& m = *impl_;
+    auto pressed_low = [&m](std::size_t axis) {
+        return m.negative_switch[axis] && m.coordinate(axis) <= *m.negative_switch[axis];
+    };
+    bool upper_pressed = false;
+    for (std::size_t axis = 1; axis <= 3; ++axis) {
+        upper_pressed =
+            upper_pressed || (m.upper_switch[axis] && m.coordinate(axis) >= *m.upper_switch[axis]);
+    }
+    std::uint8_t status = STATUS_SELECT | STATUS_PAPER_END | STATUS_ACK;
+    if (pressed_low(1)) {
+        status &= static_cast<std::uint8_t>(~STATUS_ACK);
+    }
+    if (pressed_low(2)) {
+        status |= STATUS_BUSY;  // pin 11 pulled low reads as a set bit
+    }
+    if (pressed_low(3)) {
+        status &= static_cast<std::uint8_t>(~STATUS_PAPER_END);
+    }
+    if (upper_pressed) {
+        status &= static_cast<std::uint8_t>(~STATUS_SELECT);
+    }
+    return status;
+}
+
+const SimAxis& SimulatedMachine::axis(int axis) const {
+    return impl_->axes[checked_axis(axis)];
+}
+
+void SimulatedMachine::reset_axes() {
+    impl_->axes = {};
+}
+
+bool SimulatedMachine::spindle_on() const {
+    return (impl_->data & kSpindleLine) != 0;
+}
+
+std::int64_t SimulatedMachine::spindle_switchings() const {
+    return impl_->spindle_switchings;
+}
+
+std::uint8_t SimulatedMachine::data_latch() const {
+    return impl_->data;
+}
+
+std::uint8_t SimulatedMachine::control_latch() const {
+    return impl_->control;
+}
+
+std::uint8_t SimulatedMachine::driver_pattern(int axis) const {
+    return impl_->driver[checked_axis(axis)];
+}
+
+void SimulatedMachine::set_clock(std::function<std::int64_t()> now_ns) {
+    impl_->now_ns = now_ns ? std::move(now_ns) : steady_now_ns;
+}
+
+void SimulatedMachine::set_recording(bool on) {
+    impl_->recording = on;
+}
+
+const std::vector<RecordedAccess>& SimulatedMachine::accesses() const {
+    return impl_->accesses;
+}
+
+void SimulatedMachine::clear_accesses() {
+    impl_->accesses.clear();
+}
+
+void SimulatedMachine::set_fail_reads(bool fail) {
+    impl_->fail_reads = fail;
+}
+
+void SimulatedMachine::set_fail_writes(bool fail) {
+    impl_->fail_writes = fail;
+}
+
+// A failed access never reached the port, so it changes nothing and is not recorded.
+bool SimulatedMachine::read(std::uint8_t address, std::uint8_t& value) {
+    if (impl_->fail_reads) {
+        return false;
+    }
+    std::uint8_t result = kFloatingBus;
+    if (base_for_address(address) == LPT_BASE_2) {
+        switch (address & 7) {
+            case LPT_DATA:
+                result = impl_->data;
+                break;
+            case LPT_STATUS:
+                result = status();
+                break;
+            case LPT_CONTROL:
+                result = impl_->control;
+                break;
+            default:
+                break;
+        }
+    }
+    value = result;
+    impl_->record(false, address, result);
+    return true;
+}
+
+bool SimulatedMachine::write(std::uint8_t address, std::uint8_t value) {
+    if (impl_->fail_writes) {
+        return false;
+    }
+    if (base_for_address(address) == LPT_BASE_2) {
+        switch (address & 7) {
+            case LPT_DATA:
+                impl_->write_data(value);
+                break;
+            case LPT_CONTROL:
+                impl_->control = value;
+                break;
+            default:
+                break;
+        }
+    }
+    impl_->record(true, address, value);
+    return true;
+}
+
+}  // namespace mirtak

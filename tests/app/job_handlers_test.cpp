@@ -1,0 +1,293 @@
+#include "app/job_handlers.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app_fixture.h"
+#include "formats/gerber_interpreter.h"
+
+namespace mirtak {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes kMotorsOff{0x00, 0x70, 0x00};
+
+std::string dxf_lines(const std::string& entities) {
+    return "  0\nSECTION\n  2\nENTITIES\n" + entities + "  0\nENDSEC\n  0\nEOF\n";
+}
+std::string dxf_line(const std::string& x1, const std::string& y1, const std::string& x2,
+                     const std::string& y2) {
+    return "  0\nLINE\n  8\n0\n 10\n" + x1 + "\n 20\n" + y1 + "\n 11\n" + x2 + "\n 21\n" + y2 + "\n";
+}
+std::string dxf_point(const std::string& x, const std::string& y) {
+    return "  0\nPOINT\n  8\n0\n 10\n" + x + "\n 20\n" + y + "\n";
+}
+
+// The program on the simulated machine at 100 steps per mm, the table question off, with job
+// files in its own folder and the tool's end position read from the simulated motors.
+class JobApp : public AppFixture {
+public:
+    JobApp() : AppFixture(setup()) {}
+
+    std::string file(const std::string& name, const std::string& text) {
+        const std::filesystem::path p = folder() / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+    std::string missing() { return (folder() / "missing.dxf").string(); }
+
+    void drawing(const std::string& path) {
+        form().Programs.operator_choose(0);
+        form().name_files.set_text(path);
+    }
+    void drilling(const std::string& path) {
+        form().Programs.operator_choose(1);
+        form().name_files.set_text(path);
+    }
+
+    double x() const { return sim->coordinate_mm(AXIS_X); }
+    double y() const { return sim->coordinate_mm(AXIS_Y); }
+    double z() const { return sim->coordinate_mm(AXIS_Z); }
+
+    bool ends_with_motors_off() const {
+        const Bytes b = data_writes();
+        return b.size() >= 3 && Bytes(b.end() - 3, b.end()) == kMotorsOff;
+    }
+
+    // A click that arrives through the event pump `ms` into the run.
+    void click_during(Button& button, int ms) {
+        host.schedule([&button] { button.operator_click(); }, host.now() + ms * 1'000'000LL, true);
+    }
+
+private:
+    static AppSetup setup() {
+        AppSetup s;
+        s.steps_x = s.steps_y = s.steps_z = 100;
+        s.watch_table = false;
+        return s;
+    }
+    std::filesystem::path folder() {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const auto dir = std::filesystem::path(::testing::TempDir()) / "mirtak_job_app" / info->name();
+        std::filesystem::create_directories(dir);
+        return dir;
+    }
+};
+
+TEST(JobHandlersTest, DrawRunsTheJobThenReturnsClearsAndReleases) {
+    JobApp app;
+    app.drawing(app.file("a.dxf", dxf_lines(dxf_line("10", "0", "10", "10"))));
+    ASSERT_TRUE(app.form().B_risov.operator_click());
+    EXPECT_DOUBLE_EQ(app.x(), 0);
+    EXPECT_DOUBLE_EQ(app.y(), 0);
+    EXPECT_DOUBLE_EQ(app.z(), 1) << "returned at the travel height";
+    EXPECT_TRUE(app.ends_with_motors_off());
+    EXPECT_FALSE(app.state().job_running);
+    EXPECT_FALSE(app.state().stop_flag);
+}
+
+TEST(JobHandlersTest, MissingFileStillRunsTheClosingSteps) {
+    JobApp app;
+    app.drawing(app.missing());
+    app.form().B_risov.operator_click();
+    EXPECT_TRUE(app.transcript_has("message: такого файла не существует"));
+    EXPECT_DOUBLE_EQ(app.z(), 1);
+    EXPECT_TRUE(app.ends_with_motors_off());
+    EXPECT_FALSE(app.state().job_running);
+}
+
+TEST(JobHandlersTest, ConversionErrorSkipsTheClosingSteps) {
+    JobApp app;
+    app.drawing(app.file("bad.dxf", dxf_lines(dxf_line("0", "0", "5", "0") + dxf_line("5", "0", "x", "0"))));
+    app.form().B_risov.operator_click();
+    EXPECT_EQ(app.host.transcript().size(), 1u);
+    EXPECT_EQ(app.host.transcript().front().rfind("error: ", 0), 0u);
+    EXPECT_DOUBLE_EQ(app.x(), 5) << "no return to 0,0";
+    EXPECT_DOUBLE_EQ(app.z(), 0);
+    EXPECT_FALSE(app.ends_with_motors_off());
+    EXPECT_FALSE(app.state().job_running);
+    EXPECT_EQ(app.app.gerber.gbr_mode, GbrMode::none);
+
+    app.form().name_files.set_text(app.file("good.dxf", dxf_lines(dxf_line("5", "0", "5", "5"))));
+    app.form().B_risov.operator_click();
+    EXPECT_DOUBLE_EQ(app.x(), 0) << "the next job runs";
+}
+
+TEST(JobHandlersTest, StopAnsweredNoLeavesTheToolWhereItStoodAndClearsTheFlag) {
+    JobApp app;
+    app.form().PageControl1.set_active_page(PAGE_PROGRAM);
+    app.drawing(app.file("long.dxf", dxf_lines(dxf_line("0", "0", "100", "0"))));
+    app.host.queue_answer(false);
+    app.click_during(app.form().b_stop2, 2000);
+    app.form().B_risov.operator_click();
+    EXPECT_TRUE(app.transcript_has("question: Продолжить ?"));
+    EXPECT_GT(app.x(), 0);
+    EXPECT_LT(app.x(), 100);
+    EXPECT_DOUBLE_EQ(app.z(), 0) << "the closing raise and return made no step";
+    EXPECT_NEAR(app.state().pos_x, app.x(), 1e-9);
+    EXPECT_FALSE(app.state().stop_flag);
+    EXPECT_TRUE(app.ends_with_motors_off());
+}
+
+TEST(JobHandlersTest, ASecondStartDuringAJobDoesNothing) {
+    for (const bool drill_second : {false, true}) {
+        JobApp app;
+        app.drawing(app.file("long.dxf", dxf_lines(dxf_line("0", "0", "50", "0"))));
+        app.form().B_drill.set_visible(true);
+        app.click_during(drill_second ? app.form().B_drill : app.form().B_risov, 2000);
+        app.form().B_risov.operator_click();
+        // Out along the line and back once, never started again from the middle.
+        EXPECT_EQ(app.sim->axis(AXIS_X).reversals, 1) << drill_second;
+        EXPECT_DOUBLE_EQ(app.x(), 0) << drill_second;
+        EXPECT_FALSE(app.state().job_running);
+    }
+}
+
+TEST(JobHandlersTest, DrawPicksTheJobByTabAndCheckBox) {
+    JobApp app;
+    app.drawing(app.file("relief.dxf", dxf_lines("  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 30\n-2\n 11\n10\n 21\n0\n 31\n-2\n")));
+    app.form().CB_vozvrat.set_checked(false);
+    app.form().CB_3d_dxf.set_checked(true);
+    app.form().B_risov.operator_click();
+    EXPECT_DOUBLE_EQ(app.x(), 10);
+    EXPECT_DOUBLE_EQ(app.z(), -2) << "the 3D job: Z from the file";
+
+    app.form().Edit15.set_text(app.file("board.gbr", "G54D10*\nX1000Y1000D02*\nX1000Y2000D01*\n"));
+    app.form().PageControl2.set_active_page(PAGE_GERBER);
+    app.form().B_risov.operator_click();
+    EXPECT_DOUBLE_EQ(app.x(), 10) << "the Gerber job, whatever 3D DXF says";
+    EXPECT_DOUBLE_EQ(app.y(), 20);
+    EXPECT_DOUBLE_EQ(app.z(), 0);
+    EXPECT_EQ(app.app.gerber.gbr_mode, GbrMode::none);
+}
+
+TEST(JobHandlersTest, DrillRaisesFirstThenDrillsFromTheNewOrigin) {
+    JobApp app;
+    app.drilling(app.file("holes.dxf", dxf_lines(dxf_point("3", "4"))));
+    app.form().B_drill.operator_click();
+    EXPECT_EQ(app.sim->axis(AXIS_Z).reversals, 2) << "up, down into the hole, up";
+    EXPECT_DOUBLE_EQ(app.x(), 0);
+    EXPECT_DOUBLE_EQ(app.z(), 1);
+    EXPECT_TRUE(app.ends_with_motors_off());
+    EXPECT_FALSE(app.state().job_running);
+
+    app.form().e_glubs.set_text("deep");
+    app.form().B_drill.operator_click();
+    EXPECT_EQ(app.host.transcript().back().rfind("error: ", 0), 0u);
+    EXPECT_FALSE(app.state().job_running);
+}
+
+TEST(JobHandlersTest, DrillOnTheGerberTabRunsTheDrillFileAndMarksTheHoles) {
+    JobApp app;
+    app.drilling(app.missing());
+    app.form().PageControl2.set_active_page(PAGE_GERBER);
+    app.form().Edit15.set_text(app.file("board.drl", "T1\nX001000Y001000\n"));
+    app.form().CB_vozvrat.set_checked(false);
+    app.form().B_drill.operator_click();
+    EXPECT_DOUBLE_EQ(app.x(), 10);
+    EXPECT_DOUBLE_EQ(app.y(), 10);
+    EXPECT_DOUBLE_EQ(app.z(), 1);
+    // The mark: a red line 20 pixels wide that ends at the hole.
+    const QPoint hole = app.app.table.bitmap_point(10, 10);
+    int red = 0;
+    for (int dx = -10; dx <= 10; ++dx) {
+        for (int dy = -10; dy <= 10; ++dy) {
+            red += app.app.table.table_bitmap().picture().pixelColor(hole + QPoint(dx, dy)) == QColor(255, 0, 0);
+        }
+    }
+    EXPECT_GT(red, 20);
+}
+
+TEST(JobHandlersTest, KindOfProgramShowsItsButton) {
+    JobApp app;
+    MainForm& f = app.form();
+    struct Case {
+        int item;
+        bool risov, drill, depth;
+    };
+    const Case cases[] = {{1, false, true, true}, {0, true, false, false}, {2, true, false, false}};
+    for (const Case& c : cases) {
+        f.Programs.operator_choose(c.item);
+        EXPECT_EQ(f.B_risov.visible(), c.risov) << c.item;
+        EXPECT_EQ(f.B_drill.visible(), c.drill) << c.item;
+        EXPECT_EQ(f.Label17.visible(), c.depth) << c.item;
+        EXPECT_EQ(f.e_glubs.visible(), c.depth) << c.item;
+        EXPECT_EQ(f.Label26.visible(), c.depth) << c.item;
+    }
+}
+
+TEST(JobHandlersTest, FileChoiceOnTheDxfTab) {
+    JobApp app;
+    MainForm& f = app.form();
+    const std::string before = f.name_files.text();
+    f.change_name.operator_click();
+    EXPECT_EQ(f.OpenFile.filter, "файлы AutoCad DXF|*.dxf|");
+    EXPECT_EQ(f.name_files.text(), before) << "a cancelled dialog changes nothing";
+
+    f.OpenFile.file_name = app.file("a.dxf", dxf_lines(""));
+    f.change_name.operator_click();
+    EXPECT_EQ(f.name_files.text(), f.OpenFile.file_name);
+    EXPECT_TRUE(app.forms.Form2.visible);
+}
+
+TEST(JobHandlersTest, FileChoiceOnTheGerberTabLoadsAperturesAndPreviews) {
+    JobApp app;
+    MainForm& f = app.form();
+    f.PageControl2.set_active_page(PAGE_GERBER);
+    struct Case {
+        int kind;
+        const char* filter;
+    };
+    for (const Case& c : {Case{-1, "файлы Gerber RS274 GBR|*.gbr|"}, Case{1, "файл сверления DRL |*.drl|"},
+                          Case{2, "файл сверления DRL |*.drl|"}, Case{0, "файлы Gerber RS274 GBR|*.gbr|"}}) {
+        if (c.kind >= 0) {
+            f.Programs.operator_choose(c.kind);
+        }
+        f.BitBtn2.operator_click();
+        EXPECT_EQ(f.OpenFile.filter, c.filter) << c.kind;
+    }
+
+    f.OpenFile.file_name = app.file("b.gbr", "%ADD10C,0.30*%\n%ADD11C,1.60*%\nG54D11*\nG54D10*\nX1000Y500D02*\n");
+    f.BitBtn2.operator_click();
+    EXPECT_EQ(f.Edit15.text(), f.OpenFile.file_name);
+    EXPECT_EQ(app.app.gerber.aperture_table[11].diameter(), 1.6);
+    EXPECT_EQ(f.StringGrid1.cell(0, 1), "C");
+    EXPECT_TRUE(f.B_risov.visible());
+    EXPECT_FALSE(f.B_drill.visible());
+    // The preview leaves the interpreter at the file's last aperture, in the preview mode.
+    EXPECT_EQ(app.app.gerber.gbr_aperture, 10);
+    EXPECT_EQ(app.app.gerber.gbr_mode, GbrMode::gerber_preview);
+    EXPECT_TRUE(app.data_writes().empty());
+
+    f.OpenFile.file_name = app.file("b.drl", "X001000Y001000\n");
+    f.BitBtn2.operator_click();
+    EXPECT_FALSE(f.B_risov.visible());
+    EXPECT_TRUE(f.B_drill.visible());
+    EXPECT_EQ(app.app.gerber.gbr_mode, GbrMode::drill_preview);
+}
+
+TEST(JobHandlersTest, PreviewsDuringAJobLeaveItsInterpreterAlone) {
+    JobApp app;
+    MainForm& f = app.form();
+    f.PageControl2.set_active_page(PAGE_GERBER);
+    f.Programs.operator_choose(0);
+    f.CB_vozvrat.set_checked(false);
+    f.Edit15.set_text(app.file("b.gbr", "G54D10*\nX0Y0D02*\nX5000Y0D01*\nX5000Y1000D01*\n"));
+    f.name_files.set_text(app.file("a.dxf", dxf_lines("")));
+    app.click_during(f.Button10, 2000);
+    app.click_during(f.Call_V_render, 3000);
+    app.host.schedule([&f] { f.CheckBox14.operator_click(); }, app.host.now() + 4'000'000'000LL, true);
+    f.B_risov.operator_click();
+    EXPECT_DOUBLE_EQ(app.x(), 50);
+    EXPECT_DOUBLE_EQ(app.y(), 10);
+    EXPECT_FALSE(app.forms.Form2.visible && app.forms.Form2.focused) << "no preview was shown";
+    EXPECT_EQ(app.app.gerber.gbr_mode, GbrMode::none);
+}
+
+}  // namespace
+}  // namespace mirtak

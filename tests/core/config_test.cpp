@@ -1,0 +1,411 @@
+#include "core/config.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/platform_error.h"
+#include "core/forms.h"
+#include "core/handler_guard.h"
+#include "core/headless_host.h"
+#include "core/machine.h"
+#include "core/step_generator.h"
+
+namespace mirtak {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The numeric locale for one test; the C locale again afterwards.
+class NumericLocale {
+  public:
+    explicit NumericLocale(const char* name) : ok(std::setlocale(LC_NUMERIC, name) != nullptr) {}
+    ~NumericLocale() { std::setlocale(LC_NUMERIC, "C"); }
+    NumericLocale(const NumericLocale&) = delete;
+    NumericLocale& operator=(const NumericLocale&) = delete;
+    const bool ok;
+};
+
+// A machine whose cfg.ini and rez.ini live in a fresh folder; no port (nothing here writes one).
+class ConfigFixture {
+  public:
+    ConfigFixture()
+        : folder(make_folder()),
+          machine(forms, host, folder, [] { return std::unique_ptr<TLptPortConnection>{}; }) {
+        machine.form.CheckBox12.on_click = [this] { CheckBox12Click(machine); };
+    }
+    ~ConfigFixture() {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    ConfigFixture(const ConfigFixture&) = delete;
+    ConfigFixture& operator=(const ConfigFixture&) = delete;
+
+    void write_file(const char* name, const std::string& bytes) const {
+        std::ofstream out(folder / name, std::ios::binary);
+        out << bytes;
+    }
+    std::string file(const char* name) const {
+        std::ifstream in(folder / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    fs::path folder;
+    Forms forms;
+    HeadlessHost host;
+    Machine machine;
+    MainForm& f = machine.form;
+    MachineState& s = machine.state;
+
+  private:
+    static fs::path make_folder() {
+        std::string pattern = (fs::temp_directory_path() / "mirtak-config-XXXXXX").string();
+        return mkdtemp(pattern.data());
+    }
+};
+
+TEST(LoadCfgTest, OnlyItxTakesEveryOtherKeysDefault) {
+    ConfigFixture t;
+    t.write_file("cfg.ini", "[SOME]\nitx=200\n");
+    load_cfg(t.machine);
+
+    EXPECT_EQ(t.s.steps_per_mm[AXIS_X], 200);
+    EXPECT_EQ(t.s.steps_per_mm[AXIS_Y], 400);
+    EXPECT_EQ(t.s.steps_per_mm[AXIS_Z], 400);
+    EXPECT_EQ(t.f.Edit1.text(), "200");
+    EXPECT_EQ(t.f.Edit2.text(), "400");
+    EXPECT_EQ(t.s.table_x, 100);
+    EXPECT_EQ(t.s.table_y, 100);
+    EXPECT_EQ(t.s.table_z, 100);
+    EXPECT_EQ(t.f.Edit8.text(), "100");
+    EXPECT_EQ(t.s.table_scale, 20);
+    EXPECT_EQ(t.s.backlash_mm[AXIS_X], 0);
+    EXPECT_EQ(t.f.ly_z.text(), "0");
+    EXPECT_EQ(t.f.Label46.caption(), "1.286");
+    for (const CheckBox* box :
+         {&t.f.CheckBox20, &t.f.CheckBox18, &t.f.CheckBox12, &t.f.CheckBox19, &t.f.CheckBox16}) {
+        EXPECT_FALSE(box->checked()) << box->name();
+    }
+    EXPECT_EQ(t.s.step_mask[AXIS_X], 16);
+    EXPECT_EQ(t.s.step_mask[AXIS_Y], 4);
+    EXPECT_EQ(t.s.step_mask[AXIS_Z], 1);
+    EXPECT_EQ(t.s.dir_mask[AXIS_X], 32);
+    EXPECT_EQ(t.s.dir_mask[AXIS_Y], 8);
+    EXPECT_EQ(t.s.dir_mask[AXIS_Z], 2);
+    EXPECT_TRUE(t.host.transcript().empty());
+}
+
+TEST(LoadCfgTest, ReadsAFullFileInACommaLocale) {
+    NumericLocale ru("ru_RU.UTF-8");
+    ASSERT_TRUE(ru.ok);
+    ConfigFixture t;
+    t.write_file(
+        "cfg.ini",
+        "[some]\r\nITX=400,123456\r\nity=-200\r\nitz=1E3\r\nx_gab=300\r\ny_gab=200\r\nz_gab=60\r\n"
+        "ly_x=0,05\r\nly_y=0,125\r\nly_z=1E-6\r\nst/dir=1\r\nkonech=2\r\nful_st=1\r\ngab=-1\r\n"
+        "off_move=1\r\nxstep=2\r\nystep=4\r\nzstep=6\r\nxdir=3\r\nydir=5\r\nzdir=8\r\n");
+    t.s.phase_index = {3, 5, 8};
+    load_cfg(t.machine);
+
+    EXPECT_EQ(t.s.steps_per_mm[AXIS_X], 400.123456);  // the file's floats keep their full precision
+    EXPECT_EQ(t.f.Edit1.text(), "400,1235");
+    EXPECT_EQ(t.s.steps_per_mm[AXIS_Y], -200);
+    EXPECT_EQ(t.f.Edit3.text(), "1000");
+    EXPECT_EQ(t.f.Edit6.text(), "300");
+    EXPECT_EQ(t.s.table_scale, 7);
+    EXPECT_EQ(t.s.backlash_mm[AXIS_Y], 0.125);
+    EXPECT_EQ(t.f.ly_x.text(), "0,05");
+    EXPECT_EQ(t.f.ly_z.text(), "1E-6");
+    EXPECT_EQ(t.f.Label46.caption(), "1,286");
+    for (const CheckBox* box :
+         {&t.f.CheckBox20, &t.f.CheckBox18, &t.f.CheckBox12, &t.f.CheckBox19, &t.f.CheckBox16}) {
+        EXPECT_TRUE(box->checked()) << box->name();
+    }
+    // Checking the full-step box ran its click handler.
+    EXPECT_EQ(t.s.phase_index[AXIS_X], 1);
+    EXPECT_EQ(t.s.phase_index[AXIS_Y], 1);
+    EXPECT_EQ(t.s.phase_index[AXIS_Z], 1);
+    EXPECT_EQ(t.s.step_mask[AXIS_X], 2);
+    EXPECT_EQ(t.s.step_mask[AXIS_Y], 8);
+    EXPECT_EQ(t.s.step_mask[AXIS_Z], 32);
+    EXPECT_EQ(t.s.dir_mask[AXIS_X], 4);
+    EXPECT_EQ(t.s.dir_mask[AXIS_Y], 16);
+    EXPECT_EQ(t.s.dir_mask[AXIS_Z], 128);
+}
+
+TEST(LoadCfgTest, UnreadableValuesAndPinsOutsideTheConnectorGiveTheDefault) {
+    NumericLocale ru("ru_RU.UTF-8");
+    ASSERT_TRUE(ru.ok);
+    ConfigFixture t;
+    t.write_file("cfg.ini",
+                 "[SOME]\nitx=400.5\nity=abc\nitz=\nx_gab=1,5\ny_gab=99999999999\nly_x=0,0,1\n"
+                 "st/dir=yes\nful_st=\nxstep=0\nystep=9\nzstep=-1\nxdir=x\nydir=1\nzdir=8\n");
+    t.s.phase_index = {3, 5, 8};
+    load_cfg(t.machine);
+
+    EXPECT_EQ(t.s.steps_per_mm[AXIS_X], 400);  // a dot is no separator in this locale
+    EXPECT_EQ(t.s.steps_per_mm[AXIS_Y], 400);
+    EXPECT_EQ(t.s.steps_per_mm[AXIS_Z], 400);
+    EXPECT_EQ(t.s.table_x, 100);
+    EXPECT_EQ(t.s.table_y, 100);
+    EXPECT_EQ(t.s.backlash_mm[AXIS_X], 0);
+    EXPECT_FALSE(t.f.CheckBox20.checked());
+    EXPECT_FALSE(t.f.CheckBox12.checked());
+    EXPECT_EQ(t.s.phase_index[AXIS_Y], 5);  // the full-step box did not change: no click
+    EXPECT_EQ(t.s.step_mask[AXIS_X], 16);
+    EXPECT_EQ(t.s.step_mask[AXIS_Y], 4);
+    EXPECT_EQ(t.s.step_mask[AXIS_Z], 1);
+    EXPECT_EQ(t.s.dir_mask[AXIS_X], 32);
+    EXPECT_EQ(t.s.dir_mask[AXIS_Y], 1);
+    EXPECT_EQ(t.s.dir_mask[AXIS_Z], 128);
+}
+
+TEST(MashtabStolaTest, LargerTravelFillsTheBitmapAndTheScaleStaysAtLeastOne) {
+    struct Case {
+        std::int32_t x, y, scale;
+    };
+    const Case cases[] = {
+        {150, 150, 13}, {100, 300, 7}, {300, 100, 7},   {100, 100, 20},
+        {1, 1, 2000},   {80, 1, 25},   {4000, 100, 1},  {100, 4000, 1},
+        {2667, 0, 1},   {0, 0, 1},     {-150, -150, 1}, {-5, 100, 20},
+    };
+    for (const Case& c : cases) {
+        ConfigFixture t;
+        t.s.table_x = c.x;
+        t.s.table_y = c.y;
+        mashtab_stola(t.machine);
+        EXPECT_EQ(t.s.table_scale, c.scale) << c.x << " x " << c.y;
+    }
+}
+
+TEST(SpeedRuTest, SquareOverSevenHundredInThousandths) {
+    const std::pair<int, double> cases[] = {
+        {1, 0.001}, {2, 0.006}, {30, 1.286}, {50, 3.571}, {100, 14.286}};
+    for (const auto& [position, speed] : cases) {
+        ConfigFixture t;
+        t.f.TrackBar1.set_position(position);
+        EXPECT_DOUBLE_EQ(speed_ru(t.machine), speed) << position;
+    }
+}
+
+// A cfg.ini as the operator keeps it: a comment, CR LF ends, the pin keys, a key of our own and a
+// second section, none of which saving may touch.
+const std::string kKeptCfg =
+    "; mill in the "
+    "garage\r\n[SOME]\r\nitx=400\r\nity=400\r\nitz=400\r\nx_gab=150\r\ny_gab=150\r\nz_gab=50\r\n"
+    "ly_x=0\r\nly_y=0\r\nly_z=0\r\nst/"
+    "dir=0\r\nkonech=0\r\nful_st=0\r\ngab=1\r\noff_move=0\r\nxstep=2\r\n"
+    "ystep=4\r\nzstep=6\r\nxdir=3\r\nydir=5\r\nzdir=7\r\nnote=spare\r\n\r\n[other]\r\nitx=1\r\n";
+
+TEST(SaveCfgTest, WritesTheSettingsAndKeepsEveryOtherLine) {
+    struct Case {
+        const char* locale;
+        const char* steps_text;
+        const char* backlash_text;
+        const char* steps_in_file;
+        const char* backlash_in_file;
+    };
+    const Case cases[] = {
+        {"ru_RU.UTF-8", "400,123456", "0,05", "400,1235", "0,05"},
+        {"C", "400.123456", "0.05", "400.1235", "0.05"},
+    };
+    for (const Case& c : cases) {
+        NumericLocale locale(c.locale);
+        ASSERT_TRUE(locale.ok);
+        ConfigFixture t;
+        t.write_file("cfg.ini", kKeptCfg);
+        t.f.Edit1.set_text(c.steps_text);
+        t.f.Edit2.set_text("-200");
+        t.f.Edit7.set_text("300");
+        t.f.ly_x.set_text(c.backlash_text);
+        t.f.CheckBox20.set_checked(true);
+        t.f.CheckBox19.set_checked(false);
+        t.f.CheckBox12.set_checked(true);
+
+        EXPECT_TRUE(guarded(t.host, [&t] { save_cfg(t.machine); }));
+
+        EXPECT_EQ(t.s.steps_per_mm[AXIS_X], 400.1235) << c.locale;
+        EXPECT_EQ(t.s.steps_per_mm[AXIS_Y], -200);
+        EXPECT_EQ(t.s.table_y, 300);
+        EXPECT_EQ(t.s.table_z, 50);
+        EXPECT_EQ(t.s.backlash_mm[AXIS_X], 0.05);
+        EXPECT_EQ(t.s.table_scale, 7);
+        const std::string expected =
+            "; mill in the garage\r\n[SOME]\r\nitx=" + std::string(c.steps_in_file) +
+            "\r\nity=-200\r\nitz=400\r\nx_gab=150\r\ny_gab=300\r\nz_gab=50\r\nly_x=" +
+            c.backlash_in_file +
+            "\r\nly_y=0\r\nly_z=0\r\nst/"
+            "dir=1\r\nkonech=0\r\nful_st=1\r\ngab=0\r\noff_move=0\r\nxstep=2\r\n"
+            "ystep=4\r\nzstep=6\r\nxdir=3\r\nydir=5\r\nzdir=7\r\nnote=spare\r\n\r\n[other]\r\nitx="
+            "1\r\n";
+        EXPECT_EQ(t.file("cfg.ini"), expected) << c.locale;
+
+        // What was saved loads back as it was shown.
+        ConfigFixture again;
+        again.write_file("cfg.ini", expected);
+        load_cfg(again.machine);
+        EXPECT_EQ(again.s.steps_per_mm[AXIS_X], 400.1235);
+        EXPECT_EQ(again.f.Edit1.text(), c.steps_in_file);
+        EXPECT_EQ(again.f.ly_x.text(), c.backlash_in_file);
+        EXPECT_EQ(again.s.step_mask[AXIS_X], 2);
+    }
+}
+
+TEST(SaveCfgTest, AddsTheKeysAFileLacks) {
+    ConfigFixture t;
+    t.write_file("cfg.ini", "[SOME]\nxstep=2\n");
+    save_cfg(t.machine);
+    EXPECT_EQ(t.file("cfg.ini"),
+              "[SOME]\nxstep=2\nitx=400\nity=400\nitz=400\nx_gab=150\ny_gab=150\nz_gab=50\nly_x="
+              "0\nly_y=0\n"
+              "ly_z=0\nst/dir=0\nkonech=0\nful_st=0\ngab=1\noff_move=0\n");
+    EXPECT_EQ(t.s.table_scale, 13);
+}
+
+TEST(SaveCfgTest, AFailingConversionStopsAtThatValue) {
+    const std::string original =
+        "[SOME]\nitx=1\nity=2\nitz=3\nx_gab=4\ny_gab=5\nz_gab=6\nly_x=7\nly_y=8\nly_z=9\n";
+    struct Case {
+        const char* what;
+        Edit MainForm::*edit;
+        int steps_taken;     // axes of steps_per_mm changed
+        int tables_taken;    // axes of table_x..z changed
+        int backlash_taken;  // axes of backlash_mm changed
+        std::string file;
+    };
+    const Case cases[] = {
+        {"Edit2", &MainForm::Edit2, 1, 0, 0, original},
+        {"Edit7 with a fraction", &MainForm::Edit7, 3, 1, 0, original},
+        {"ly_y", &MainForm::ly_y, 3, 3, 1,
+         "[SOME]\nitx=10\nity=20\nitz=30\nx_gab=40\ny_gab=50\nz_gab=60\nly_x=0.5\nly_y=8\nly_z="
+         "9\n"},
+    };
+    for (const Case& c : cases) {
+        ConfigFixture t;
+        t.write_file("cfg.ini", original);
+        t.f.Edit1.set_text("10");
+        t.f.Edit2.set_text("20");
+        t.f.Edit3.set_text("30");
+        t.f.Edit6.set_text("40");
+        t.f.Edit7.set_text("50");
+        t.f.Edit8.set_text("60");
+        t.f.ly_x.set_text("0.5");
+        t.f.ly_y.set_text("0.6");
+        t.f.ly_z.set_text("0.7");
+        (t.f.*c.edit).set_text(c.edit == &MainForm::Edit7 ? "1.5" : "x1");
+        t.s.table_scale = 77;
+
+        EXPECT_FALSE(guarded(t.host, [&t] { save_cfg(t.machine); })) << c.what;
+
+        ASSERT_EQ(t.host.transcript().size(), 1u) << c.what;
+        EXPECT_TRUE(t.host.transcript()[0].starts_with("error: ")) << c.what;
+        const AxisTable<std::int32_t> tables{t.s.table_x, t.s.table_y, t.s.table_z};
+        for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+            EXPECT_EQ(t.s.steps_per_mm[axis], axis <= c.steps_taken ? 10.0 * axis : 0)
+                << c.what << axis;
+            EXPECT_EQ(tables[axis], axis <= c.tables_taken ? 30 + 10 * axis : 0) << c.what << axis;
+            EXPECT_EQ(t.s.backlash_mm[axis], axis <= c.backlash_taken ? 0.4 + 0.1 * axis : 0)
+                << c.what << axis;
+        }
+        EXPECT_EQ(t.s.table_scale, 77) << c.what;  // mashtab_stola did not run
+        EXPECT_EQ(t.file("cfg.ini"), c.file) << c.what;
+    }
+}
+
+TEST(SaveCfgTest, WithoutCfgIniSaysSoAndChangesNothing) {
+    ConfigFixture t;
+    t.f.Edit1.set_text("200");
+    save_cfg(t.machine);
+    EXPECT_EQ(t.host.transcript(),
+              std::vector<std::string>{"message: Фай конфигурации отсутствует"});
+    EXPECT_EQ(t.s.steps_per_mm[AXIS_X], 0);
+    EXPECT_EQ(t.s.table_scale, 0);
+    EXPECT_FALSE(fs::exists(t.folder / "cfg.ini"));
+}
+
+TEST(RezIniTest, LoadFillsTheJobEditsOnlyAsText) {
+    ConfigFixture t;
+    t.write_file("rez.ini", "[REZ]\r\nPero=3,5\r\nsped=abc\r\nglubs=\r\n");
+    t.f.e_sped2.set_text("9");
+    t.s.travel_height = 1;
+    SpeedButton1Click(t.machine);
+    EXPECT_EQ(t.f.e_pero.text(), "3,5");
+    EXPECT_EQ(t.f.e_sped.text(), "abc");
+    EXPECT_EQ(t.f.e_sped2.text(), "2");  // absent: the default
+    EXPECT_EQ(t.f.e_sped_dow.text(), "2");
+    EXPECT_EQ(t.f.e_sped_up.text(), "2");
+    EXPECT_EQ(t.f.e_glubs.text(), "");
+    EXPECT_EQ(t.s.travel_height, 1);
+    EXPECT_TRUE(t.host.transcript().empty());
+}
+
+TEST(RezIniTest, LoadWithoutTheFileIsSilent) {
+    ConfigFixture t;
+    t.f.e_pero.set_text("7");
+    EXPECT_TRUE(guarded(t.host, [&t] { SpeedButton1Click(t.machine); }));
+    EXPECT_EQ(t.f.e_pero.text(), "7");
+    EXPECT_TRUE(t.host.transcript().empty());
+    EXPECT_FALSE(fs::exists(t.folder / "rez.ini"));
+}
+
+TEST(RezIniTest, SaveStoresTheTextsAsTypedAndCreatesTheFile) {
+    ConfigFixture t;
+    t.f.e_sped.set_text("быстро");
+    t.f.e_pero.set_text("3,5");
+    SpeedButton2Click(t.machine);
+    EXPECT_EQ(t.file("rez.ini"),
+              "[rez]\nsped=быстро\nsped2=2\nsped_dow=2\nsped_up=2\npero=3,5\nglubs=1\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.folder), fs::directory_iterator()), 1);
+
+    // The letters are found out only when a job starts.
+    EXPECT_FALSE(guarded(t.host, [&t] { get_rejim(t.machine); }));
+    EXPECT_EQ(t.host.transcript().size(), 1u);
+}
+
+TEST(RezIniTest, SaveIntoAnExistingFileKeepsItsOtherLines) {
+    ConfigFixture t;
+    t.write_file("rez.ini", "; speeds\r\n[rez]\r\nsped=5\r\nold=1\r\n");
+    SpeedButton2Click(t.machine);
+    EXPECT_EQ(t.file("rez.ini"),
+              "; "
+              "speeds\r\n[rez]\r\nsped=2\r\nold=1\r\nsped2=2\r\nsped_dow=2\r\nsped_up=2\r\npero="
+              "1\r\nglubs=1\r\n");
+}
+
+TEST(GetRejimTest, TakesTheJobEditsInItsOrderAndStopsAtABadOne) {
+    NumericLocale ru("ru_RU.UTF-8");
+    ASSERT_TRUE(ru.ok);
+    ConfigFixture t;
+    t.f.e_sped.set_text("3,5");
+    t.f.e_sped2.set_text("10");
+    t.f.e_pero.set_text("1,25");
+    t.f.e_sped_up.set_text("4");
+    t.f.e_sped_dow.set_text("0,123456");
+    t.f.e_glubs.set_text("x");
+    get_rejim(t.machine);
+    EXPECT_EQ(t.s.work_speed, 3.5);
+    EXPECT_EQ(t.s.rapid_speed, 10);
+    EXPECT_EQ(t.s.travel_height, 1.25);
+    EXPECT_EQ(t.s.z_rapid_speed, 4);
+    EXPECT_EQ(t.s.z_work_speed, 0.1235);
+    EXPECT_EQ(t.s.drill_depth, 0);
+
+    ConfigFixture u;
+    u.f.e_sped.set_text("3,5");
+    u.f.e_sped2.set_text("10");
+    u.f.e_pero.set_text("1.25");  // a dot does not read in this locale
+    EXPECT_THROW(get_rejim(u.machine), ConversionError);
+    EXPECT_EQ(u.s.rapid_speed, 10);
+    EXPECT_EQ(u.s.travel_height, 0);
+    EXPECT_EQ(u.s.z_rapid_speed, 0);
+}
+
+}  // namespace
+}  // namespace mirtak

@@ -1,0 +1,44 @@
+#include "port/channel_factory.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "port/direct_channel.h"
+#include "port/simulated_machine.h"
+
+namespace mirtak {
+namespace {
+
+TEST(PortChoice, ParsesTheFourNamesOnly) {
+    EXPECT_EQ(parse_port_choice("auto"), PortChoice::Auto);
+    EXPECT_EQ(parse_port_choice("sim"), PortChoice::Sim);
+    EXPECT_EQ(parse_port_choice("ppdev"), PortChoice::Ppdev);
+    EXPECT_EQ(parse_port_choice("direct"), PortChoice::Direct);
+    for (const std::string text : {"", "Sim", "auto ", "lpt", "driver"}) {
+        EXPECT_FALSE(parse_port_choice(text)) << "text \"" << text << "\"";
+    }
+}
+
+TEST(ChannelFactory, TheSimulatedChannelHasItsMachineAndNoOtherChannelHasOne) {
+    auto sim = make_channel(PortChoice::Sim);
+    EXPECT_EQ(sim->name(), "sim");
+    EXPECT_TRUE(sim->is_open());
+    EXPECT_NE(simulated_machine_of(*sim), nullptr);
+    EXPECT_NE(simulated_machine_of(*make_simulated_channel()), simulated_machine_of(*sim));
+
+    DirectChannel direct(DirectCalls{[](unsigned long, unsigned long, int) { return 0; },
+                                     [](std::uint16_t) { return std::uint8_t{0}; },
+                                     [](std::uint8_t, std::uint16_t) {}});
+    EXPECT_EQ(simulated_machine_of(direct), nullptr);
+}
+
+TEST(ChannelFactory, AutoAlwaysGivesAnOpenChannel) {
+    auto channel = make_channel(PortChoice::Auto);
+    EXPECT_TRUE(channel->is_open());
+    EXPECT_TRUE(channel->name() == "ppdev" || channel->name() == "sim") << channel->name();
+}
+
+}  // namespace
+}  // namespace mirtak

@@ -1,0 +1,298 @@
+#include "port/ppdev_channel.h"
+
+#include <fcntl.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "port/channel_factory.h"
+#include "port/lpt_constants.h"
+#include "port/parport_discovery.h"
+
+namespace mirtak {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A /proc and /dev of our own in a temporary folder.
+class FakeSystemTree {
+  public:
+    FakeSystemTree() {
+        root_ = fs::temp_directory_path() /
+                ("mirtak-ppdev-" + std::to_string(::getpid()) + "-" + std::to_string(++count_));
+        fs::create_directories(proc() / "sys" / "dev" / "parport" / "default");
+        fs::create_directories(dev());
+    }
+    ~FakeSystemTree() {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    FakeSystemTree(const FakeSystemTree&) = delete;
+    FakeSystemTree& operator=(const FakeSystemTree&) = delete;
+
+    fs::path proc() const { return root_ / "proc"; }
+    fs::path dev() const { return root_ / "dev"; }
+
+    void add_port(const std::string& name, const std::string& base_addr) {
+        const fs::path dir = proc() / "sys" / "dev" / "parport" / name;
+        fs::create_directories(dir);
+        std::ofstream(dir / "base-addr") << base_addr;
+    }
+
+  private:
+    static inline int count_ = 0;
+    fs::path root_;
+};
+
+// The kernel as the channel sees it: every call is logged; each open device has a data latch, a
+// status and a control register.
+struct FakeKernel {
+    struct Device {
+        unsigned char data = 0;
+        unsigned char status = 0x78;
+        unsigned char control = 0x0C;
+    };
+    std::vector<std::string> calls;
+    std::map<std::string, int> open_errors;   // path -> errno of a failing open
+    std::map<std::string, int> claim_errors;  // path -> errno of a failing PPCLAIM
+    std::map<int, std::string> paths;
+    std::map<int, Device> devices;
+    int ioctl_error = 0;
+    int next_fd = 10;
+
+    static std::string request_name(unsigned long request) {
+        static const std::map<unsigned long, std::string> names = {
+            {PPCLAIM, "PPCLAIM"},       {PPRELEASE, "PPRELEASE"}, {PPRDATA, "PPRDATA"},
+            {PPWDATA, "PPWDATA"},       {PPRSTATUS, "PPRSTATUS"}, {PPRCONTROL, "PPRCONTROL"},
+            {PPWCONTROL, "PPWCONTROL"},
+        };
+        const auto it = names.find(request);
+        return it != names.end() ? it->second : "other";
+    }
+
+    PpdevCalls calls_table() {
+        return PpdevCalls{
+            [this](const char* path, int flags) {
+                const std::string name = fs::path(path).filename().string();
+                calls.push_back("open " + name + ((flags & O_RDWR) != 0 ? " rw" : " ro"));
+                if (const auto it = open_errors.find(name); it != open_errors.end()) {
+                    errno = it->second;
+                    return -1;
+                }
+                const int fd = next_fd++;
+                paths[fd] = name;
+                devices[fd] = Device{};
+                return fd;
+            },
+            [this](int fd) {
+                calls.push_back("close " + paths[fd]);
+                return 0;
+            },
+            [this](int fd, unsigned long request, unsigned char* arg) {
+                const std::string name = paths[fd];
+                calls.push_back(request_name(request) + " " + name);
+                if (request == PPCLAIM) {
+                    if (const auto it = claim_errors.find(name); it != claim_errors.end()) {
+                        errno = it->second;
+                        return -1;
+                    }
+                    return 0;
+                }
+                if (ioctl_error != 0) {
+                    errno = ioctl_error;
+                    return -1;
+                }
+                Device& d = devices[fd];
+                switch (request) {
+                    case PPRDATA:
+                        *arg = d.data;
+                        break;
+                    case PPWDATA:
+                        d.data = *arg;
+                        break;
+                    case PPRSTATUS:
+                        *arg = d.status;
+                        break;
+                    case PPRCONTROL:
+                        *arg = d.control;
+                        break;
+                    case PPWCONTROL:
+                        d.control = *arg;
+                        break;
+                    default:
+                        break;
+                }
+                return 0;
+            },
+        };
+    }
+};
+
+TEST(ParportDiscovery, ReadsTheBaseAddressesTheKernelReports) {
+    struct Case {
+        std::string text;
+        std::optional<std::uint16_t> base;
+    };
+    const std::vector<Case> cases = {
+        {"888\t0\n", 888},          {"632\t1656\n", 632}, {"956", 956},
+        {"  888 0", 888},           {"", std::nullopt},   {"x888", std::nullopt},
+        {"70000\t0", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parse_base_addr(c.text), c.base) << "text \"" << c.text << "\"";
+    }
+
+    FakeSystemTree tree;
+    tree.add_port("parport1", "632\t1656\n");
+    tree.add_port("parport0", "888\t1912\n");
+    tree.add_port("parport2", "53264\t53256\n");
+    tree.add_port("parportx", "956\t0\n");
+    const std::vector<ParportDevice> ports = find_parports(tree.proc(), tree.dev());
+    ASSERT_EQ(ports.size(), 3u);
+    EXPECT_EQ(ports[0].base, 0x378);
+    EXPECT_EQ(ports[0].device, tree.dev() / "parport0");
+    EXPECT_EQ(ports[1].base, 0x278);
+    EXPECT_EQ(ports[1].device, tree.dev() / "parport1");
+    EXPECT_EQ(ports[2].base, 0xD010);
+    EXPECT_TRUE(find_parports(tree.proc() / "missing", tree.dev()).empty());
+}
+
+TEST(PpdevChannel, ClaimsMapsEachSelectorToItsDeviceAndReleases) {
+    FakeSystemTree tree;
+    tree.add_port("parport0", "888\t0\n");
+    tree.add_port("parport1", "632\t0\n");
+    tree.add_port("parport2", "53264\t0\n");  // a card at a base no selector names
+    FakeKernel kernel;
+    {
+        PpdevChannel channel(kernel.calls_table(), tree.proc(), tree.dev());
+        EXPECT_EQ(channel.name(), "ppdev");
+        ASSERT_TRUE(channel.is_open());
+        EXPECT_EQ(channel.open_error(), 0);
+        EXPECT_EQ(kernel.calls, (std::vector<std::string>{"open parport0 rw", "PPCLAIM parport0",
+                                                          "open parport1 rw", "PPCLAIM parport1"}));
+        kernel.calls.clear();
+
+        std::uint8_t value = 0;
+        EXPECT_TRUE(channel.write(LPT_SEL_2 | LPT_DATA, 0x13));
+        EXPECT_TRUE(channel.read(LPT_SEL_2 | LPT_DATA, value));
+        EXPECT_EQ(value, 0x13);
+        EXPECT_TRUE(channel.read(LPT_SEL_2 | LPT_STATUS, value));
+        EXPECT_EQ(value, 0x78);
+        EXPECT_TRUE(channel.write(LPT_SEL_3 | LPT_CONTROL, 0x04));
+        EXPECT_TRUE(channel.read(LPT_SEL_3 | LPT_CONTROL, value));
+        EXPECT_EQ(value, 0x04);
+        EXPECT_EQ(kernel.calls, (std::vector<std::string>{
+                                    "PPWDATA parport0", "PPRDATA parport0", "PPRSTATUS parport0",
+                                    "PPWCONTROL parport1", "PPRCONTROL parport1"}));
+        kernel.calls.clear();
+
+        // No device at $3BC, a status register that cannot be written, no EPP registers.
+        value = 0x42;
+        EXPECT_FALSE(channel.read(LPT_SEL_1 | LPT_STATUS, value));
+        EXPECT_FALSE(channel.write(LPT_SEL_1 | LPT_DATA, 1));
+        EXPECT_FALSE(channel.write(LPT_SEL_2 | LPT_STATUS, 1));
+        EXPECT_FALSE(channel.read(LPT_SEL_2 | 3, value));
+        EXPECT_EQ(value, 0x42);
+        EXPECT_TRUE(kernel.calls.empty());
+    }
+    EXPECT_EQ(kernel.calls, (std::vector<std::string>{"PPRELEASE parport0", "close parport0",
+                                                      "PPRELEASE parport1", "close parport1"}));
+}
+
+TEST(PpdevChannel, AFailedTransferLeavesTheValueAlone) {
+    FakeSystemTree tree;
+    tree.add_port("parport0", "888\t0\n");
+    FakeKernel kernel;
+    PpdevChannel channel(kernel.calls_table(), tree.proc(), tree.dev());
+    kernel.ioctl_error = EIO;
+    std::uint8_t value = 0x42;
+    EXPECT_FALSE(channel.read(LPT_SEL_2 | LPT_DATA, value));
+    EXPECT_EQ(value, 0x42);
+    EXPECT_FALSE(channel.write(LPT_SEL_2 | LPT_DATA, 1));
+}
+
+TEST(PpdevChannel, ADeviceWithoutPermissionLeavesTheChannelClosedWithTheLpHint) {
+    FakeSystemTree tree;
+    tree.add_port("parport0", "888\t0\n");
+    FakeKernel kernel;
+    kernel.open_errors["parport0"] = EACCES;
+    PpdevChannel channel(kernel.calls_table(), tree.proc(), tree.dev());
+    EXPECT_FALSE(channel.is_open());
+    EXPECT_EQ(channel.open_error(), EACCES);
+    EXPECT_EQ(channel.open_hint(), "Нет доступа к " + (tree.dev() / "parport0").string() +
+                                       ": добавьте пользователя в группу lp и войдите заново.");
+    std::uint8_t value = 0;
+    EXPECT_FALSE(channel.read(LPT_SEL_2 | LPT_DATA, value));
+}
+
+TEST(PpdevChannel, AClaimThatFailsClosesTheDevice) {
+    FakeSystemTree tree;
+    tree.add_port("parport0", "888\t0\n");
+    FakeKernel kernel;
+    kernel.claim_errors["parport0"] = EBUSY;
+    {
+        PpdevChannel channel(kernel.calls_table(), tree.proc(), tree.dev());
+        EXPECT_FALSE(channel.is_open());
+        EXPECT_EQ(channel.open_error(), EBUSY);
+    }
+    EXPECT_EQ(kernel.calls,
+              (std::vector<std::string>{"open parport0 rw", "PPCLAIM parport0", "close parport0"}));
+}
+
+TEST(PpdevChannel, OneDeviceThatOpensIsEnough) {
+    FakeSystemTree tree;
+    tree.add_port("parport0", "956\t0\n");
+    tree.add_port("parport1", "888\t0\n");
+    FakeKernel kernel;
+    kernel.open_errors["parport0"] = EACCES;
+    PpdevChannel channel(kernel.calls_table(), tree.proc(), tree.dev());
+    EXPECT_TRUE(channel.is_open());
+    EXPECT_EQ(channel.open_error(), 0);
+    EXPECT_TRUE(channel.open_hint().empty());
+    std::uint8_t value = 0;
+    EXPECT_TRUE(channel.read(LPT_SEL_2 | LPT_STATUS, value));
+    EXPECT_FALSE(channel.read(LPT_SEL_1 | LPT_STATUS, value));
+}
+
+TEST(PpdevChannel, NoPortAtTheThreeBasesLeavesTheChannelClosed) {
+    FakeSystemTree tree;
+    tree.add_port("parport0", "53264\t0\n");
+    FakeKernel kernel;
+    PpdevChannel channel(kernel.calls_table(), tree.proc(), tree.dev());
+    EXPECT_FALSE(channel.is_open());
+    EXPECT_EQ(channel.open_error(), ENODEV);
+    EXPECT_FALSE(channel.open_hint().empty());
+    EXPECT_TRUE(kernel.calls.empty());
+}
+
+// Reads only: a machine may be wired to a real port, and writes would move it.
+TEST(PpdevChannel, SmokeOnARealParport0) {
+    if (!fs::exists("/dev/parport0")) {
+        GTEST_SKIP() << "this machine has no /dev/parport0";
+    }
+    PpdevChannel channel(system_ppdev_calls(), "/proc", "/dev");
+    if (!channel.is_open()) {
+        EXPECT_NE(channel.open_error(), 0);
+        GTEST_SKIP() << "/dev/parport0 exists but the channel did not open (errno "
+                     << channel.open_error() << "): " << channel.open_hint();
+    }
+    std::uint8_t status = 0;
+    const bool any = channel.read(LPT_SEL_1 | LPT_STATUS, status) ||
+                     channel.read(LPT_SEL_2 | LPT_STATUS, status) ||
+                     channel.read(LPT_SEL_3 | LPT_STATUS, status);
+    EXPECT_TRUE(any);
+}
+
+}  // namespace
+}  // namespace mirtak

@@ -1,0 +1,252 @@
+// The console run as a process: its output lines, its exit codes and its port log.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SimRun {
+    int exit_code = -1;
+    std::vector<std::string> out;
+    std::string err;
+
+    bool has(const std::string& line) const {
+        for (const std::string& l : out) {
+            if (l == line) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The line `back` places before the end (0: the last line).
+    std::string from_end(std::size_t back) const {
+        return out.size() > back ? out[out.size() - 1 - back] : std::string{};
+    }
+};
+
+std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class MirtakSimTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("mirtak-sim-test-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        write_cfg("");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    // cfg.ini with 400 steps per mm and a 150 x 150 x 50 mm table, plus `extra` lines.
+    void write_cfg(const std::string& extra) {
+        std::ofstream(dir_ / "cfg.ini") << "[SOME]\nitx=400\nity=400\nitz=400\nx_gab=150\n"
+                                           "y_gab=150\nz_gab=50\ngab=1\n"
+                                        << extra;
+    }
+
+    SimRun run(const std::vector<std::string>& args) {
+        std::string cmd = "LC_ALL=C " + quoted(MIRTAK_SIM_PATH) + " --dir " + quoted(dir_.string());
+        for (const std::string& a : args) {
+            cmd += " " + quoted(a);
+        }
+        const fs::path err = dir_ / "stderr.txt";
+        cmd += " 2>" + quoted(err.string());
+        SimRun r;
+        FILE* pipe = ::popen(cmd.c_str(), "r");
+        if (pipe == nullptr) {
+            return r;
+        }
+        std::string text;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            text.append(buffer, n);
+        }
+        const int status = ::pclose(pipe);
+        r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = lines_of(text);
+        r.err = read_file(err);
+        return r;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(MirtakSimTest, JogEndsWithStatusStepsAndElapsedLinesAndLogsEveryAccess) {
+    const fs::path log = dir_ / "port.log";
+    const SimRun r = run(
+        {"--port", "sim", "--port-log", log.string(), "--set", "TrackBar2=7", "click", "B_right"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.has("port: sim"));
+    EXPECT_EQ(r.from_end(2), "X=2.5 Y=0 Z=0 |");
+    EXPECT_EQ(r.from_end(1), "steps X=1000 Y=0 Z=0 faults=0");
+    EXPECT_TRUE(std::regex_match(r.from_end(0), std::regex(R"(elapsed=\d+\.\d{3} ms)")))
+        << r.from_end(0);
+
+    const std::vector<std::string> entries = lines_of(read_file(log));
+    ASSERT_FALSE(entries.empty());
+    const std::regex entry(R"((\d+) ([RW]) ([0-9A-F]{2}) ([0-9A-F]{2}))");
+    long long last_time = 0;
+    std::vector<std::string> data_writes;
+    for (const std::string& e : entries) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(e, m, entry)) << e;
+        const long long t = std::stoll(m[1]);
+        EXPECT_GE(t, last_time);
+        last_time = t;
+        if (m[2] == "W" && m[3] == "20") {
+            data_writes.push_back(m[4]);
+        }
+    }
+    // After the port detection's test bytes: the first half-step of X (pattern 3 latched by
+    // line 4), ..., and the motors released at the end.
+    const auto first_latch = std::find(data_writes.begin(), data_writes.end(), "13");
+    ASSERT_NE(first_latch, data_writes.end());
+    ASSERT_NE(first_latch, data_writes.begin());
+    ASSERT_LT(first_latch + 1, data_writes.end());
+    EXPECT_EQ(*(first_latch - 1), "03");
+    EXPECT_EQ(*(first_latch + 1), "03");
+    const auto x_latch = [](const std::string& v) {
+        return (std::stoi(v, nullptr, 16) & 0x70) == 0x10;
+    };
+    EXPECT_EQ(std::count_if(first_latch, data_writes.end(), x_latch), 1000);
+    EXPECT_EQ(std::vector<std::string>(data_writes.end() - 3, data_writes.end()),
+              (std::vector<std::string>{"00", "70", "00"}));
+}
+
+TEST_F(MirtakSimTest, StopArrivesWhileTheJogRuns) {
+    const SimRun r =
+        run({"--set", "TrackBar2=12", "click", "B_right", "wait", "100", "click", "B_stop"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::smatch m;
+    const std::string steps = r.from_end(1);
+    ASSERT_TRUE(std::regex_match(steps, m, std::regex(R"(steps X=(\d+) Y=0 Z=0 faults=0)")))
+        << steps;
+    EXPECT_GT(std::stoll(m[1]), 0);
+    EXPECT_LT(std::stoll(m[1]), 40000);
+}
+
+TEST_F(MirtakSimTest, HomingEndsOnThePlacedSwitches) {
+    const SimRun r =
+        run({"--set", "CheckBox18=1", "--sim-switches", "-3,-4,,", "click", "Button2"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.from_end(2), "X=-3 Y=-4 Z=0 | kX kY");
+}
+
+TEST_F(MirtakSimTest, GoToSetZeroAndKeys) {
+    const SimRun r =
+        run({"--set", "Edit9=1.5", "--set", "Edit10=2,5", "--set", "Edit11=0.5", "--set",
+             "Edit12=7", "click", "BitBtn1", "click", "Button6", "key", "6", "click", "Button8"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.from_end(2), "X=7 Y=0 Z=0 |");
+    EXPECT_EQ(r.from_end(1), "steps X=605 Y=1000 Z=200 faults=0");
+}
+
+TEST_F(MirtakSimTest, MessagesErrorsQuestionsAndRefusals) {
+    std::ofstream(dir_ / "cfg.ini") << "[SOME]\nx_gab=10\ny_gab=10\ngab=1\n";
+    const SimRun r = run({"--set", "Edit9=11", "--set", "Edit13=abc", "click", "Button8", "click",
+                          "BitBtn1", "click", "B_risov", "answer", "no"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.has("question: Выход за пределы, продолжить?"));
+    EXPECT_TRUE(r.has("refused: B_risov"));
+    bool error_line = false;
+    for (const std::string& l : r.out) {
+        error_line = error_line || l.rfind("error: ", 0) == 0;
+    }
+    EXPECT_TRUE(error_line);
+    std::smatch m;
+    const std::string status = r.from_end(2);
+    ASSERT_TRUE(std::regex_match(status, m, std::regex(R"(X=(\d+(\.\d+)?) Y=0 Z=0 \| max)")))
+        << status;
+    EXPECT_GT(std::stod(m[1]), 10);
+    EXPECT_LT(std::stod(m[1]), 11);
+}
+
+TEST_F(MirtakSimTest, PortPanelByteAndTrace) {
+    const fs::path log = dir_ / "port.log";
+    const fs::path png = dir_ / "trace.png";
+    const SimRun r =
+        run({"--port-log", log.string(), "--trace", png.string(), "--set", "CheckBox1=1", "--set",
+             "CheckBox8=1", "click", "Button4", "wait", "600"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string entries = read_file(log);
+    EXPECT_NE(entries.find(" W 20 81\n"), std::string::npos);
+    EXPECT_NE(entries.find(" R 20 81\n"), std::string::npos);  // the poll read it back
+    const std::string image = read_file(png);
+    ASSERT_GE(image.size(), 24u);
+    EXPECT_EQ(image.substr(1, 3), "PNG");
+    const auto be32 = [&image](std::size_t at) {
+        return (static_cast<unsigned char>(image[at]) << 24) |
+               (static_cast<unsigned char>(image[at + 1]) << 16) |
+               (static_cast<unsigned char>(image[at + 2]) << 8) |
+               static_cast<unsigned char>(image[at + 3]);
+    };
+    EXPECT_EQ(be32(16), 2000);
+    EXPECT_EQ(be32(20), 2000);
+}
+
+TEST_F(MirtakSimTest, BadCommandLinesExitWithTwoBeforeAnythingRuns) {
+    const fs::path log = dir_ / "port.log";
+    const std::vector<std::vector<std::string>> cases = {
+        {"click", "NoSuchButton"},
+        {"--set", "CheckBox18=2", "click", "B_right"},
+        {"--set", "TrackBar2=x", "click", "B_right"},
+        {"--set", "TrackBar2=13"},
+        {"--set", "Label5=1"},
+        {"--set", "PageControl1=4"},
+        {"click", "Label5"},
+        {"--port", "serial"},
+        {"--frobnicate"},
+        {"key", "66"},
+        {"answer", "maybe"},
+        {"wait", "-1"},
+        {"jump", "B_right"},
+        {"--sim-switches", "1,2,3"},
+    };
+    for (std::vector<std::string> args : cases) {
+        args.insert(args.begin(), {"--port-log", log.string()});
+        const SimRun r = run(args);
+        EXPECT_EQ(r.exit_code, 2) << args.back();
+        EXPECT_FALSE(r.err.empty()) << args.back();
+        EXPECT_TRUE(r.out.empty()) << args.back();
+        EXPECT_FALSE(fs::exists(log)) << args.back();
+    }
+}
+
+}  // namespace
