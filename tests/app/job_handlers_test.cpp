@@ -188,6 +188,9 @@ TEST(JobHandlersTest, DrillOnTheGerberTabRunsTheDrillFileAndMarksTheHoles) {
     app.form().PageControl2.set_active_page(PAGE_GERBER);
     app.form().Edit15.set_text(app.file("board.drl", "T1\nX001000Y001000\n"));
     app.form().CB_vozvrat.set_checked(false);
+    // Without the trace the bitmap's pen stays at the job's start, so the mark is a line from
+    // there to the hole.
+    app.form().Timer4.set_timer_enabled(false);
     app.form().B_drill.operator_click();
     EXPECT_DOUBLE_EQ(app.x(), 10);
     EXPECT_DOUBLE_EQ(app.y(), 10);

@@ -47,6 +47,7 @@ TEST(DxfExtents, ReadsTheNamedFile) {
     EXPECT_EQ(box.max_x, 11);
     EXPECT_EQ(box.min_y, -1);
     EXPECT_THROW(dxf_extents(path), FileError);
+    EXPECT_THROW(dxf_extents(std::filesystem::temp_directory_path()), FileError);
 }
 
 }  // namespace

@@ -183,6 +183,17 @@ TEST(DxfReader, StopIsAskedBeforeEachTopLevelLine) {
     EXPECT_EQ(seen, 1);
 }
 
+TEST(DxfReader, LineEndsAsTheyCome) {
+    // Carriage returns alone end no line: the whole file is one line and starts nothing.
+    EXPECT_TRUE(read_all("LINE\r  5\r 10\r1\r  0\r", dxf_plotting_options()).empty());
+    // No final line feed: the last value is still read, and the end of the file ends the entity.
+    const auto entities = read_all("LINE\r\n  5\r\n 10\r\n1\r\n 20\r\n2\r\n 11\r\n3\r\n 21\r\n4",
+                                   dxf_plotting_options());
+    ASSERT_EQ(entities.size(), 1U);
+    expect_line(entities[0], {1, 2, 3, 4});
+    EXPECT_TRUE(read_all(std::string("LINE\0\n\0", 7), dxf_plotting_options()).empty());
+}
+
 TEST(DxfReader, MissingFileIsAStatus) {
     const auto dir = std::filesystem::temp_directory_path();
     const auto nothing = [](const DxfEntity&) {};

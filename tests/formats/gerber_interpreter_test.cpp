@@ -164,5 +164,13 @@ TEST_F(Gerber, DrillModeMakesAHoleAtEachY) {
     EXPECT_EQ(run({"X1000Y500"}), (Events{"hole 25 15"}));
 }
 
+TEST_F(Gerber, TheDrillUnitIsAskedAtEveryCommand) {
+    int asked = 0;
+    gbr.drill_thousandths = [&] { return ++asked % 2 == 1; };  // X in thousandths, Y not
+    gbr.gbr_mode = GbrMode::drill_run;
+    EXPECT_EQ(run({"X012345Y067890"}), (Events{"hole 12.345 678.9"}));
+    EXPECT_EQ(asked, 2);
+}
+
 }  // namespace
 }  // namespace mirtak
