@@ -11,13 +11,13 @@
 namespace {
 
 class NullGrid : public mirtak::ApertureGrid {
-public:
+  public:
     void set_cell(int, int, const std::string&) override {}
 };
 
 // Does what a job does to the state during a circle, so that path is fuzzed too.
 class StateSink : public mirtak::GerberSink {
-public:
+  public:
     void select_aperture(mirtak::GerberInterpreter&, int) override {}
     void stroke(mirtak::GerberInterpreter&) override {}
     void circle(mirtak::GerberInterpreter& gbr) override { gbr.gbr_x -= gbr.gbr_i; }
@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         gbr.get_app(in, grid);
     } catch (const mirtak::ConversionError&) {
     }
-    for (auto mode : {mirtak::GbrMode::none, mirtak::GbrMode::gerber_preview,
-                      mirtak::GbrMode::drill_preview, mirtak::GbrMode::gerber_run,
-                      mirtak::GbrMode::drill_run}) {
+    for (auto mode :
+         {mirtak::GbrMode::none, mirtak::GbrMode::gerber_preview, mirtak::GbrMode::drill_preview,
+          mirtak::GbrMode::gerber_run, mirtak::GbrMode::drill_run}) {
         gbr.gbr_mode = mode;
         gbr.gbr_scale = 2.5;
         std::istringstream in(bytes);

@@ -44,7 +44,9 @@ void finish_job(App& app) {
     s.job_running = false;
 }
 
-bool gerber_tab_active(const MainForm& f) { return f.PageControl2.active_page() == PAGE_GERBER; }
+bool gerber_tab_active(const MainForm& f) {
+    return f.PageControl2.active_page() == PAGE_GERBER;
+}
 
 std::function<void()> hole_marker(App& app) {
     return [&app] { app.table.mark_hole(); };

@@ -17,11 +17,13 @@ constexpr int KIND_NONE = -1;
 
 // The Gerber tab's aperture grid as the aperture loader writes it.
 class GridCells : public ApertureGrid {
-public:
+  public:
     explicit GridCells(StringGrid& grid) : grid_(grid) {}
-    void set_cell(int col, int row, const std::string& text) override { grid_.set_cell(col, row, text); }
+    void set_cell(int col, int row, const std::string& text) override {
+        grid_.set_cell(col, row, text);
+    }
 
-private:
+  private:
     StringGrid& grid_;
 };
 

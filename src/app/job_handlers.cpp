@@ -18,12 +18,18 @@ std::function<void()> on_app(App& app, void (*handler)(App&)) {
     return [&app, handler] { guarded(app.machine.host, [&app, handler] { handler(app); }); };
 }
 
-void show_dxf_preview(App& app) { dxf_preview(app.machine); }
+void show_dxf_preview(App& app) {
+    dxf_preview(app.machine);
+}
 void optimise(App& app) {
     B_optimClick(app.machine, [&app] { dxf_preview(app.machine); });
 }
-void kind_of_program(App& app) { ProgramsChange(app.machine.form); }
-void dxf_preview_button(App& app) { Call_V_renderClick(app.machine); }
+void kind_of_program(App& app) {
+    ProgramsChange(app.machine.form);
+}
+void dxf_preview_button(App& app) {
+    Call_V_renderClick(app.machine);
+}
 
 }  // namespace
 

@@ -20,7 +20,7 @@ constexpr double kLeastReach = 20;
 
 // The preview's bookkeeping of how far the drawing reaches; nothing is drawn yet.
 class ReachSink : public GerberSink {
-public:
+  public:
     void select_aperture(GerberInterpreter&, int) override {}
     void stroke(GerberInterpreter& gbr) override { widen(gbr, gbr.gbr_x, gbr.gbr_y); }
     void circle(GerberInterpreter& gbr) override {
@@ -35,7 +35,7 @@ public:
     void flash(GerberInterpreter&, const ApertureEntry&) override {}
     void hole(GerberInterpreter& gbr) override { widen(gbr, gbr.gbr_x, gbr.gbr_y); }
 
-private:
+  private:
     static void widen(GerberInterpreter& gbr, double x, double y) {
         if (x > gbr.gbr_max_x) {
             gbr.gbr_max_x = x;

@@ -16,9 +16,13 @@ void enter_gerber_run(GerberInterpreter& gbr) {
     gbr.gbr_select_pending = false;
 }
 
-void enter_drill_run(GerberInterpreter& gbr) { gbr.gbr_mode = GbrMode::drill_run; }
+void enter_drill_run(GerberInterpreter& gbr) {
+    gbr.gbr_mode = GbrMode::drill_run;
+}
 
-void leave_run_mode(GerberInterpreter& gbr) { gbr.gbr_mode = GbrMode::none; }
+void leave_run_mode(GerberInterpreter& gbr) {
+    gbr.gbr_mode = GbrMode::none;
+}
 
 void risunok_gbr(Machine& m, GerberInterpreter& gbr, const std::function<void()>& mark_hole) {
     get_rejim(m);

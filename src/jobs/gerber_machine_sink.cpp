@@ -17,7 +17,9 @@ constexpr long double kCirclePi = 3.1415926L;
 constexpr long double kRingTwoPi = 6.2831852L;
 constexpr std::string_view kApertureChange = "Смена апертуры";
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include "core/machine.h"
 #include "formats/gerber_interpreter.h"
@@ -10,7 +11,7 @@ namespace mirtak {
 
 // What the commands of a Gerber or drill file do on the machine during a job.
 class GerberMachineSink : public GerberSink {
-public:
+  public:
     GerberMachineSink(Machine& m, std::function<void()> mark_hole)
         : m_(m), mark_hole_(std::move(mark_hole)) {}
 
@@ -21,7 +22,7 @@ public:
     void flash(GerberInterpreter& gbr, const ApertureEntry& aperture) override;
     void hole(GerberInterpreter& gbr) override;
 
-private:
+  private:
     Machine& m_;
     std::function<void()> mark_hole_;
 };

@@ -12,7 +12,9 @@ namespace mirtak {
 inline constexpr std::string_view kMissingFileMessage = "такого файла не существует";
 
 // The file an edit names: its text as typed.
-inline std::filesystem::path path_in(const Edit& edit) { return std::filesystem::path(edit.text()); }
+inline std::filesystem::path path_in(const Edit& edit) {
+    return std::filesystem::path(edit.text());
+}
 
 // Whether a path on the Gerber tab names a Gerber file rather than a drill file: its last three
 // characters are "GBR" or "gbr" (a mixed-case ending counts as a drill file).

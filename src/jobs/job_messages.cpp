@@ -8,6 +8,8 @@ constexpr std::string_view kApplicationTitle = "Mirtak-cnc 7.3";
 
 }  // namespace
 
-void show_job_message(Machine& m, std::string_view text) { m.host.message_box(text, kApplicationTitle); }
+void show_job_message(Machine& m, std::string_view text) {
+    m.host.message_box(text, kApplicationTitle);
+}
 
 }  // namespace mirtak

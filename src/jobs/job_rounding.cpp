@@ -6,7 +6,9 @@
 
 namespace mirtak {
 
-int rounding_digits(const Machine& m) { return parse_edit_integer(m.form.MaskEdit1.text()); }
+int rounding_digits(const Machine& m) {
+    return parse_edit_integer(m.form.MaskEdit1.text());
+}
 
 double round_to_digits(double value, int digits) {
     const long double unit = std::pow(10.0L, static_cast<long double>(-digits));

@@ -22,8 +22,8 @@ void risunok_3d(Machine& m) {
         move_to_xyz(m, round_to_digits(e.x2, n), round_to_digits(e.y2, n), round_to_digits(e.z2, n),
                     speed);
     };
-    if (read_dxf_file(path_in(file), dxf_relief_options(), cut, [&m] { return m.state.stop_flag; }) ==
-        ReadStatus::missing_file) {
+    if (read_dxf_file(path_in(file), dxf_relief_options(), cut,
+                      [&m] { return m.state.stop_flag; }) == ReadStatus::missing_file) {
         report_missing_file(m, file);
     }
 }

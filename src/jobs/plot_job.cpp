@@ -18,7 +18,9 @@ constexpr long double kPi = 3.14159L;
 constexpr double kApproachTolerance = 0.01;
 constexpr double kDrawHeight = 0;
 
-long double radians(long double degrees) { return degrees * kPi / 180; }
+long double radians(long double degrees) {
+    return degrees * kPi / 180;
+}
 
 double chord_x(double cx, double r, long double degrees) {
     return static_cast<double>(cx + r * std::cos(radians(degrees)));
@@ -30,7 +32,8 @@ double chord_y(double cy, double r, long double degrees) {
 // Lifts and travels to (x, y) unless the pen already stands within the tolerance of it.
 void approach(Machine& m, double x, double y) {
     const MachineState& s = m.state;
-    if (std::fabs(s.pos_x - x) > kApproachTolerance || std::fabs(s.pos_y - y) > kApproachTolerance) {
+    if (std::fabs(s.pos_x - x) > kApproachTolerance ||
+        std::fabs(s.pos_y - y) > kApproachTolerance) {
         down_up(m, s.travel_height, s.z_rapid_speed);
         move_to_xy(m, x, y, s.rapid_speed);
     }

@@ -8,7 +8,7 @@ namespace mirtak {
 // Sends the interpreter's commands to `sink` for as long as this object lives, whatever ends the
 // use, and then gives them back to whichever sink had them before.
 class ScopedGerberSink {
-public:
+  public:
     ScopedGerberSink(GerberInterpreter& gbr, GerberSink& sink) : gbr_(gbr), previous_(gbr.sink) {
         gbr.sink = &sink;
     }
@@ -16,7 +16,7 @@ public:
     ScopedGerberSink(const ScopedGerberSink&) = delete;
     ScopedGerberSink& operator=(const ScopedGerberSink&) = delete;
 
-private:
+  private:
     GerberInterpreter& gbr_;
     GerberSink* previous_;
 };

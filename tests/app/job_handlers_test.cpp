@@ -22,7 +22,8 @@ std::string dxf_lines(const std::string& entities) {
 }
 std::string dxf_line(const std::string& x1, const std::string& y1, const std::string& x2,
                      const std::string& y2) {
-    return "  0\nLINE\n  8\n0\n 10\n" + x1 + "\n 20\n" + y1 + "\n 11\n" + x2 + "\n 21\n" + y2 + "\n";
+    return "  0\nLINE\n  8\n0\n 10\n" + x1 + "\n 20\n" + y1 + "\n 11\n" + x2 + "\n 21\n" + y2 +
+           "\n";
 }
 std::string dxf_point(const std::string& x, const std::string& y) {
     return "  0\nPOINT\n  8\n0\n 10\n" + x + "\n 20\n" + y + "\n";
@@ -31,7 +32,7 @@ std::string dxf_point(const std::string& x, const std::string& y) {
 // The program on the simulated machine at 100 steps per mm, the table question off, with job
 // files in its own folder and the tool's end position read from the simulated motors.
 class JobApp : public AppFixture {
-public:
+  public:
     JobApp() : AppFixture(setup()) {}
 
     std::string file(const std::string& name, const std::string& text) {
@@ -64,7 +65,7 @@ public:
         host.schedule([&button] { button.operator_click(); }, host.now() + ms * 1'000'000LL, true);
     }
 
-private:
+  private:
     static AppSetup setup() {
         AppSetup s;
         s.steps_x = s.steps_y = s.steps_z = 100;
@@ -73,7 +74,8 @@ private:
     }
     std::filesystem::path folder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const auto dir = std::filesystem::path(::testing::TempDir()) / "mirtak_job_app" / info->name();
+        const auto dir =
+            std::filesystem::path(::testing::TempDir()) / "mirtak_job_app" / info->name();
         std::filesystem::create_directories(dir);
         return dir;
     }
@@ -103,7 +105,8 @@ TEST(JobHandlersTest, MissingFileStillRunsTheClosingSteps) {
 
 TEST(JobHandlersTest, ConversionErrorSkipsTheClosingSteps) {
     JobApp app;
-    app.drawing(app.file("bad.dxf", dxf_lines(dxf_line("0", "0", "5", "0") + dxf_line("5", "0", "x", "0"))));
+    app.drawing(app.file("bad.dxf",
+                         dxf_lines(dxf_line("0", "0", "5", "0") + dxf_line("5", "0", "x", "0"))));
     app.form().B_risov.operator_click();
     EXPECT_EQ(app.host.transcript().size(), 1u);
     EXPECT_EQ(app.host.transcript().front().rfind("error: ", 0), 0u);
@@ -150,7 +153,9 @@ TEST(JobHandlersTest, ASecondStartDuringAJobDoesNothing) {
 
 TEST(JobHandlersTest, DrawPicksTheJobByTabAndCheckBox) {
     JobApp app;
-    app.drawing(app.file("relief.dxf", dxf_lines("  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 30\n-2\n 11\n10\n 21\n0\n 31\n-2\n")));
+    app.drawing(app.file(
+        "relief.dxf",
+        dxf_lines("  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 30\n-2\n 11\n10\n 21\n0\n 31\n-2\n")));
     app.form().CB_vozvrat.set_checked(false);
     app.form().CB_3d_dxf.set_checked(true);
     app.form().B_risov.operator_click();
@@ -200,7 +205,8 @@ TEST(JobHandlersTest, DrillOnTheGerberTabRunsTheDrillFileAndMarksTheHoles) {
     int red = 0;
     for (int dx = -10; dx <= 10; ++dx) {
         for (int dy = -10; dy <= 10; ++dy) {
-            red += app.app.table.table_bitmap().picture().pixelColor(hole + QPoint(dx, dy)) == QColor(255, 0, 0);
+            red += app.app.table.table_bitmap().picture().pixelColor(hole + QPoint(dx, dy)) ==
+                   QColor(255, 0, 0);
         }
     }
     EXPECT_GT(red, 20);
@@ -246,8 +252,9 @@ TEST(JobHandlersTest, FileChoiceOnTheGerberTabLoadsAperturesAndPreviews) {
         int kind;
         const char* filter;
     };
-    for (const Case& c : {Case{-1, "файлы Gerber RS274 GBR|*.gbr|"}, Case{1, "файл сверления DRL |*.drl|"},
-                          Case{2, "файл сверления DRL |*.drl|"}, Case{0, "файлы Gerber RS274 GBR|*.gbr|"}}) {
+    for (const Case& c :
+         {Case{-1, "файлы Gerber RS274 GBR|*.gbr|"}, Case{1, "файл сверления DRL |*.drl|"},
+          Case{2, "файл сверления DRL |*.drl|"}, Case{0, "файлы Gerber RS274 GBR|*.gbr|"}}) {
         if (c.kind >= 0) {
             f.Programs.operator_choose(c.kind);
         }
@@ -255,7 +262,8 @@ TEST(JobHandlersTest, FileChoiceOnTheGerberTabLoadsAperturesAndPreviews) {
         EXPECT_EQ(f.OpenFile.filter, c.filter) << c.kind;
     }
 
-    f.OpenFile.file_name = app.file("b.gbr", "%ADD10C,0.30*%\n%ADD11C,1.60*%\nG54D11*\nG54D10*\nX1000Y500D02*\n");
+    f.OpenFile.file_name =
+        app.file("b.gbr", "%ADD10C,0.30*%\n%ADD11C,1.60*%\nG54D11*\nG54D10*\nX1000Y500D02*\n");
     f.BitBtn2.operator_click();
     EXPECT_EQ(f.Edit15.text(), f.OpenFile.file_name);
     EXPECT_EQ(app.app.gerber.aperture_table[11].diameter(), 1.6);
@@ -284,7 +292,8 @@ TEST(JobHandlersTest, PreviewsDuringAJobLeaveItsInterpreterAlone) {
     f.name_files.set_text(app.file("a.dxf", dxf_lines("")));
     app.click_during(f.Button10, 2000);
     app.click_during(f.Call_V_render, 3000);
-    app.host.schedule([&f] { f.CheckBox14.operator_click(); }, app.host.now() + 4'000'000'000LL, true);
+    app.host.schedule([&f] { f.CheckBox14.operator_click(); }, app.host.now() + 4'000'000'000LL,
+                      true);
     f.B_risov.operator_click();
     EXPECT_DOUBLE_EQ(app.x(), 50);
     EXPECT_DOUBLE_EQ(app.y(), 10);

@@ -98,7 +98,8 @@ TEST(DrillJobTest, MissingFileStillZeroesThePosition) {
     job.forget_path();
     job.use_dxf(job.missing_file());
     go_drill(job.machine);
-    EXPECT_EQ(job.host.transcript(), (std::vector<std::string>{"message: такого файла не существует"}));
+    EXPECT_EQ(job.host.transcript(),
+              (std::vector<std::string>{"message: такого файла не существует"}));
     EXPECT_EQ(job.machine.form.focused, "name_files");
     EXPECT_EQ(job.machine.state.pos_x, 0);
     EXPECT_EQ(job.machine.state.pos_y, 0);

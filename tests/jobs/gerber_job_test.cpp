@@ -176,8 +176,7 @@ TEST(GerberJobTest, DrillHolesAreDrilledInFullEvenAtTheSamePlace) {
         std::vector<double> levels;
     };
     const Case cases[] = {
-        {"1", {1, 0, -1, 1, 0, -1, 1}},
-        {"0", {1, 0, 1, 0, 1}},  // a depth of 0 touches the surface
+        {"1", {1, 0, -1, 1, 0, -1, 1}}, {"0", {1, 0, 1, 0, 1}},  // a depth of 0 touches the surface
     };
     for (const Case& c : cases) {
         GerberFixture job;
@@ -209,7 +208,8 @@ TEST(GerberJobTest, MissingFileIsReportedOnEdit15) {
     job.machine.form.Edit15.set_text(job.missing_file().string());
     enter_gerber_run(job.gbr);
     risunok_gbr(job.machine, job.gbr, {});
-    EXPECT_EQ(job.host.transcript(), (std::vector<std::string>{"message: такого файла не существует"}));
+    EXPECT_EQ(job.host.transcript(),
+              (std::vector<std::string>{"message: такого файла не существует"}));
     EXPECT_EQ(job.machine.form.focused, "Edit15");
     EXPECT_TRUE(job.forms.Form2.visible);
     EXPECT_TRUE(job.data_writes().empty());

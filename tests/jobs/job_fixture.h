@@ -38,7 +38,7 @@ struct ToolPoint {
 };
 
 class JobFixture : public CoreFixture {
-public:
+  public:
     JobFixture() : CoreFixture({}, kStepsPerMm) {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder_ = std::filesystem::path(::testing::TempDir()) / "mirtak_jobs" /
@@ -66,7 +66,9 @@ public:
     }
     std::filesystem::path missing_file() const { return folder_ / "missing.dxf"; }
 
-    void use_dxf(const std::filesystem::path& file) { machine.form.name_files.set_text(file.string()); }
+    void use_dxf(const std::filesystem::path& file) {
+        machine.form.name_files.set_text(file.string());
+    }
 
     ToolPoint tool() const {
         return {sim.coordinate_mm(AXIS_X), sim.coordinate_mm(AXIS_Y), sim.coordinate_mm(AXIS_Z)};
@@ -114,7 +116,7 @@ public:
     // Where the tool stood at each motors_off: with CheckBox16 checked, once per move issued.
     std::vector<ToolPoint> releases;
 
-private:
+  private:
     std::filesystem::path folder_;
     ToolPoint start_;
 };
@@ -150,9 +152,13 @@ inline std::string circle(double cx, double cy, double r) {
 inline std::string arc(double cx, double cy, double r, double a0, double a1) {
     return entity("ARC", {{" 10", cx}, {" 20", cy}, {" 40", r}, {" 50", a0}, {" 51", a1}});
 }
-inline std::string point(double x, double y) { return entity("POINT", {{" 10", x}, {" 20", y}}); }
+inline std::string point(double x, double y) {
+    return entity("POINT", {{" 10", x}, {" 20", y}});
+}
 
 // Whole steps of the test machine: a coordinate as the simulated motor can reach it.
-inline double on_step(double mm) { return std::nearbyint(mm * kStepsPerMm) / kStepsPerMm; }
+inline double on_step(double mm) {
+    return std::nearbyint(mm * kStepsPerMm) / kStepsPerMm;
+}
 
 }  // namespace mirtak

@@ -14,8 +14,9 @@ namespace {
 
 TEST(Plot3dJobTest, LinesAreStraightXyzMovesWithoutLift) {
     JobFixture job;
-    job.use_dxf(job.write_file(
-        "relief.dxf", dxf({line3(0, 0, 0, 10, 0, -2), line3(10, 0, -2, 10, 10, -2), line3(20, 10, -1, 20, 20, -1)})));
+    job.use_dxf(
+        job.write_file("relief.dxf", dxf({line3(0, 0, 0, 10, 0, -2), line3(10, 0, -2, 10, 10, -2),
+                                          line3(20, 10, -1, 20, 20, -1)})));
     risunok_3d(job.machine);
 
     double highest = 0;
@@ -49,7 +50,8 @@ TEST(Plot3dJobTest, ZIsRoundedToTheDigitsOfMaskEdit1) {
 
 TEST(Plot3dJobTest, CirclesArcsAndPointsMoveNothing) {
     JobFixture job;
-    job.use_dxf(job.write_file("flat.dxf", dxf({circle(10, 10, 5), arc(0, 0, 3, 0, 90), point(4, 4)})));
+    job.use_dxf(
+        job.write_file("flat.dxf", dxf({circle(10, 10, 5), arc(0, 0, 3, 0, 90), point(4, 4)})));
     risunok_3d(job.machine);
     EXPECT_TRUE(job.data_writes().empty());
 }
@@ -58,7 +60,8 @@ TEST(Plot3dJobTest, MissingFileAndBadValue) {
     JobFixture job;
     job.use_dxf(job.missing_file());
     risunok_3d(job.machine);
-    EXPECT_EQ(job.host.transcript(), (std::vector<std::string>{"message: такого файла не существует"}));
+    EXPECT_EQ(job.host.transcript(),
+              (std::vector<std::string>{"message: такого файла не существует"}));
     EXPECT_TRUE(job.data_writes().empty());
 
     std::string bad = line3(5, 0, 0, 5, 5, 0);

@@ -35,7 +35,8 @@ TEST(PlotJobTest, PenLiftsOnlyBetweenEntitiesMoreThanAHundredthApart) {
     for (const Case& c : cases) {
         JobFixture job;
         job.machine.form.MaskEdit1.set_text("3");
-        job.use_dxf(job.write_file("lines.dxf", dxf({line(0, 0, 10, 0), line(10 + c.gap, 0, 10 + c.gap, 5)})));
+        job.use_dxf(job.write_file("lines.dxf",
+                                   dxf({line(0, 0, 10, 0), line(10 + c.gap, 0, 10 + c.gap, 5)})));
         risunok(job.machine);
         EXPECT_EQ(job.heights_of_xy_travel(), c.heights) << "gap " << c.gap;
         EXPECT_DOUBLE_EQ(job.tool().x, on_step(10 + c.gap));
@@ -96,8 +97,10 @@ TEST(PlotJobTest, ArcRunsCounterClockwiseOverItsWholeDegrees) {
         risunok(job.machine);
 
         const std::string label = std::to_string(c.a0) + " -> " + std::to_string(c.a1);
-        EXPECT_EQ(job.heights_of_xy_travel(), (c.first == c.last ? Heights{1} : Heights{1, 0})) << label;
-        ASSERT_EQ(job.releases.size(), 3u + static_cast<std::size_t>(c.last - c.first + 1)) << label;
+        EXPECT_EQ(job.heights_of_xy_travel(), (c.first == c.last ? Heights{1} : Heights{1, 0}))
+            << label;
+        ASSERT_EQ(job.releases.size(), 3u + static_cast<std::size_t>(c.last - c.first + 1))
+            << label;
         // The approach goes to the exact start angle, not to its whole degree.
         const ToolPoint lowered = job.releases[2];
         EXPECT_DOUBLE_EQ(lowered.x, on_step(chord(20, 10, c.a0, std::cos))) << label;
@@ -140,7 +143,8 @@ TEST(PlotJobTest, EveryNumberIsRoundedToTheDigitsOfMaskEdit1) {
 TEST(PlotJobTest, MaskEdit1ZeroRoundsCentreRadiusAndAngles) {
     JobFixture job;
     job.machine.form.MaskEdit1.set_text("0");
-    job.use_dxf(job.write_file("round.dxf", dxf({circle(20.4, 0.4, 2.6), arc(40.4, 0, 4.6, 0.4, 89.6)})));
+    job.use_dxf(
+        job.write_file("round.dxf", dxf({circle(20.4, 0.4, 2.6), arc(40.4, 0, 4.6, 0.4, 89.6)})));
     risunok(job.machine);
     bool on_arc = false;
     for (const ToolPoint& p : job.path) {
@@ -184,7 +188,8 @@ TEST(PlotJobTest, MissingFileIsReportedAndNothingMoves) {
     JobFixture job;
     job.use_dxf(job.missing_file());
     risunok(job.machine);
-    EXPECT_EQ(job.host.transcript(), (std::vector<std::string>{"message: такого файла не существует"}));
+    EXPECT_EQ(job.host.transcript(),
+              (std::vector<std::string>{"message: такого файла не существует"}));
     EXPECT_EQ(job.machine.form.focused, "name_files");
     EXPECT_TRUE(job.data_writes().empty());
 }

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,6 +57,48 @@ std::string read_file(const fs::path& p) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+bool all_of_class(const std::string& s, const char* chars) {
+    return !s.empty() && s.find_first_not_of(chars) == std::string::npos;
+}
+
+// "elapsed=<digits>.<3 digits> ms"
+bool is_elapsed_line(const std::string& l) {
+    const std::string head = "elapsed=";
+    const std::string tail = " ms";
+    if (l.rfind(head, 0) != 0 || l.size() < head.size() + tail.size() + 5 ||
+        l.compare(l.size() - tail.size(), tail.size(), tail) != 0) {
+        return false;
+    }
+    const std::string number = l.substr(head.size(), l.size() - head.size() - tail.size());
+    const auto dot = number.find('.');
+    return dot != std::string::npos && all_of_class(number.substr(0, dot), "0123456789") &&
+           number.size() - dot - 1 == 3 && all_of_class(number.substr(dot + 1), "0123456789");
+}
+
+// One port log line: "<ns> <R|W> <2 hex digits> <2 hex digits>".
+struct LogEntry {
+    long long time_ns = 0;
+    std::string kind;
+    std::string address;
+    std::string value;
+};
+
+bool parse_log_entry(const std::string& line, LogEntry& e) {
+    std::istringstream in(line);
+    std::string time;
+    if (!(in >> time >> e.kind >> e.address >> e.value) || !in.eof()) {
+        return false;
+    }
+    const char* hex = "0123456789ABCDEF";
+    if (!all_of_class(time, "0123456789") || (e.kind != "R" && e.kind != "W") ||
+        e.address.size() != 2 || !all_of_class(e.address, hex) || e.value.size() != 2 ||
+        !all_of_class(e.value, hex)) {
+        return false;
+    }
+    e.time_ns = std::stoll(time);
+    return true;
 }
 
 class MirtakSimTest : public ::testing::Test {
@@ -116,22 +157,19 @@ TEST_F(MirtakSimTest, JogEndsWithStatusStepsAndElapsedLinesAndLogsEveryAccess) {
     EXPECT_TRUE(r.has("port: sim"));
     EXPECT_EQ(r.from_end(2), "X=2.5 Y=0 Z=0 |");
     EXPECT_EQ(r.from_end(1), "steps X=1000 Y=0 Z=0 faults=0");
-    EXPECT_TRUE(std::regex_match(r.from_end(0), std::regex(R"(elapsed=\d+\.\d{3} ms)")))
-        << r.from_end(0);
+    EXPECT_TRUE(is_elapsed_line(r.from_end(0))) << r.from_end(0);
 
     const std::vector<std::string> entries = lines_of(read_file(log));
     ASSERT_FALSE(entries.empty());
-    const std::regex entry(R"((\d+) ([RW]) ([0-9A-F]{2}) ([0-9A-F]{2}))");
     long long last_time = 0;
     std::vector<std::string> data_writes;
-    for (const std::string& e : entries) {
-        std::smatch m;
-        ASSERT_TRUE(std::regex_match(e, m, entry)) << e;
-        const long long t = std::stoll(m[1]);
-        EXPECT_GE(t, last_time);
-        last_time = t;
-        if (m[2] == "W" && m[3] == "20") {
-            data_writes.push_back(m[4]);
+    for (const std::string& line : entries) {
+        LogEntry e;
+        ASSERT_TRUE(parse_log_entry(line, e)) << line;
+        EXPECT_GE(e.time_ns, last_time);
+        last_time = e.time_ns;
+        if (e.kind == "W" && e.address == "20") {
+            data_writes.push_back(e.value);
         }
     }
     // After the port detection's test bytes: the first half-step of X (pattern 3 latched by
@@ -154,12 +192,27 @@ TEST_F(MirtakSimTest, StopArrivesWhileTheJogRuns) {
     const SimRun r =
         run({"--set", "TrackBar2=12", "click", "B_right", "wait", "100", "click", "B_stop"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    std::smatch m;
     const std::string steps = r.from_end(1);
-    ASSERT_TRUE(std::regex_match(steps, m, std::regex(R"(steps X=(\d+) Y=0 Z=0 faults=0)")))
-        << steps;
-    EXPECT_GT(std::stoll(m[1]), 0);
-    EXPECT_LT(std::stoll(m[1]), 40000);
+    const std::string head = "steps X=";
+    const std::string tail = " Y=0 Z=0 faults=0";
+    ASSERT_EQ(steps.rfind(head, 0), 0u) << steps;
+    ASSERT_GT(steps.size(), head.size() + tail.size()) << steps;
+    ASSERT_EQ(steps.substr(steps.size() - tail.size()), tail) << steps;
+    const long long x = std::stoll(steps.substr(head.size()));
+    EXPECT_GT(x, 0);
+    EXPECT_LT(x, 40000);
+}
+
+TEST_F(MirtakSimTest, TheSimulatedMachineIsWiredAsTheSettingsSay) {
+    // Phase half steps, Step/Dir on the lines of cfg.ini, phase full steps: one 1 mm jog on Y is
+    // 400 motor steps and 1 mm of the simulated axis in each.
+    for (const char* box : {"CheckBox20=0", "CheckBox20=1", "CheckBox12=1"}) {
+        const SimRun r = run({"--set", box, "--set", "TrackBar2=6", "click", "B_up"});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.from_end(2), "X=0 Y=1 Z=0 |") << box;
+        EXPECT_NE(r.from_end(1).find(" Y=400 Z=0 faults=0"), std::string::npos)
+            << box << ": " << r.from_end(1);
+    }
 }
 
 TEST_F(MirtakSimTest, HomingEndsOnThePlacedSwitches) {
@@ -190,12 +243,15 @@ TEST_F(MirtakSimTest, MessagesErrorsQuestionsAndRefusals) {
         error_line = error_line || l.rfind("error: ", 0) == 0;
     }
     EXPECT_TRUE(error_line);
-    std::smatch m;
     const std::string status = r.from_end(2);
-    ASSERT_TRUE(std::regex_match(status, m, std::regex(R"(X=(\d+(\.\d+)?) Y=0 Z=0 \| max)")))
-        << status;
-    EXPECT_GT(std::stod(m[1]), 10);
-    EXPECT_LT(std::stod(m[1]), 11);
+    const std::string tail = " Y=0 Z=0 | max";
+    ASSERT_EQ(status.rfind("X=", 0), 0u) << status;
+    ASSERT_GT(status.size(), 2 + tail.size()) << status;
+    ASSERT_EQ(status.substr(status.size() - tail.size()), tail) << status;
+    const std::string x = status.substr(2, status.size() - 2 - tail.size());
+    ASSERT_TRUE(all_of_class(x, "0123456789.")) << status;
+    EXPECT_GT(std::stod(x), 10);
+    EXPECT_LT(std::stod(x), 11);
 }
 
 TEST_F(MirtakSimTest, PortPanelByteAndTrace) {
