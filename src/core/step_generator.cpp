@@ -212,8 +212,17 @@ void lpt_out(Machine& m, int axis, std::int32_t steps, double speed) {
 
 void motors_off(Machine& m) {
     tormoz(m, AXIS_X, 0.6);
+    // The pulse on lines 4, 5 and 6 latches pattern 0 into the three phase drivers. An external
+    // Step/Dir driver whose STEP line sits on one of those bits would take the pulse as a step
+    // that no position records (the usual pin assignment puts X STEP on bit 4), so in Step/Dir
+    // mode the STEP lines stay low.
+    int release = 0x70;
+    if (m.form.CheckBox20.checked()) {
+        const MachineState& s = m.state;
+        release &= ~(s.step_mask[AXIS_X] | s.step_mask[AXIS_Y] | s.step_mask[AXIS_Z]);
+    }
     write_data(m, 0x00);
-    write_data(m, 0x70);
+    write_data(m, release);
     write_data(m, 0x00);
 }
 

@@ -229,7 +229,7 @@ TEST(StepGeneratorTest, MotorFollowsHalfAndFullStepRunsWithoutFaults) {
     }
 }
 
-TEST(StepGeneratorTest, MotorsOffWaitsOneSlowXPeriodThenReleasesInBothModes) {
+TEST(StepGeneratorTest, MotorsOffWaitsOneSlowXPeriodThenReleasesWithoutAStrayStep) {
     for (const bool step_dir : {false, true}) {
         CoreFixture core;
         if (step_dir) {
@@ -241,8 +241,12 @@ TEST(StepGeneratorTest, MotorsOffWaitsOneSlowXPeriodThenReleasesInBothModes) {
         const std::int64_t stamp = s.last_step_stamp;
         const int index = s.phase_index[AXIS_X];
         core.sim.clear_accesses();
+        const std::int64_t x_before = core.sim.axis(AXIS_X).position;
         motors_off(core.machine);
-        EXPECT_EQ(core.data_writes(), (Bytes{0x00, 0x70, 0x00})) << step_dir;
+        // Step/Dir: X STEP on bit 4 stays low, or the release would be an untracked X step.
+        const Bytes release = step_dir ? Bytes{0x00, 0x60, 0x00} : Bytes{0x00, 0x70, 0x00};
+        EXPECT_EQ(core.data_writes(), release) << step_dir;
+        EXPECT_EQ(core.sim.axis(AXIS_X).position, x_before) << step_dir;
         constexpr std::int64_t period = 7'500'000;  // X at 0.6 mm/s, 400 steps per mm
         const std::int64_t first = core.data_write_accesses().front().time_ns;
         EXPECT_GE(first, stamp + period) << step_dir;
