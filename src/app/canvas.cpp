@@ -39,7 +39,13 @@ void Canvas::line_to(QPoint point) {
     if (!picture_.isNull()) {
         QPainter painter(&picture_);
         painter.setPen(wide_pen(pen_colour_, pen_width_));
-        painter.drawLine(pen_position_, point);
+        // A line of no length still leaves the pen's round dot: a drilled hole is marked by a line
+        // from where the trace last drew, which is usually the hole itself.
+        if (point == pen_position_) {
+            painter.drawPoint(point);
+        } else {
+            painter.drawLine(pen_position_, point);
+        }
     }
     pen_position_ = point;
 }

@@ -14,7 +14,8 @@ class Canvas {
     void fill_white();
     void set_pen(QColor colour, int width);
     void move_to(QPoint point);
-    // A line from the pen's position to `point`; the pen then stands at `point`.
+    // A line from the pen's position to `point` (a dot of the pen's width when they are the same
+    // point); the pen then stands at `point`.
     void line_to(QPoint point);
     // An open path through the points with the current pen; the pen's position is not changed.
     void polyline(const QPoint* points, int count);

@@ -5,6 +5,7 @@
 #include "app/manual_control.h"
 #include "core/config.h"
 #include "core/forms.h"
+#include "core/message.h"
 #include "core/step_count.h"
 #include "core/step_generator.h"
 
@@ -150,7 +151,7 @@ void FormKeyPress(Machine& m, char key) {
     const std::string_view fault =
         jog.axis != 0 ? pacing_fault(m, jog.axis, speed_ru(m)) : std::string_view{};
     if (!fault.empty()) {
-        m.host.message_box(fault, "Mirtak-cnc 7.3");
+        show_message(m, fault);
     } else if (jog.axis != 0) {
         const std::int64_t n =
             std::llabs(std::int64_t{round_to_steps(m.state.steps_per_mm[jog.axis] / 100.0L)});

@@ -8,6 +8,7 @@
 #include "common/number_text.h"
 #include "common/platform_error.h"
 #include "core/ini_file.h"
+#include "core/message.h"
 
 namespace mirtak {
 
@@ -16,7 +17,6 @@ namespace {
 constexpr std::string_view kCfgSection = "SOME";
 constexpr std::string_view kRezSection = "rez";
 constexpr std::string_view kCfgMissing = "Фай конфигурации отсутствует";
-constexpr std::string_view kCaption = "Mirtak-cnc-7.3";
 
 // A file to be read or written: present, or in a place that cannot be looked at, where the read or
 // write then reports the real reason.
@@ -146,7 +146,7 @@ void mashtab_stola(Machine& m) {
 
 void load_cfg(Machine& m) {
     if (!file_present(m.cfg_path())) {
-        m.host.message_box(kCfgMissing, kCaption);
+        show_message(m, kCfgMissing);
         take_settings_edits(m);
         return;
     }
@@ -197,7 +197,7 @@ void load_cfg(Machine& m) {
 
 void save_cfg(Machine& m) {
     if (!file_present(m.cfg_path())) {
-        m.host.message_box(kCfgMissing, kCaption);
+        show_message(m, kCfgMissing);
         return;
     }
     MachineState& s = m.state;

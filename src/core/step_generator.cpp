@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "core/message.h"
 #include "core/step_count.h"
 #include "port/lpt_constants.h"
 #include "port/port_operations.h"
@@ -13,7 +14,6 @@ namespace mirtak {
 
 namespace {
 
-constexpr std::string_view kApplicationTitle = "Mirtak-cnc 7.3";
 constexpr std::string_view kSpeedNotPositive = "Скорость должна быть больше нуля";
 constexpr std::string_view kZeroStepsPerMm = "Число шагов на мм не может быть равно 0";
 
@@ -184,7 +184,7 @@ void lpt_out(Machine& m, int axis, std::int32_t steps, double speed) {
     if (const std::string_view fault = pacing_fault(m, axis, speed); !fault.empty()) {
         // Refusing only this run would let a move or job carry on with its other axes and show
         // the same message for each of its steps: stop the whole motion like STOP does.
-        m.host.message_box(fault, kApplicationTitle);
+        show_message(m, fault);
         s.stop_flag = true;
         return;
     }

@@ -1,6 +1,7 @@
 #include "jobs/drill_job.h"
 
 #include "common/number_text.h"
+#include "core/config.h"
 #include "core/moves.h"
 #include "formats/dxf_reader.h"
 #include "jobs/job_file.h"
@@ -12,15 +13,10 @@ namespace {
 // The fast descent stops this high above the work; the feed starts here.
 constexpr double kApproachHeight = 0.2;
 
+// The drilling job reads the same edits as every job, in the same order, and then the depth.
 void read_drilling_parameters(Machine& m) {
-    MachineState& s = m.state;
-    const MainForm& f = m.form;
-    s.work_speed = parse_edit_number(f.e_sped.text());
-    s.rapid_speed = parse_edit_number(f.e_sped2.text());
-    s.travel_height = parse_edit_number(f.e_pero.text());
-    s.z_rapid_speed = parse_edit_number(f.e_sped_up.text());
-    s.z_work_speed = parse_edit_number(f.e_sped_dow.text());
-    s.drill_depth = parse_edit_number(f.e_glubs.text());
+    get_rejim(m);
+    m.state.drill_depth = parse_edit_number(m.form.e_glubs.text());
 }
 
 void drill_hole(Machine& m, double x, double y) {

@@ -5,7 +5,7 @@
 
 #include "common/platform_error.h"
 #include "core/moves.h"
-#include "jobs/job_messages.h"
+#include "core/message.h"
 
 namespace mirtak {
 
@@ -34,7 +34,7 @@ double marker_diameter(const Edit& d_mark) {
 void GerberMachineSink::select_aperture(GerberInterpreter& gbr, int n) {
     // The operator changes the marker or pen while the box is open; the tool stays where it is.
     if (n != gbr.gbr_aperture && m_.form.CheckBox15.checked()) {
-        show_job_message(m_, kApertureChange);
+        show_message(m_, kApertureChange);
     }
 }
 

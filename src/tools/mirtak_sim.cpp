@@ -152,11 +152,12 @@ int run(const SimOptions& o) {
     host.set_echo(&std::cout);
     const std::int64_t started = host.now();
 
-    auto make_port = [&host, &port_log, logging = o.port_log.has_value(), choice = o.port] {
+    // The log counts time from the console's start, whatever the clock's own origin.
+    auto make_port = [&host, &port_log, started, logging = o.port_log.has_value(), choice = o.port] {
         auto port = std::make_unique<TLptPortConnection>(make_channel(choice));
-        port->set_access_listener([&host, &port_log, logging](const PortAccess& a) {
+        port->set_access_listener([&host, &port_log, started, logging](const PortAccess& a) {
             if (logging) {
-                write_log_line(port_log, host.now(), a);
+                write_log_line(port_log, host.now() - started, a);
             }
             host.charge_port_access();
         });

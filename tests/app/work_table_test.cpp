@@ -112,6 +112,23 @@ TEST(TraceTest, MachinePointsOnBitmapAndImage) {
     EXPECT_EQ(pixel(f.app.table.table_bitmap(), 25, 1950), RED);
 }
 
+TEST(TraceTest, HoleMarkWhereTheTraceAlreadyStandsIsARedDot) {
+    AppSetup setup;
+    setup.table_x = 400;
+    setup.table_y = 150;
+    AppFixture f(setup);
+    f.state().pos_x = 100;
+    f.state().pos_y = 100;
+    f.state().pos_z = 1;
+    f.state().trace_prev_z = 1;
+    f.state().travel_height = 1;
+    f.app.table.view_xyz();  // the grey travel trace ends at the hole
+    f.app.table.mark_hole();
+    const QPoint hole = f.app.table.bitmap_point(100, 100);
+    EXPECT_EQ(pixel(f.app.table.table_bitmap(), hole.x() + 8, hole.y()), RED);
+    EXPECT_EQ(pixel(f.app.table.table_bitmap(), hole.x(), hole.y() - 8), RED);
+}
+
 TEST(TraceTest, PenFollowsThePreviousAndTheCurrentHeight) {
     const struct {
         double travel_height;
