@@ -14,7 +14,8 @@ char locale_decimal_separator();
 // at most one `separator`, an optional exponent (E or e, optional sign, digits). The value is
 // rounded to four fraction digits, halves to even, exactly from its digits (never through a binary
 // double first), and then returned as a double. Anything else, the empty text included, or a
-// value beyond the fixed-point range (about ±9.2e14), throws ConversionError with a Russian message.
+// value beyond the fixed-point range (about ±9.2e14), throws ConversionError with a Russian
+// message.
 double parse_fixed4(std::string_view text, char separator);
 
 // Reads a decimal number by the same text rules as parse_fixed4 but at the full precision of a

@@ -10,7 +10,7 @@ namespace mirtak {
 // patterns (1..8).
 template <typename T, std::size_t N>
 class OneBased {
-public:
+  public:
     constexpr OneBased() = default;
     template <typename... V>
     constexpr OneBased(V... values) : items_{static_cast<T>(values)...} {}
@@ -24,7 +24,7 @@ public:
         return items_[static_cast<std::size_t>(i - 1)];
     }
 
-private:
+  private:
     std::array<T, N> items_{};
 };
 

@@ -15,7 +15,7 @@ namespace mirtak {
 // so the window and the console behave alike. A window that shows real widgets mirrors this model
 // through `on_update` and feeds the operator's input back through the operator_* calls.
 class Control {
-public:
+  public:
     explicit Control(std::string name) : name_(std::move(name)) {}
     virtual ~Control() = default;
     Control(const Control&) = delete;
@@ -33,7 +33,7 @@ public:
     // Called after any property of the control changed; the window refreshes its widget here.
     std::function<void()> on_update;
 
-protected:
+  protected:
     template <typename T>
     void assign(T& field, const T& value) {
         if (field == value) {
@@ -45,36 +45,38 @@ protected:
         }
     }
 
-private:
+  private:
     std::string name_;
     bool visible_ = true;
     bool enabled_ = true;
 };
 
 class Label : public Control {
-public:
-    Label(std::string name, std::string caption) : Control(std::move(name)), caption_(std::move(caption)) {}
+  public:
+    Label(std::string name, std::string caption)
+        : Control(std::move(name)), caption_(std::move(caption)) {}
     const std::string& caption() const { return caption_; }
     void set_caption(const std::string& c) { assign(caption_, c); }
 
-private:
+  private:
     std::string caption_;
 };
 
 // An edit or masked edit: the text as typed.
 class Edit : public Control {
-public:
+  public:
     Edit(std::string name, std::string text) : Control(std::move(name)), text_(std::move(text)) {}
     const std::string& text() const { return text_; }
     void set_text(const std::string& t) { assign(text_, t); }
 
-private:
+  private:
     std::string text_;
 };
 
 class Button : public Control {
-public:
-    Button(std::string name, std::string caption) : Control(std::move(name)), caption_(std::move(caption)) {}
+  public:
+    Button(std::string name, std::string caption)
+        : Control(std::move(name)), caption_(std::move(caption)) {}
     const std::string& caption() const { return caption_; }
     std::function<void()> on_click;
     // The operator's click: nothing when the button is hidden or disabled.
@@ -88,12 +90,12 @@ public:
         return true;
     }
 
-private:
+  private:
     std::string caption_;
 };
 
 class CheckBox : public Control {
-public:
+  public:
     CheckBox(std::string name, std::string caption, bool checked)
         : Control(std::move(name)), caption_(std::move(caption)), checked_(checked) {}
     const std::string& caption() const { return caption_; }
@@ -118,13 +120,13 @@ public:
         return true;
     }
 
-private:
+  private:
     std::string caption_;
     bool checked_;
 };
 
 class ComboBox : public Control {
-public:
+  public:
     ComboBox(std::string name, std::vector<std::string> items, std::string text)
         : Control(std::move(name)), items_(std::move(items)), text_(std::move(text)) {}
     const std::vector<std::string>& items() const { return items_; }
@@ -158,7 +160,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::vector<std::string> items_;
     std::string text_;
     int item_index_ = -1;
@@ -166,7 +168,7 @@ private:
 
 // A slider or a spin edit: an integer in [min, max]; every change of the value runs on_change.
 class RangeControl : public Control {
-public:
+  public:
     RangeControl(std::string name, int min, int max, int value)
         : Control(std::move(name)), min_(min), max_(max), value_(value) {}
     int min() const { return min_; }
@@ -184,7 +186,7 @@ public:
     }
     std::function<void()> on_change;
 
-private:
+  private:
     int min_;
     int max_;
     int value_;
@@ -193,17 +195,17 @@ using TrackBar = RangeControl;
 using SpinEdit = RangeControl;
 
 class Gauge : public Control {
-public:
+  public:
     explicit Gauge(std::string name) : Control(std::move(name)) {}
     int progress() const { return progress_; }
     void set_progress(int p) { assign(progress_, p); }
 
-private:
+  private:
     int progress_ = 0;
 };
 
 class PageControl : public Control {
-public:
+  public:
     PageControl(std::string name, std::vector<std::string> pages)
         : Control(std::move(name)), pages_(std::move(pages)) {}
     const std::vector<std::string>& pages() const { return pages_; }
@@ -216,13 +218,13 @@ public:
         return true;
     }
 
-private:
+  private:
     std::vector<std::string> pages_;
     int active_ = 0;
 };
 
 class StatusBar : public Control {
-public:
+  public:
     StatusBar(std::string name, std::vector<std::string> panels)
         : Control(std::move(name)), panels_(std::move(panels)) {}
     const std::string& panel(int i) const { return panels_.at(static_cast<std::size_t>(i)); }
@@ -238,14 +240,14 @@ public:
     int font_size() const { return font_size_; }
     void set_font_size(int s) { assign(font_size_, s); }
 
-private:
+  private:
     std::vector<std::string> panels_;
     int font_size_ = 8;
 };
 
 // A string grid: cells by column and row; cells outside the shown columns are kept too.
 class StringGrid : public Control {
-public:
+  public:
     StringGrid(std::string name, int columns, int rows)
         : Control(std::move(name)), columns_(columns), rows_(rows) {}
     int columns() const { return columns_; }
@@ -265,7 +267,7 @@ public:
         }
     }
 
-private:
+  private:
     int columns_;
     int rows_;
     std::map<std::pair<int, int>, std::string> cells_;
@@ -274,7 +276,7 @@ private:
 // The file-open dialog. `file_name` is what the dialog returns when the operator picks a file;
 // the console presets it with --set OpenFile=PATH, the window fills it from the real dialog.
 class FileDialog : public Control {
-public:
+  public:
     explicit FileDialog(std::string name) : Control(std::move(name)) {}
     std::string filter;
     std::string file_name;
@@ -283,7 +285,7 @@ public:
 // A timer of the window. The host fires `on_timer` every `interval()` ms while enabled, inside its
 // event pump; enabling or changing the interval starts the interval anew.
 class Timer : public Control {
-public:
+  public:
     Timer(std::string name, int interval_ms) : Control(std::move(name)), interval_(interval_ms) {}
     int interval() const { return interval_; }
     void set_interval(int ms) {
@@ -301,7 +303,7 @@ public:
     // The host hangs its scheduling here.
     std::function<void()> on_restart;
 
-private:
+  private:
     void restart() {
         if (on_restart) {
             on_restart();

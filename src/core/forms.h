@@ -147,10 +147,10 @@ struct MainForm {
     Control* find(std::string_view name);
     const std::vector<Control*>& controls() const { return controls_; }
 
-    Gauge& port_gauge(int bit);        // Gauge2 + bit, bit 0..7
+    Gauge& port_gauge(int bit);         // Gauge2 + bit, bit 0..7
     CheckBox& test_check_box(int bit);  // CheckBox1 + bit, bit 0..7
 
-private:
+  private:
     std::vector<Control*> controls_;
 };
 

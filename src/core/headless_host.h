@@ -23,7 +23,7 @@ struct HeadlessHostOptions {
 // become transcript lines ("message: TEXT", "error: TEXT", "question: TEXT", "beep"); the continue
 // question takes the next queued answer (none queued: "yes"); timers fire in the clock's time.
 class HeadlessHost : public Host {
-public:
+  public:
     explicit HeadlessHost(HeadlessHostOptions options = {});
     ~HeadlessHost() override;
     HeadlessHost(const HeadlessHost&) = delete;
@@ -68,7 +68,7 @@ public:
     // How many times the event loop has been pumped so far.
     std::int64_t pumps() const;
 
-private:
+  private:
     struct Impl;
     Impl* impl_;
 };

@@ -13,7 +13,7 @@ struct ContinueForm;
 // What the machine logic needs from its surroundings. The Qt window and the headless console each
 // provide one; the logic itself never knows which.
 class Host {
-public:
+  public:
     virtual ~Host() = default;
 
     // The high-resolution counter: ticks per second, and the current reading.

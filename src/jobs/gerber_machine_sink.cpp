@@ -4,8 +4,8 @@
 #include <string>
 
 #include "common/platform_error.h"
-#include "core/moves.h"
 #include "core/message.h"
+#include "core/moves.h"
 
 namespace mirtak {
 

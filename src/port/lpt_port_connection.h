@@ -29,7 +29,7 @@ struct PortAccess {
 // The only road between the program and the parallel ports. The channel is fixed at construction;
 // Present holds the detection of the three ports made then.
 class TLptPortConnection {
-public:
+  public:
     explicit TLptPortConnection(std::unique_ptr<PortChannel> channel);
     ~TLptPortConnection();
     TLptPortConnection(const TLptPortConnection&) = delete;
@@ -55,7 +55,7 @@ public:
     // The console's port log and the virtual clock's access cost hang here.
     void set_access_listener(std::function<void(const PortAccess&)> listener);
 
-private:
+  private:
     std::unique_ptr<PortChannel> channel_;
     std::function<void(const PortAccess&)> listener_;
 };

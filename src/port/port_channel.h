@@ -8,7 +8,7 @@ namespace mirtak {
 // One road to the port registers, chosen once when the port object is built. Every access names
 // its register by the address byte (selector OR register code).
 class PortChannel {
-public:
+  public:
     virtual ~PortChannel() = default;
 
     // "sim", "ppdev" or "direct": what the program shows as the active channel.

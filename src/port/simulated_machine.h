@@ -30,7 +30,7 @@ struct SimAxis {
 //
 // Axes are numbered 1 = X, 2 = Y, 3 = Z as everywhere in the program.
 class SimulatedMachine {
-public:
+  public:
     SimulatedMachine();
 
     // Wiring of the drivers. Phase: a write with latch line 4, 5 or 6 high stores the low nibble
@@ -88,7 +88,7 @@ public:
     bool read(std::uint8_t address, std::uint8_t& value);
     bool write(std::uint8_t address, std::uint8_t value);
 
-private:
+  private:
     struct Impl;
     struct ImplDeleter {
         void operator()(Impl* impl) const;

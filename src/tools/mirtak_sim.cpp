@@ -153,7 +153,8 @@ int run(const SimOptions& o) {
     const std::int64_t started = host.now();
 
     // The log counts time from the console's start, whatever the clock's own origin.
-    auto make_port = [&host, &port_log, started, logging = o.port_log.has_value(), choice = o.port] {
+    auto make_port = [&host, &port_log, started, logging = o.port_log.has_value(),
+                      choice = o.port] {
         auto port = std::make_unique<TLptPortConnection>(make_channel(choice));
         port->set_access_listener([&host, &port_log, started, logging](const PortAccess& a) {
             if (logging) {

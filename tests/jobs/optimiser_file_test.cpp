@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "common/platform_error.h"
@@ -66,6 +67,11 @@ struct RewriteCase {
     std::string input;
     std::string expected;  // with CR LF line ends
 };
+
+// The case's name is enough in test listings; its texts would print as raw bytes.
+void PrintTo(const RewriteCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class OptimiserRewrite : public OptimiserFile, public testing::WithParamInterface<RewriteCase> {};
 
@@ -200,6 +206,10 @@ struct NameCase {
     std::string input;
     std::string expected;
 };
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.input;
+}
 
 class OptimiserName : public testing::TestWithParam<NameCase> {};
 

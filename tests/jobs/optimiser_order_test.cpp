@@ -29,6 +29,10 @@ struct OrderCase {
 };
 
 // Both orderings on the same drawing, each checked against the expected result.
+void PrintTo(const OrderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class OrderCases : public testing::TestWithParam<OrderCase> {};
 
 TEST_P(OrderCases, BothOrderingsGiveTheExpectedSequence) {
