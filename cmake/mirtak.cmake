@@ -19,13 +19,15 @@ function(mirtak_layer target)
     endif()
 endfunction()
 
-# One test executable per tests/ folder, from every *_test.cpp in it.
+# One test executable per tests/ folder, from every *_test.cpp in it. Test helpers are included
+# from tests/: #include "support/temp_folder.h".
 function(mirtak_tests target)
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
     if(NOT sources)
         return()
     endif()
     add_executable(${target} ${sources})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
     mirtak_warnings(${target})
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)

@@ -11,11 +11,8 @@
 // say (phase drivers, units per mm from steps_per_mm, no switches placed) with its drivers at
 // phase index 1, where the machine state says the motors stand; its recorded accesses are cleared.
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -28,6 +25,7 @@
 #include "port/channel_factory.h"
 #include "port/lpt_constants.h"
 #include "port/simulated_machine.h"
+#include "support/temp_folder.h"
 
 namespace mirtak {
 
@@ -45,7 +43,7 @@ struct AppSetup {
 class AppFixture {
   public:
     explicit AppFixture(const AppSetup& setup = {})
-        : dir_(make_dir(setup)), app(forms, host, dir_, [this] { return open_port(); }) {
+        : app(forms, host, write_cfg(setup), [this] { return open_port(); }) {
         wire_controls(app);
         FormCreate(app);
         sim = app.machine.port_connection->simulated_machine();
@@ -56,10 +54,6 @@ class AppFixture {
         sim->write(LPT_SEL_2 | LPT_DATA, 1 + 16 + 32 + 64);
         sim->write(LPT_SEL_2 | LPT_DATA, 1);
         sim->clear_accesses();
-    }
-    ~AppFixture() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
     AppFixture(const AppFixture&) = delete;
     AppFixture& operator=(const AppFixture&) = delete;
@@ -89,18 +83,15 @@ class AppFixture {
     }
 
   private:
-    static std::filesystem::path make_dir(const AppSetup& s) {
-        static int serial = 0;
-        const auto dir =
-            std::filesystem::temp_directory_path() /
-            ("mirtak-app-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
-        std::filesystem::create_directories(dir);
-        std::ofstream cfg(dir / "cfg.ini");
+    // Writes cfg.ini into the fixture's folder; returns the folder.
+    std::filesystem::path write_cfg(const AppSetup& s) {
+        std::ostringstream cfg;
         cfg << "[SOME]\n"
             << "itx=" << s.steps_x << "\nity=" << s.steps_y << "\nitz=" << s.steps_z << "\n"
             << "x_gab=" << s.table_x << "\ny_gab=" << s.table_y << "\nz_gab=" << s.table_z << "\n"
             << "konech=" << (s.check_limits ? 1 : 0) << "\ngab=" << (s.watch_table ? 1 : 0) << "\n";
-        return dir;
+        dir_.write("cfg.ini", cfg.str());
+        return dir_.path();
     }
 
     std::unique_ptr<TLptPortConnection> open_port() {
@@ -110,7 +101,7 @@ class AppFixture {
         return port;
     }
 
-    std::filesystem::path dir_;
+    TempFolder dir_;
 
   public:
     Forms forms;

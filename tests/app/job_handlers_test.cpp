@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,11 +35,9 @@ class JobApp : public AppFixture {
     JobApp() : AppFixture(setup()) {}
 
     std::string file(const std::string& name, const std::string& text) {
-        const std::filesystem::path p = folder() / name;
-        std::ofstream(p, std::ios::binary) << text;
-        return p.string();
+        return files_.write(name, text).string();
     }
-    std::string missing() { return (folder() / "missing.dxf").string(); }
+    std::string missing() { return (files_.path() / "missing.dxf").string(); }
 
     void drawing(const std::string& path) {
         form().Programs.operator_choose(0);
@@ -72,13 +69,7 @@ class JobApp : public AppFixture {
         s.watch_table = false;
         return s;
     }
-    std::filesystem::path folder() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const auto dir =
-            std::filesystem::path(::testing::TempDir()) / "mirtak_job_app" / info->name();
-        std::filesystem::create_directories(dir);
-        return dir;
-    }
+    TempFolder files_;
 };
 
 TEST(JobHandlersTest, DrawRunsTheJobThenReturnsClearsAndReleases) {

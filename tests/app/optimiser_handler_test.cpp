@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "common/platform_error.h"
 #include "core/headless_host.h"
+#include "support/temp_folder.h"
 
 namespace mirtak {
 namespace {
@@ -21,22 +20,10 @@ const std::string DRAWING =
 
 class OptimiserHandler : public testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("optimiser_handler_" +
-                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    void write(const std::string& name, const std::string& content) {
-        std::ofstream(dir_ / name, std::ios::binary) << content;
-    }
     // Runs the handler on `name`; true when the preview ran, and only once, after the output
     // was there under the name now in name_files.
     bool click(const std::string& name) {
-        m_.form.name_files.set_text((dir_ / name).string());
+        m_.form.name_files.set_text((dir_.path() / name).string());
         int previews = 0;
         B_optimClick(m_, [&] {
             ++previews;
@@ -45,50 +32,49 @@ class OptimiserHandler : public testing::Test {
         return previews == 1;
     }
 
-    fs::path dir_;
+    TempFolder dir_;
     Forms forms_;
     HeadlessHost host_;
-    Machine m_{forms_, host_, dir_, {}};
+    Machine m_{forms_, host_, dir_.path(), {}};
 };
 
 TEST_F(OptimiserHandler, WritesTheOutputThenNamesAndPreviewsIt) {
-    write("part.DXF", DRAWING);
+    dir_.write("part.DXF", DRAWING);
     EXPECT_TRUE(click("part.DXF"));
-    EXPECT_EQ(m_.form.name_files.text(), (dir_ / "part+.dxf").string());
-    std::ifstream in(dir_ / "part+.dxf", std::ios::binary);
-    const std::string out{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(m_.form.name_files.text(), (dir_.path() / "part+.dxf").string());
+    const std::string out = dir_.read("part+.dxf");
     EXPECT_TRUE(out.starts_with("LINE\r\n  8\r\n0\r\n 10\r\n0\r\n 20\r\n0\r\n 11\r\n5\r\n")) << out;
     // A second run works on the optimised file.
     EXPECT_TRUE(click("part+.dxf"));
-    EXPECT_EQ(m_.form.name_files.text(), (dir_ / "part++.dxf").string());
+    EXPECT_EQ(m_.form.name_files.text(), (dir_.path() / "part++.dxf").string());
 }
 
 // A name_files of fewer than four characters (a file in the working folder) keeps its name and gets
 // the suffix appended.
 TEST_F(OptimiserHandler, ShortNameGetsTheSuffixAppended) {
-    write("ab", DRAWING);
+    dir_.write("ab", DRAWING);
     const fs::path previous = fs::current_path();
-    fs::current_path(dir_);
+    fs::current_path(dir_.path());
     m_.form.name_files.set_text("ab");
     int previews = 0;
     B_optimClick(m_, [&] { ++previews; });
     fs::current_path(previous);
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(m_.form.name_files.text(), "ab+.dxf");
-    EXPECT_TRUE(fs::exists(dir_ / "ab+.dxf"));
+    EXPECT_TRUE(fs::exists(dir_.path() / "ab+.dxf"));
 }
 
 // Nothing written: the operator's file name stays in name_files and no preview is drawn.
 TEST_F(OptimiserHandler, ErrorsKeepTheOperatorsName) {
-    write("bad.dxf", "LINE\n  8\n 10\nabc\n  0\n");
-    const std::string missing = (dir_ / "missing.dxf").string();
-    const std::string bad = (dir_ / "bad.dxf").string();
+    dir_.write("bad.dxf", "LINE\n  8\n 10\nabc\n  0\n");
+    const std::string missing = (dir_.path() / "missing.dxf").string();
+    const std::string bad = (dir_.path() / "bad.dxf").string();
     EXPECT_THROW(click("missing.dxf"), FileError);
     EXPECT_EQ(m_.form.name_files.text(), missing);
     EXPECT_THROW(click("bad.dxf"), ConversionError);
     EXPECT_EQ(m_.form.name_files.text(), bad);
-    EXPECT_FALSE(fs::exists(dir_ / "missing+.dxf"));
-    EXPECT_FALSE(fs::exists(dir_ / "bad+.dxf"));
+    EXPECT_FALSE(fs::exists(dir_.path() / "missing+.dxf"));
+    EXPECT_FALSE(fs::exists(dir_.path() / "bad+.dxf"));
 }
 
 }  // namespace

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -17,6 +15,7 @@
 #include "core/headless_host.h"
 #include "core/machine.h"
 #include "core/step_generator.h"
+#include "support/temp_folder.h"
 
 namespace mirtak {
 namespace {
@@ -37,43 +36,24 @@ class NumericLocale {
 class ConfigFixture {
   public:
     ConfigFixture()
-        : folder(make_folder()),
-          machine(forms, host, folder, [] { return std::unique_ptr<TLptPortConnection>{}; }) {
+        : machine(forms, host, folder.path(),
+                  [] { return std::unique_ptr<TLptPortConnection>{}; }) {
         machine.form.CheckBox12.on_click = [this] { CheckBox12Click(machine); };
-    }
-    ~ConfigFixture() {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
     }
     ConfigFixture(const ConfigFixture&) = delete;
     ConfigFixture& operator=(const ConfigFixture&) = delete;
 
-    void write_file(const char* name, const std::string& bytes) const {
-        std::ofstream out(folder / name, std::ios::binary);
-        out << bytes;
-    }
-    std::string file(const char* name) const {
-        std::ifstream in(folder / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-
-    fs::path folder;
+    TempFolder folder;
     Forms forms;
     HeadlessHost host;
     Machine machine;
     MainForm& f = machine.form;
     MachineState& s = machine.state;
-
-  private:
-    static fs::path make_folder() {
-        std::string pattern = (fs::temp_directory_path() / "mirtak-config-XXXXXX").string();
-        return mkdtemp(pattern.data());
-    }
 };
 
 TEST(LoadCfgTest, OnlyItxTakesEveryOtherKeysDefault) {
     ConfigFixture t;
-    t.write_file("cfg.ini", "[SOME]\nitx=200\n");
+    t.folder.write("cfg.ini", "[SOME]\nitx=200\n");
     load_cfg(t.machine);
 
     EXPECT_EQ(t.s.steps_per_mm[AXIS_X], 200);
@@ -106,7 +86,7 @@ TEST(LoadCfgTest, ReadsAFullFileInACommaLocale) {
     NumericLocale ru("ru_RU.UTF-8");
     ASSERT_TRUE(ru.ok);
     ConfigFixture t;
-    t.write_file(
+    t.folder.write(
         "cfg.ini",
         "[some]\r\nITX=400,123456\r\nity=-200\r\nitz=1E3\r\nx_gab=300\r\ny_gab=200\r\nz_gab=60\r\n"
         "ly_x=0,05\r\nly_y=0,125\r\nly_z=1E-6\r\nst/dir=1\r\nkonech=2\r\nful_st=1\r\ngab=-1\r\n"
@@ -144,9 +124,9 @@ TEST(LoadCfgTest, UnreadableValuesAndPinsOutsideTheConnectorGiveTheDefault) {
     NumericLocale ru("ru_RU.UTF-8");
     ASSERT_TRUE(ru.ok);
     ConfigFixture t;
-    t.write_file("cfg.ini",
-                 "[SOME]\nitx=400.5\nity=abc\nitz=\nx_gab=1,5\ny_gab=99999999999\nly_x=0,0,1\n"
-                 "st/dir=yes\nful_st=\nxstep=0\nystep=9\nzstep=-1\nxdir=x\nydir=1\nzdir=8\n");
+    t.folder.write("cfg.ini",
+                   "[SOME]\nitx=400.5\nity=abc\nitz=\nx_gab=1,5\ny_gab=99999999999\nly_x=0,0,1\n"
+                   "st/dir=yes\nful_st=\nxstep=0\nystep=9\nzstep=-1\nxdir=x\nydir=1\nzdir=8\n");
     t.s.phase_index = {3, 5, 8};
     load_cfg(t.machine);
 
@@ -220,7 +200,7 @@ TEST(SaveCfgTest, WritesTheSettingsAndKeepsEveryOtherLine) {
         NumericLocale locale(c.locale);
         ASSERT_TRUE(locale.ok);
         ConfigFixture t;
-        t.write_file("cfg.ini", kKeptCfg);
+        t.folder.write("cfg.ini", kKeptCfg);
         t.f.Edit1.set_text(c.steps_text);
         t.f.Edit2.set_text("-200");
         t.f.Edit7.set_text("300");
@@ -245,11 +225,11 @@ TEST(SaveCfgTest, WritesTheSettingsAndKeepsEveryOtherLine) {
             "dir=1\r\nkonech=0\r\nful_st=1\r\ngab=0\r\noff_move=0\r\nxstep=2\r\n"
             "ystep=4\r\nzstep=6\r\nxdir=3\r\nydir=5\r\nzdir=7\r\nnote=spare\r\n\r\n[other]\r\nitx="
             "1\r\n";
-        EXPECT_EQ(t.file("cfg.ini"), expected) << c.locale;
+        EXPECT_EQ(t.folder.read("cfg.ini"), expected) << c.locale;
 
         // What was saved loads back as it was shown.
         ConfigFixture again;
-        again.write_file("cfg.ini", expected);
+        again.folder.write("cfg.ini", expected);
         load_cfg(again.machine);
         EXPECT_EQ(again.s.steps_per_mm[AXIS_X], 400.1235);
         EXPECT_EQ(again.f.Edit1.text(), c.steps_in_file);
@@ -260,9 +240,9 @@ TEST(SaveCfgTest, WritesTheSettingsAndKeepsEveryOtherLine) {
 
 TEST(SaveCfgTest, AddsTheKeysAFileLacks) {
     ConfigFixture t;
-    t.write_file("cfg.ini", "[SOME]\nxstep=2\n");
+    t.folder.write("cfg.ini", "[SOME]\nxstep=2\n");
     save_cfg(t.machine);
-    EXPECT_EQ(t.file("cfg.ini"),
+    EXPECT_EQ(t.folder.read("cfg.ini"),
               "[SOME]\nxstep=2\nitx=400\nity=400\nitz=400\nx_gab=150\ny_gab=150\nz_gab=50\nly_x="
               "0\nly_y=0\n"
               "ly_z=0\nst/dir=0\nkonech=0\nful_st=0\ngab=1\noff_move=0\n");
@@ -289,7 +269,7 @@ TEST(SaveCfgTest, AFailingConversionStopsAtThatValue) {
     };
     for (const Case& c : cases) {
         ConfigFixture t;
-        t.write_file("cfg.ini", original);
+        t.folder.write("cfg.ini", original);
         t.f.Edit1.set_text("10");
         t.f.Edit2.set_text("20");
         t.f.Edit3.set_text("30");
@@ -315,7 +295,7 @@ TEST(SaveCfgTest, AFailingConversionStopsAtThatValue) {
                 << c.what << axis;
         }
         EXPECT_EQ(t.s.table_scale, 77) << c.what;  // mashtab_stola did not run
-        EXPECT_EQ(t.file("cfg.ini"), c.file) << c.what;
+        EXPECT_EQ(t.folder.read("cfg.ini"), c.file) << c.what;
     }
 }
 
@@ -327,12 +307,12 @@ TEST(SaveCfgTest, WithoutCfgIniSaysSoAndChangesNothing) {
               std::vector<std::string>{"message: Фай конфигурации отсутствует"});
     EXPECT_EQ(t.s.steps_per_mm[AXIS_X], 0);
     EXPECT_EQ(t.s.table_scale, 0);
-    EXPECT_FALSE(fs::exists(t.folder / "cfg.ini"));
+    EXPECT_FALSE(fs::exists(t.folder.path() / "cfg.ini"));
 }
 
 TEST(RezIniTest, LoadFillsTheJobEditsOnlyAsText) {
     ConfigFixture t;
-    t.write_file("rez.ini", "[REZ]\r\nPero=3,5\r\nsped=abc\r\nglubs=\r\n");
+    t.folder.write("rez.ini", "[REZ]\r\nPero=3,5\r\nsped=abc\r\nglubs=\r\n");
     t.f.e_sped2.set_text("9");
     t.s.travel_height = 1;
     SpeedButton1Click(t.machine);
@@ -352,7 +332,7 @@ TEST(RezIniTest, LoadWithoutTheFileIsSilent) {
     EXPECT_TRUE(guarded(t.host, [&t] { SpeedButton1Click(t.machine); }));
     EXPECT_EQ(t.f.e_pero.text(), "7");
     EXPECT_TRUE(t.host.transcript().empty());
-    EXPECT_FALSE(fs::exists(t.folder / "rez.ini"));
+    EXPECT_FALSE(fs::exists(t.folder.path() / "rez.ini"));
 }
 
 TEST(RezIniTest, SaveStoresTheTextsAsTypedAndCreatesTheFile) {
@@ -360,9 +340,9 @@ TEST(RezIniTest, SaveStoresTheTextsAsTypedAndCreatesTheFile) {
     t.f.e_sped.set_text("быстро");
     t.f.e_pero.set_text("3,5");
     SpeedButton2Click(t.machine);
-    EXPECT_EQ(t.file("rez.ini"),
+    EXPECT_EQ(t.folder.read("rez.ini"),
               "[rez]\nsped=быстро\nsped2=2\nsped_dow=2\nsped_up=2\npero=3,5\nglubs=1\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(t.folder), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(t.folder.path()), fs::directory_iterator()), 1);
 
     // The letters are found out only when a job starts.
     EXPECT_FALSE(guarded(t.host, [&t] { get_rejim(t.machine); }));
@@ -371,9 +351,9 @@ TEST(RezIniTest, SaveStoresTheTextsAsTypedAndCreatesTheFile) {
 
 TEST(RezIniTest, SaveIntoAnExistingFileKeepsItsOtherLines) {
     ConfigFixture t;
-    t.write_file("rez.ini", "; speeds\r\n[rez]\r\nsped=5\r\nold=1\r\n");
+    t.folder.write("rez.ini", "; speeds\r\n[rez]\r\nsped=5\r\nold=1\r\n");
     SpeedButton2Click(t.machine);
-    EXPECT_EQ(t.file("rez.ini"),
+    EXPECT_EQ(t.folder.read("rez.ini"),
               "; "
               "speeds\r\n[rez]\r\nsped=2\r\nold=1\r\nsped2=2\r\nsped_dow=2\r\nsped_up=2\r\npero="
               "1\r\nglubs=1\r\n");

@@ -3,46 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/platform_error.h"
+#include "support/temp_folder.h"
 
 namespace mirtak {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "mirtak-ini-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    fs::path path;
-};
-
-std::string read_bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
 
 std::vector<std::string> entries(const fs::path& dir) {
     std::vector<std::string> names;
@@ -144,59 +117,59 @@ TEST(IniDocumentTest, RefusesWhatWouldBreakTheLineStructure) {
 }
 
 TEST(IniFileTest, WriteCreatesAMissingFile) {
-    TempDir dir;
-    const fs::path file = dir.path / "rez.ini";
+    TempFolder dir;
+    const fs::path file = dir.path() / "rez.ini";
     EXPECT_EQ(read_ini_file(file).text(), "");
     write_ini_value(file, "rez", "sped", "2");
     write_ini_value(file, "rez", "pero", "3,5");
-    EXPECT_EQ(read_bytes(file), "[rez]\nsped=2\npero=3,5\n");
-    EXPECT_EQ(entries(dir.path), std::vector<std::string>{"rez.ini"});
+    EXPECT_EQ(dir.read("rez.ini"), "[rez]\nsped=2\npero=3,5\n");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"rez.ini"});
 }
 
 TEST(IniFileTest, WriteKeepsEveryOtherByteAndLeavesNoTemporaryFile) {
-    TempDir dir;
-    const fs::path file = dir.path / "cfg.ini";
+    TempFolder dir;
+    const fs::path file = dir.path() / "cfg.ini";
     const std::string before =
         "; wiring of the mill\r\n[SOME]\r\nitx=400\r\nxstep=5\r\n  ; spare: "
         "ystep=7\r\nst/dir=0\r\n\r\n"
         "[other]\r\nitx=1\r\n";
-    write_bytes(file, before);
+    dir.write("cfg.ini", before);
     write_ini_value(file, "some", "ITX", "200");
     write_ini_value(file, "SOME", "st/dir", "1");
     write_ini_value(file, "SOME", "ly_x", "0,05");
     EXPECT_EQ(
-        read_bytes(file),
+        dir.read("cfg.ini"),
         "; wiring of the mill\r\n[SOME]\r\nitx=200\r\nxstep=5\r\n  ; spare: ystep=7\r\nst/dir=1\r\n"
         "ly_x=0,05\r\n\r\n[other]\r\nitx=1\r\n");
-    EXPECT_EQ(entries(dir.path), std::vector<std::string>{"cfg.ini"});
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"cfg.ini"});
 }
 
 TEST(IniFileTest, WriteKeepsPermissionsAndFollowsASymbolicLink) {
-    TempDir dir;
-    const fs::path real = dir.path / "machine.ini";
-    const fs::path link = dir.path / "cfg.ini";
-    write_bytes(real, "[SOME]\nitx=400\n");
+    TempFolder dir;
+    const fs::path real = dir.path() / "machine.ini";
+    const fs::path link = dir.path() / "cfg.ini";
+    dir.write("machine.ini", "[SOME]\nitx=400\n");
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink(real, link);
 
     write_ini_value(link, "SOME", "itx", "200");
 
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(read_bytes(real), "[SOME]\nitx=200\n");
+    EXPECT_EQ(dir.read("machine.ini"), "[SOME]\nitx=200\n");
     EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"cfg.ini", "machine.ini"}));
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"cfg.ini", "machine.ini"}));
 }
 
 TEST(IniFileTest, FailuresAreFileErrorsAndLeaveNothingBehind) {
-    TempDir dir;
-    EXPECT_THROW(write_ini_value(dir.path / "no-such-folder" / "rez.ini", "rez", "sped", "2"),
+    TempFolder dir;
+    EXPECT_THROW(write_ini_value(dir.path() / "no-such-folder" / "rez.ini", "rez", "sped", "2"),
                  FileError);
-    EXPECT_TRUE(entries(dir.path).empty());
+    EXPECT_TRUE(entries(dir.path()).empty());
 
-    fs::create_directory(dir.path / "cfg.ini");
-    EXPECT_THROW(read_ini_file(dir.path / "cfg.ini"), FileError);
-    EXPECT_THROW(write_ini_value(dir.path / "cfg.ini", "SOME", "itx", "1"), FileError);
-    EXPECT_EQ(entries(dir.path), std::vector<std::string>{"cfg.ini"});
+    fs::create_directory(dir.path() / "cfg.ini");
+    EXPECT_THROW(read_ini_file(dir.path() / "cfg.ini"), FileError);
+    EXPECT_THROW(write_ini_value(dir.path() / "cfg.ini", "SOME", "itx", "1"), FileError);
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"cfg.ini"});
 }
 
 }  // namespace

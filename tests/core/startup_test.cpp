@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "port/lpt_constants.h"
 #include "port/port_channel.h"
 #include "port/simulated_machine.h"
+#include "support/temp_folder.h"
 
 namespace mirtak {
 namespace {
@@ -45,9 +44,8 @@ class StartupFixture {
   public:
     explicit StartupFixture(
         std::function<std::unique_ptr<PortChannel>()> channel = make_simulated_channel)
-        : folder(make_folder()), machine(forms, host, folder, [channel] {
-              return std::make_unique<TLptPortConnection>(channel());
-          }) {
+        : machine(forms, host, folder.path(),
+                  [channel] { return std::make_unique<TLptPortConnection>(channel()); }) {
         f.CheckBox10.on_click = [this] { CheckBox10Click(machine); };
         f.CheckBox12.on_click = [this] { CheckBox12Click(machine); };
         hooks.create = [this] { calls.push_back("create"); };
@@ -55,19 +53,10 @@ class StartupFixture {
             calls.push_back("grid at scale " + std::to_string(machine.state.table_scale));
         };
     }
-    ~StartupFixture() {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
     StartupFixture(const StartupFixture&) = delete;
     StartupFixture& operator=(const StartupFixture&) = delete;
 
-    void write_file(const char* name, const std::string& bytes) const {
-        std::ofstream out(folder / name, std::ios::binary);
-        out << bytes;
-    }
-
-    fs::path folder;
+    TempFolder folder;
     Forms forms;
     HeadlessHost host;
     Machine machine;
@@ -75,12 +64,6 @@ class StartupFixture {
     MachineState& s = machine.state;
     TableBitmapHooks hooks;
     std::vector<std::string> calls;
-
-  private:
-    static fs::path make_folder() {
-        std::string pattern = (fs::temp_directory_path() / "mirtak-startup-XXXXXX").string();
-        return mkdtemp(pattern.data());
-    }
 };
 
 TEST(FormCreateTest, WithoutCfgIniSaysSoAndStartsWithTheSettingsEditsValues) {
@@ -119,7 +102,7 @@ TEST(FormCreateTest, WithoutCfgIniSaysSoAndStartsWithTheSettingsEditsValues) {
 
 TEST(FormCreateTest, ListsOnlyThePortsThatAnswer) {
     StartupFixture t;
-    t.write_file("cfg.ini", "[SOME]\n");
+    t.folder.write("cfg.ini", "[SOME]\n");
     FormCreate(t.machine, t.hooks);
     EXPECT_EQ(t.f.ComboBox1.items(), std::vector<std::string>{"$378"});
     EXPECT_EQ(t.f.ComboBox1.item_index(), 0);
@@ -129,8 +112,8 @@ TEST(FormCreateTest, ListsOnlyThePortsThatAnswer) {
 
 TEST(FormCreateTest, RezIniFillsTheEditsButTravelHeightComesFromTheForm) {
     StartupFixture t;
-    t.write_file("cfg.ini", "[SOME]\nitx=200\n");
-    t.write_file("rez.ini", "[rez]\npero=5\nsped=3\n");
+    t.folder.write("cfg.ini", "[SOME]\nitx=200\n");
+    t.folder.write("rez.ini", "[rez]\npero=5\nsped=3\n");
     t.s.trace_prev_z = 4;
     FormCreate(t.machine, t.hooks);
     EXPECT_EQ(t.f.e_pero.text(), "5");
@@ -143,8 +126,8 @@ TEST(FormCreateTest, RezIniFillsTheEditsButTravelHeightComesFromTheForm) {
 
 TEST(FormCreateTest, AnUnreadableFileIsReportedAndStartUpCompletes) {
     StartupFixture t;
-    fs::create_directory(t.folder / "cfg.ini");
-    fs::create_directory(t.folder / "rez.ini");
+    fs::create_directory(t.folder.path() / "cfg.ini");
+    fs::create_directory(t.folder.path() / "rez.ini");
     FormCreate(t.machine, t.hooks);
     ASSERT_EQ(t.host.transcript().size(), 2u);
     EXPECT_TRUE(t.host.transcript()[0].starts_with("error: ")) << t.host.transcript()[0];
@@ -163,7 +146,7 @@ TEST(FormCreateTest, APortThatDoesNotOpenShowsTheCodeAndAsksToTerminate) {
     };
     for (const auto& [hint, message] : cases) {
         StartupFixture t([h = hint] { return std::make_unique<ClosedChannel>(h); });
-        t.write_file("cfg.ini", "[SOME]\n");
+        t.folder.write("cfg.ini", "[SOME]\n");
         FormCreate(t.machine, t.hooks);
         EXPECT_EQ(t.host.transcript(), std::vector<std::string>{message});
         EXPECT_TRUE(t.host.terminated());
@@ -177,7 +160,7 @@ TEST(FormCreateTest, APortThatDoesNotOpenShowsTheCodeAndAsksToTerminate) {
 
 TEST(FormCloseTest, ReleasesTheMotorsBeforeThePortGoes) {
     StartupFixture t;
-    t.write_file("cfg.ini", "[SOME]\n");
+    t.folder.write("cfg.ini", "[SOME]\n");
     FormCreate(t.machine, t.hooks);
     SimulatedMachine& sim = *t.machine.port_connection->simulated_machine();
     t.f.CheckBox10.set_checked(true);

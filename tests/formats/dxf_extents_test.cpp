@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "common/platform_error.h"
+#include "support/temp_folder.h"
 
 namespace mirtak {
 namespace {
@@ -39,15 +38,14 @@ TEST(DxfExtents, BoxOfLinesCirclesAndArcs) {
 }
 
 TEST(DxfExtents, ReadsTheNamedFile) {
-    const auto path =
-        std::filesystem::temp_directory_path() / ("extents-" + std::to_string(::getpid()) + ".dxf");
-    std::ofstream(path) << kLine << kCircle;
+    const TempFolder dir;
+    const auto path = dir.write("extents.dxf", std::string(kLine) + kCircle);
     const DxfExtents box = dxf_extents(path);
     std::filesystem::remove(path);
     EXPECT_EQ(box.max_x, 11);
     EXPECT_EQ(box.min_y, -1);
     EXPECT_THROW(dxf_extents(path), FileError);
-    EXPECT_THROW(dxf_extents(std::filesystem::temp_directory_path()), FileError);
+    EXPECT_THROW(dxf_extents(dir.path()), FileError);
 }
 
 }  // namespace

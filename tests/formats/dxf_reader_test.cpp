@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/platform_error.h"
+#include "support/temp_folder.h"
 
 namespace mirtak {
 namespace {
@@ -195,11 +196,11 @@ TEST(DxfReader, LineEndsAsTheyCome) {
 }
 
 TEST(DxfReader, MissingFileIsAStatus) {
-    const auto dir = std::filesystem::temp_directory_path();
+    const TempFolder dir;
     const auto nothing = [](const DxfEntity&) {};
-    EXPECT_EQ(read_dxf_file(dir / "no-such-file.dxf", dxf_plotting_options(), nothing),
+    EXPECT_EQ(read_dxf_file(dir.path() / "no-such-file.dxf", dxf_plotting_options(), nothing),
               ReadStatus::missing_file);
-    EXPECT_EQ(read_dxf_file(dir, dxf_plotting_options(), nothing), ReadStatus::missing_file);
+    EXPECT_EQ(read_dxf_file(dir.path(), dxf_plotting_options(), nothing), ReadStatus::missing_file);
 }
 
 }  // namespace

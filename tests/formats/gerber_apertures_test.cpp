@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <clocale>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "common/platform_error.h"
 #include "formats/gerber_interpreter.h"
 #include "gerber_test_support.h"
+#include "support/temp_folder.h"
 
 namespace mirtak {
 namespace {
@@ -131,18 +129,17 @@ TEST_F(GetApp, RowsBeyondTheShownOnesAreKept) {
 
 TEST_F(GetApp, MissingFileClearsTheGridOnly) {
     load("%ADD10C,0.60*%\n");
-    const auto status = gbr.get_app(std::filesystem::temp_directory_path() / "no-such.gbr", grid);
+    const TempFolder dir;
+    const auto status = gbr.get_app(dir.path() / "no-such.gbr", grid);
     EXPECT_EQ(status, ReadStatus::missing_file);
     EXPECT_TRUE(grid.cells.empty());
     EXPECT_EQ(gbr.aperture_table[10].diameter(), 0.6);
 }
 
 TEST_F(GetApp, ReadsTheNamedFile) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("apertures-" + std::to_string(::getpid()) + ".gbr");
-    std::ofstream(path) << "%ADD44C,0.44*%\r\n";
+    const TempFolder dir;
+    const auto path = dir.write("apertures.gbr", "%ADD44C,0.44*%\r\n");
     EXPECT_EQ(gbr.get_app(path, grid), ReadStatus::completed);
-    std::filesystem::remove(path);
     EXPECT_EQ(row(1), "C|0,44||");
 }
 

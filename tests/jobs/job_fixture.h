@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "../core/core_fixture.h"
+#include "core/core_fixture.h"
 
 namespace mirtak {
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -12,16 +11,12 @@
 #include "jobs/optimiser_name.h"
 #include "jobs/optimiser_order.h"
 #include "jobs/optimiser_segment.h"
+#include "support/temp_folder.h"
 
 namespace mirtak {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Joins lines with the given line end after each.
 std::string text(std::initializer_list<std::string> lines, const std::string& eol = "\n") {
@@ -39,27 +34,14 @@ std::string line_entity(const std::string& x1, const std::string& y1, const std:
 
 class OptimiserFile : public testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("optimiser_" +
-                std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path write_input(const std::string& content) {
-        const fs::path path = dir_ / "part.dxf";
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
-    }
-    fs::path output() const { return dir_ / "part+.dxf"; }
+    fs::path write_input(const std::string& content) { return dir_.write("part.dxf", content); }
+    fs::path output() const { return dir_.path() / "part+.dxf"; }
     // Only the input remains: no output and no temporary file.
     bool nothing_written() const {
-        return std::distance(fs::directory_iterator(dir_), fs::directory_iterator()) == 1;
+        return std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()) == 1;
     }
 
-    fs::path dir_;
+    TempFolder dir_;
 };
 
 struct RewriteCase {
@@ -77,8 +59,8 @@ class OptimiserRewrite : public OptimiserFile, public testing::WithParamInterfac
 
 TEST_P(OptimiserRewrite, WritesTheExpectedFile) {
     optimise_dxf_file(write_input(GetParam().input), output());
-    EXPECT_EQ(slurp(output()), GetParam().expected);
-    EXPECT_EQ(slurp(dir_ / "part.dxf"), GetParam().input);
+    EXPECT_EQ(dir_.read("part+.dxf"), GetParam().expected);
+    EXPECT_EQ(dir_.read("part.dxf"), GetParam().input);
 }
 
 const std::string CRLF = "\r\n";
@@ -154,20 +136,20 @@ TEST_F(OptimiserFile, CodeOnTheLastLineHasAnEmptyText) {
 }
 
 TEST_F(OptimiserFile, MissingInputIsAFileError) {
-    EXPECT_THROW(optimise_dxf_file(dir_ / "absent.dxf", output()), FileError);
-    EXPECT_THROW(optimise_dxf_file(dir_, output()), FileError);
-    EXPECT_TRUE(fs::is_empty(dir_));
+    EXPECT_THROW(optimise_dxf_file(dir_.path() / "absent.dxf", output()), FileError);
+    EXPECT_THROW(optimise_dxf_file(dir_.path(), output()), FileError);
+    EXPECT_TRUE(fs::is_empty(dir_.path()));
 }
 
 TEST_F(OptimiserFile, ReplacesAnExistingOutputWhole) {
-    std::ofstream(output(), std::ios::binary) << std::string(10000, 'x');
+    dir_.write("part+.dxf", std::string(10000, 'x'));
     optimise_dxf_file(write_input(text({"EOF"})), output());
-    EXPECT_EQ(slurp(output()), "EOF\r\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
+    EXPECT_EQ(dir_.read("part+.dxf"), "EOF\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 2);
 }
 
 TEST_F(OptimiserFile, UnwritableOutputIsAFileError) {
-    EXPECT_THROW(optimise_dxf_file(write_input(text({"EOF"})), dir_ / "no" / "such+.dxf"),
+    EXPECT_THROW(optimise_dxf_file(write_input(text({"EOF"})), dir_.path() / "no" / "such+.dxf"),
                  FileError);
     EXPECT_TRUE(nothing_written());
 }
@@ -199,7 +181,7 @@ TEST_F(OptimiserFile, LargeDrawingIsRewrittenCompletely) {
                           " 11", number(s.end_x), " 21", number(s.end_y), "  0"},
                          CRLF);
     }
-    EXPECT_EQ(slurp(output()), expected);
+    EXPECT_EQ(dir_.read("part+.dxf"), expected);
 }
 
 struct NameCase {

@@ -3,13 +3,11 @@
 #include <fcntl.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -19,6 +17,7 @@
 #include "port/channel_factory.h"
 #include "port/lpt_constants.h"
 #include "port/parport_discovery.h"
+#include "support/temp_folder.h"
 
 namespace mirtak {
 namespace {
@@ -29,30 +28,21 @@ namespace fs = std::filesystem;
 class FakeSystemTree {
   public:
     FakeSystemTree() {
-        root_ = fs::temp_directory_path() /
-                ("mirtak-ppdev-" + std::to_string(::getpid()) + "-" + std::to_string(++count_));
         fs::create_directories(proc() / "sys" / "dev" / "parport" / "default");
         fs::create_directories(dev());
     }
-    ~FakeSystemTree() {
-        std::error_code ec;
-        fs::remove_all(root_, ec);
-    }
-    FakeSystemTree(const FakeSystemTree&) = delete;
-    FakeSystemTree& operator=(const FakeSystemTree&) = delete;
 
-    fs::path proc() const { return root_ / "proc"; }
-    fs::path dev() const { return root_ / "dev"; }
+    fs::path proc() const { return root_.path() / "proc"; }
+    fs::path dev() const { return root_.path() / "dev"; }
 
     void add_port(const std::string& name, const std::string& base_addr) {
-        const fs::path dir = proc() / "sys" / "dev" / "parport" / name;
-        fs::create_directories(dir);
-        std::ofstream(dir / "base-addr") << base_addr;
+        const fs::path dir = fs::path("proc") / "sys" / "dev" / "parport" / name;
+        fs::create_directories(root_.path() / dir);
+        root_.write(dir / "base-addr", base_addr);
     }
 
   private:
-    static inline int count_ = 0;
-    fs::path root_;
+    TempFolder root_;
 };
 
 // The kernel as the channel sees it: every call is logged; each open device has a data latch, a

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -50,13 +50,6 @@ std::vector<std::string> lines_of(const std::string& text) {
         lines.push_back(l);
     }
     return lines;
-}
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 bool all_of_class(const std::string& s, const char* chars) {
@@ -103,31 +96,22 @@ bool parse_log_entry(const std::string& line, LogEntry& e) {
 
 class MirtakSimTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("mirtak-sim-test-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        write_cfg("");
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void SetUp() override { write_cfg(""); }
 
     // cfg.ini with 400 steps per mm and a 150 x 150 x 50 mm table, plus `extra` lines.
     void write_cfg(const std::string& extra) {
-        std::ofstream(dir_ / "cfg.ini") << "[SOME]\nitx=400\nity=400\nitz=400\nx_gab=150\n"
-                                           "y_gab=150\nz_gab=50\ngab=1\n"
-                                        << extra;
+        dir_.write(
+            "cfg.ini",
+            "[SOME]\nitx=400\nity=400\nitz=400\nx_gab=150\ny_gab=150\nz_gab=50\ngab=1\n" + extra);
     }
 
     SimRun run(const std::vector<std::string>& args) {
-        std::string cmd = "LC_ALL=C " + quoted(MIRTAK_SIM_PATH) + " --dir " + quoted(dir_.string());
+        std::string cmd =
+            "LC_ALL=C " + quoted(MIRTAK_SIM_PATH) + " --dir " + quoted(dir_.path().string());
         for (const std::string& a : args) {
             cmd += " " + quoted(a);
         }
-        const fs::path err = dir_ / "stderr.txt";
+        const fs::path err = dir_.path() / "stderr.txt";
         cmd += " 2>" + quoted(err.string());
         SimRun r;
         FILE* pipe = ::popen(cmd.c_str(), "r");
@@ -142,15 +126,15 @@ class MirtakSimTest : public ::testing::Test {
         const int status = ::pclose(pipe);
         r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         r.out = lines_of(text);
-        r.err = read_file(err);
+        r.err = dir_.read("stderr.txt");
         return r;
     }
 
-    fs::path dir_;
+    mirtak::TempFolder dir_;
 };
 
 TEST_F(MirtakSimTest, JogEndsWithStatusStepsAndElapsedLinesAndLogsEveryAccess) {
-    const fs::path log = dir_ / "port.log";
+    const fs::path log = dir_.path() / "port.log";
     const SimRun r = run(
         {"--port", "sim", "--port-log", log.string(), "--set", "TrackBar2=7", "click", "B_right"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -159,7 +143,7 @@ TEST_F(MirtakSimTest, JogEndsWithStatusStepsAndElapsedLinesAndLogsEveryAccess) {
     EXPECT_EQ(r.from_end(1), "steps X=1000 Y=0 Z=0 faults=0");
     EXPECT_TRUE(is_elapsed_line(r.from_end(0))) << r.from_end(0);
 
-    const std::vector<std::string> entries = lines_of(read_file(log));
+    const std::vector<std::string> entries = lines_of(dir_.read("port.log"));
     ASSERT_FALSE(entries.empty());
     long long last_time = 0;
     std::vector<std::string> data_writes;
@@ -232,7 +216,7 @@ TEST_F(MirtakSimTest, GoToSetZeroAndKeys) {
 }
 
 TEST_F(MirtakSimTest, MessagesErrorsQuestionsAndRefusals) {
-    std::ofstream(dir_ / "cfg.ini") << "[SOME]\nx_gab=10\ny_gab=10\ngab=1\n";
+    dir_.write("cfg.ini", "[SOME]\nx_gab=10\ny_gab=10\ngab=1\n");
     const SimRun r = run({"--set", "Edit9=11", "--set", "Edit13=abc", "click", "Button8", "click",
                           "BitBtn1", "click", "B_risov", "answer", "no"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
@@ -255,16 +239,16 @@ TEST_F(MirtakSimTest, MessagesErrorsQuestionsAndRefusals) {
 }
 
 TEST_F(MirtakSimTest, PortPanelByteAndTrace) {
-    const fs::path log = dir_ / "port.log";
-    const fs::path png = dir_ / "trace.png";
+    const fs::path log = dir_.path() / "port.log";
+    const fs::path png = dir_.path() / "trace.png";
     const SimRun r =
         run({"--port-log", log.string(), "--trace", png.string(), "--set", "CheckBox1=1", "--set",
              "CheckBox8=1", "click", "Button4", "wait", "600"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    const std::string entries = read_file(log);
+    const std::string entries = dir_.read("port.log");
     EXPECT_NE(entries.find(" W 20 81\n"), std::string::npos);
     EXPECT_NE(entries.find(" R 20 81\n"), std::string::npos);  // the poll read it back
-    const std::string image = read_file(png);
+    const std::string image = dir_.read("trace.png");
     ASSERT_GE(image.size(), 24u);
     EXPECT_EQ(image.substr(1, 3), "PNG");
     const auto be32 = [&image](std::size_t at) {
@@ -278,7 +262,7 @@ TEST_F(MirtakSimTest, PortPanelByteAndTrace) {
 }
 
 TEST_F(MirtakSimTest, BadCommandLinesExitWithTwoBeforeAnythingRuns) {
-    const fs::path log = dir_ / "port.log";
+    const fs::path log = dir_.path() / "port.log";
     const std::vector<std::vector<std::string>> cases = {
         {"click", "NoSuchButton"},
         {"--set", "CheckBox18=2", "click", "B_right"},
