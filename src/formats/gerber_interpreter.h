@@ -58,10 +58,6 @@ class GerberInterpreter {
 
   private:
     void load_definition(std::string_view line, int row, ApertureGrid& grid);
-    void gerber_command(char letter, double value);
-    void drill_command(char letter, double value);
-    void d_command(int n);
-    double drill_divisor() const;
 };
 
 }  // namespace mirtak

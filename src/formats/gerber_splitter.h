@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "formats/digit_word.h"
+
 namespace mirtak {
 
 // The number `read_number` found: its value, and n, the index of the first character after it
@@ -42,9 +44,16 @@ void split_gerber_line(std::string_view line, Command&& command) {
             return;
         }
         // The usual coordinate, a run of digits without a point or an exponent, is read here in
-        // one pass; everything else goes to the general reader.
+        // one pass, its first eight characters as one word when the line holds them; everything
+        // else goes to the general reader.
         std::uint64_t whole = 0;
         std::size_t end = digit;
+        if (digit_words_supported && size - digit >= 7) {
+            const std::uint64_t word = load_digit_word(line.data() + digit - 1);
+            const int count = leading_digit_count(word);
+            whole = leading_digit_value(word, count);
+            end += static_cast<std::size_t>(count);
+        }
         while (end <= size && end - digit < 18 && is_gerber_digit(line[end - 1])) {
             whole = whole * 10 + static_cast<unsigned>(line[end - 1] - '0');
             ++end;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -21,16 +24,19 @@ class LineReader {
     // The next line, valid until the next call; false at the end of the input. A last line without
     // a line feed is still a line; a final line feed does not start an empty one.
     bool next(std::string_view& line) {
-        // Most lines of a job file are a few characters long and lie inside the buffer.
-        const char* short_end = end_ - pos_ > kShortLine ? pos_ + kShortLine : end_;
-        for (const char* c = pos_; c < short_end; ++c) {
-            if (*c == '\n') {
-                line = std::string_view(pos_, static_cast<std::size_t>(c - pos_));
-                if (!line.empty() && line.back() == '\r') {
-                    line.remove_suffix(1);
+        // Most lines of a job file are a few characters long and lie inside the buffer: their line
+        // feed is looked for a word at a time.
+        if (end_ - pos_ >= kShortLine) {
+            for (const char* word = pos_; word < pos_ + kShortLine; word += kWordSize) {
+                if (const std::uint64_t hits = line_feed_bytes(word)) {
+                    const char* lf = word + first_marked_byte(hits);
+                    line = std::string_view(pos_, static_cast<std::size_t>(lf - pos_));
+                    if (!line.empty() && line.back() == '\r') {
+                        line.remove_suffix(1);
+                    }
+                    pos_ = lf + 1;
+                    return true;
                 }
-                pos_ = c + 1;
-                return true;
             }
         }
         return next_long(line);
@@ -38,6 +44,25 @@ class LineReader {
 
   private:
     static constexpr std::ptrdiff_t kShortLine = 32;
+    static constexpr std::ptrdiff_t kWordSize = 8;
+
+    // The eight bytes at `word` with the high bit of each line feed among them set, and no other
+    // bit set.
+    static std::uint64_t line_feed_bytes(const char* word) {
+        constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7FULL;
+        std::uint64_t bytes;
+        std::memcpy(&bytes, word, sizeof bytes);
+        bytes ^= 0x0A0A0A0A0A0A0A0AULL;  // a line feed becomes a zero byte
+        return ~(((bytes & kLowBits) + kLowBits) | bytes | kLowBits);
+    }
+    // The offset of the first byte of the word whose high bit is set in `marks` (not 0).
+    static std::ptrdiff_t first_marked_byte(std::uint64_t marks) {
+        if constexpr (std::endian::native == std::endian::little) {
+            return std::countr_zero(marks) / 8;
+        } else {
+            return std::countl_zero(marks) / 8;
+        }
+    }
 
     bool next_long(std::string_view& line);
     bool refill();
