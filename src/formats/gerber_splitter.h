@@ -27,13 +27,17 @@ inline bool is_gerber_digit(char c) {
 // Splits a line into commands, each the text in front of a digit (letters, blanks, signs and
 // punctuation alike) and the number starting at that digit, and hands each to
 // `command(prefix, value)` in order. Text after the last number is one command with the value 0.
-// Splitting goes on while the position is before the last character, so the closing character of
-// a block is never a command of its own and an empty line gives none.
+// After the first command, splitting goes on while the position is before the last character, so
+// the closing character of a block is never a command of its own; an empty line gives none, a line
+// of one character one command with the value 0.
 template <typename Command>
 void split_gerber_line(std::string_view line, Command&& command) {
     const std::size_t size = line.size();
+    if (size == 0) {
+        return;
+    }
     std::size_t p = 1;  // 1-based: the first character not yet split
-    while (p < size) {
+    do {
         std::size_t digit = p;
         while (digit <= size && !is_gerber_digit(line[digit - 1])) {
             ++digit;
@@ -67,7 +71,7 @@ void split_gerber_line(std::string_view line, Command&& command) {
         const GerberNumber number = read_gerber_number(line, digit);
         command(prefix, number.value);
         p = digit + number.n - 1;
-    }
+    } while (p < size);
 }
 
 }  // namespace mirtak

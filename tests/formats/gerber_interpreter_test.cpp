@@ -78,7 +78,8 @@ TEST(OutStr, SplitsLinesIntoCommands) {
         {"G04 comment 2*", {{"G", 4}, {" comment ", 2}}},
         {"M02*", {{"M", 2}}},
         {"%FSLAX24Y24*%", {{"%FSLAX", 24}, {"Y", 24}, {"*%", 0}}},
-        {"*", {}},
+        {"*", {{"*", 0}}},
+        {"X", {{"X", 0}}},
         {"", {}},
     };
     for (const auto& c : cases) {
