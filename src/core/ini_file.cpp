@@ -126,6 +126,11 @@ void replace_file_atomically(const fs::path& path, std::string_view bytes) {
             target = resolved;
         }
     }
+    // A profile that may not be written stays as it is, as a write into it would have failed;
+    // renaming over it would quietly replace it.
+    if (fs::exists(target, ec) && ::access(target.c_str(), W_OK) != 0) {
+        throw FileError(describe("Не удаётся записать файл", target, errno));
+    }
     fs::path temporary;
     FilePtr f = create_temporary(target, temporary);
     if (const int error = write_and_flush(std::move(f), bytes); error != 0) {

@@ -168,7 +168,12 @@ void tormoz(Machine& m, int axis, double speed) {
     const std::int64_t entry = m.host.now();
     if (pacing_fault(m, axis, speed).empty()) {
         const std::int64_t period = step_period(freq, m.state.steps_per_mm[axis], speed);
+        // The stamp is read anew after every pump: a motion nested inside the wait moves it on,
+        // and this step is then paced from the nested motion's last step.
         m.host.pump_until(saturating_add(m.state.last_step_stamp, period));
+        while (m.host.now() < saturating_add(m.state.last_step_stamp, period)) {
+            m.host.pump_until(saturating_add(m.state.last_step_stamp, period));
+        }
     } else {
         // No period can be computed: keep the interface alive, but do not wait.
         m.host.pump();

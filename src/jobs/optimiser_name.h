@@ -7,8 +7,7 @@ namespace mirtak {
 
 // The name of the optimised file: the last four characters of `name` (whatever they are) replaced
 // by "+.dxf", so part.dxf and part.DXF both give part+.dxf. A name of fewer than four characters
-// has "+.dxf" appended instead, so the output stays beside the input and never becomes a bare
-// "+.dxf". Characters are counted as UTF-8 code points, so a Cyrillic name is not cut in half.
+// has "+.dxf" appended instead, so the output keeps the whole of the operator's name. Characters are counted as UTF-8 code points, so a Cyrillic name is not cut in half.
 std::string optimised_name(std::string_view name);
 
 }  // namespace mirtak

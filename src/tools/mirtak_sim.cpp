@@ -64,7 +64,10 @@ void write_log_line(std::ostream& log, std::int64_t ns, const PortAccess& a) {
 
 // Queues the answers and schedules the other actions: an action right after `wait MS` is due MS
 // after the one before and may arrive inside a running handler; the others follow at the top level.
-void schedule_actions(App& app, HeadlessHost& host, const SimOptions& o) {
+// After each action the simulated machine is wired and geared as the settings now say, as after
+// each --set, so a click on a settings box or on "Применить/сохранить" is followed by the machine.
+void schedule_actions(App& app, HeadlessHost& host, const SimOptions& o,
+                      const SimSwitches& switches) {
     const std::int64_t start = host.now();
     std::int64_t due = start;
     bool after_wait = false;
@@ -80,17 +83,23 @@ void schedule_actions(App& app, HeadlessHost& host, const SimOptions& o) {
             case SimAction::Kind::Click: {
                 const std::string name = a.control;
                 host.schedule(
-                    [&app, name] {
+                    [&app, name, &switches] {
                         if (apply_click(app.machine.form, name) == InputResult::Refused) {
                             std::cout << "refused: " << name << std::endl;
                         }
+                        match_simulated_machine(app.machine, switches);
                     },
                     due, after_wait);
                 break;
             }
             case SimAction::Kind::Key: {
                 const char key = a.key;
-                host.schedule([&app, key] { key_press(app, key); }, due, after_wait);
+                host.schedule(
+                    [&app, key, &switches] {
+                        key_press(app, key);
+                        match_simulated_machine(app.machine, switches);
+                    },
+                    due, after_wait);
                 break;
             }
         }
@@ -194,7 +203,7 @@ int run(const SimOptions& o) {
         match_simulated_machine(app.machine, switches);
     }
 
-    schedule_actions(app, host, o);
+    schedule_actions(app, host, o, switches);
     host.run_scheduled();
     // One more refresh period, so that the display and the trace show where the machine ended.
     host.idle(static_cast<std::int64_t>(app.machine.form.Timer4.interval()) * 1'000'000);

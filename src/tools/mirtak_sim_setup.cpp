@@ -1,6 +1,7 @@
 #include "tools/mirtak_sim_setup.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "port/simulated_machine.h"
@@ -39,7 +40,12 @@ void match_simulated_machine(Machine& m, const SimSwitches& switches) {
     sim->clear_switches();
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
         const auto i = static_cast<std::size_t>(axis - 1);
-        sim->set_units_per_mm(axis, s.steps_per_mm[axis] * units_per_step);
+        // An axis without a usable gear ratio makes no step (the program refuses to pace it), so
+        // the simulated motor keeps the gearing it had.
+        const double units = s.steps_per_mm[axis] * units_per_step;
+        if (std::isfinite(units) && units != 0) {
+            sim->set_units_per_mm(axis, units);
+        }
         if (switches.negative[i]) {
             sim->set_negative_switch(axis, *switches.negative[i]);
         }

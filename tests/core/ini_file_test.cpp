@@ -1,6 +1,7 @@
 #include "core/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -169,6 +170,18 @@ TEST(IniFileTest, FailuresAreFileErrorsAndLeaveNothingBehind) {
     fs::create_directory(dir.path() / "cfg.ini");
     EXPECT_THROW(read_ini_file(dir.path() / "cfg.ini"), FileError);
     EXPECT_THROW(write_ini_value(dir.path() / "cfg.ini", "SOME", "itx", "1"), FileError);
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"cfg.ini"});
+}
+
+TEST(IniFileTest, AWriteProtectedProfileIsNotReplaced) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root may write any file, so there is no protected profile to test";
+    }
+    TempFolder dir;
+    const fs::path cfg = dir.write("cfg.ini", "[SOME]\nitx=400\n");
+    fs::permissions(cfg, fs::perms::owner_read);
+    EXPECT_THROW(write_ini_value(cfg, "SOME", "itx", "200"), FileError);
+    EXPECT_EQ(dir.read("cfg.ini"), "[SOME]\nitx=400\n");
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"cfg.ini"});
 }
 

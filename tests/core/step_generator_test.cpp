@@ -378,3 +378,31 @@ TEST(StepGeneratorTest, PacingWithoutAPeriodPumpsOnceAndDoesNotWait) {
 
 }  // namespace
 }  // namespace mirtak
+
+namespace mirtak {
+namespace {
+
+TEST(StepGeneratorTest, AStepIsPacedFromTheLastStepOfAMotionNestedInItsWait) {
+    CoreFixture core;
+    constexpr std::int64_t period = 4'500'000;  // 400 steps per mm at 1 mm/s
+    lpt_out(core.machine, AXIS_X, 1, 1);
+    // A jog on Y arrives one millisecond into the next X step's wait and makes its own step.
+    std::int64_t nested_start = 0;
+    core.host.schedule(
+        [&core, &nested_start] {
+            nested_start = core.host.now();
+            lpt_out(core.machine, AXIS_Y, 1, 1);
+        },
+        core.host.now() + 1'000'000, true);
+    core.sim.clear_accesses();
+    lpt_out(core.machine, AXIS_X, 1, 1);
+    ASSERT_EQ(core.sim.axis(AXIS_Y).steps, 1);
+    const std::vector<RecordedAccess> writes = core.data_write_accesses();
+    ASSERT_EQ(writes.size(), 6u);  // three bytes of the Y step, then three of the X step
+    EXPECT_EQ(writes[1].value & 0x70, 0x20);
+    EXPECT_EQ(writes[4].value & 0x70, 0x10);
+    EXPECT_GE(writes[3].time_ns, nested_start + period);
+}
+
+}  // namespace
+}  // namespace mirtak

@@ -140,6 +140,16 @@ TEST(PlotJobTest, EveryNumberIsRoundedToTheDigitsOfMaskEdit1) {
     }
 }
 
+TEST(PlotJobTest, ADigitCountBeyondTheMaskFailsTheConversionBeforeAnyMotion) {
+    for (const char* digits : {"10", "-1", "5000", "-2147483648", ""}) {
+        JobFixture job;
+        job.machine.form.MaskEdit1.set_text(digits);
+        job.use_dxf(job.write_file("line.dxf", dxf({line(0, 0, 10, 0)})));
+        EXPECT_THROW(risunok(job.machine), ConversionError) << digits;
+        EXPECT_TRUE(job.path.empty()) << digits;
+    }
+}
+
 TEST(PlotJobTest, MaskEdit1ZeroRoundsCentreRadiusAndAngles) {
     JobFixture job;
     job.machine.form.MaskEdit1.set_text("0");
