@@ -60,6 +60,7 @@ void wire_controls(App& app) {
     f.Timer4.on_timer = on_table(app, &WorkTable::Timer4Timer);
     f.CheckBox9.on_click = on_table(app, &WorkTable::CheckBox9Click);
     app.forms.Rab_stol.TrackBar1.on_change = on_table(app, &WorkTable::TrackBar1Change);
+    app.forms.Rab_stol.Button2.on_click = on_table(app, &WorkTable::Button2Click);
 
     wire_job_handlers(app);
 }

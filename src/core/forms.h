@@ -183,6 +183,7 @@ struct WorkTableForm {
     bool visible = true;
     TrackBar TrackBar1{"TrackBar1", 20, 100, 50};
     Label Label2{"Label2", "50% "};
+    Button Button2{"Button2", "очистить"};
     int scroll_range = 1000;
 };
 

@@ -246,7 +246,7 @@ TEST(WorkTableWindowTest, ClearingErasesTheTraceAndRedrawsTheGrid) {
     f.state().pos_x = 50;
     f.app.table.view_xyz();
     ASSERT_EQ(pixel(f.app.table.table_bitmap(), 333, 1999), RED);
-    f.app.table.Button2Click();
+    f.forms.Rab_stol.Button2.operator_click();  // "очистить", as the operator clicks it
     EXPECT_EQ(pixel(f.app.table.table_bitmap(), 333, 1999), BLUE);  // the outline again
     EXPECT_EQ(pixel(f.app.table.table_bitmap(), 333, 1990), WHITE);
     EXPECT_EQ(pixel(f.app.table.table_bitmap(), 130, 500), SILVER);
