@@ -1,7 +1,9 @@
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace mirtak {
 
@@ -18,5 +20,11 @@ class FileError : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
+
+// The one wording of a file failure: "<action> «<path>»", followed by ": <system reason>" when
+// `error` (an errno value) is not 0. Every FileError about a named file is worded by it, so the
+// operator reads the same message whichever part of the program failed.
+std::string file_error_text(std::string_view action, const std::filesystem::path& path,
+                            int error = 0);
 
 }  // namespace mirtak

@@ -22,7 +22,7 @@ std::size_t StreamSource::read(char* buffer, std::size_t size) {
 FileSource::FileSource(const std::filesystem::path& path)
     : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     if (fd_ < 0) {
-        throw FileError("Не удаётся открыть файл «" + path_.string() + "»");
+        throw FileError(file_error_text("Не удаётся открыть файл", path_, errno));
     }
 }
 

@@ -1,40 +1,29 @@
 #include "jobs/optimiser_text.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <system_error>
 
+#include "common/atomic_file.h"
 #include "common/platform_error.h"
 
 namespace mirtak {
 
-namespace {
-
-std::filesystem::path temporary_beside(const std::filesystem::path& path) {
-    std::filesystem::path candidate = path;
-    candidate += ".tmp";
-    for (int n = 1; std::filesystem::exists(candidate); ++n) {
-        candidate = path;
-        candidate += ".tmp" + std::to_string(n);
-    }
-    return candidate;
-}
-
-}  // namespace
-
 std::vector<std::string> read_text_lines(const std::filesystem::path& path) {
-    const std::string failure = "Не удаётся открыть файл " + path.string();
+    constexpr std::string_view kOpenFailure = "Не удаётся открыть файл";
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
-        throw FileError(failure);
+        throw FileError(file_error_text(kOpenFailure, path, EISDIR));
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        throw FileError(failure);
+        throw FileError(file_error_text(kOpenFailure, path));
     }
     const std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) {
-        throw FileError(failure);
+        throw FileError(file_error_text("Не удаётся прочитать файл", path));
     }
     std::vector<std::string> lines;
     std::size_t begin = 0;
@@ -55,27 +44,12 @@ std::vector<std::string> read_text_lines(const std::filesystem::path& path) {
 }
 
 void write_text_lines(const std::filesystem::path& path, const std::vector<std::string>& lines) {
-    const std::filesystem::path temporary = temporary_beside(path);
-    const auto fail = [&] {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        throw FileError("Не удаётся записать файл " + path.string());
-    };
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : lines) {
-            out << line << "\r\n";
-        }
-        out.close();
-        if (!out) {
-            fail();
-        }
+    std::string bytes;
+    for (const std::string& line : lines) {
+        bytes += line;
+        bytes += "\r\n";
     }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        fail();
-    }
+    replace_file_atomically(path, bytes);
 }
 
 }  // namespace mirtak

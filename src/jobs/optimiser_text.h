@@ -10,9 +10,8 @@ namespace mirtak {
 // not part of the line. Throws FileError when the file cannot be opened or read.
 std::vector<std::string> read_text_lines(const std::filesystem::path& path);
 
-// Writes the lines with CR LF ends into a temporary file beside `path` and then renames it over
-// `path`, so an existing file is replaced whole or not at all. Throws FileError on failure, after
-// removing the temporary file.
+// Writes the lines with CR LF ends through replace_file_atomically, so an existing file is
+// replaced whole or not at all. Throws FileError on failure, after removing the temporary file.
 void write_text_lines(const std::filesystem::path& path, const std::vector<std::string>& lines);
 
 }  // namespace mirtak
