@@ -155,17 +155,10 @@ TEST(GerberJobTest, ApertureChangeStopsOnlyWhenTheApertureChanges) {
 
 TEST(GerberJobTest, StopDuringACircleEndsTheJobWithoutFurtherMotion) {
     GerberFixture job;
-    std::size_t path_at_stop = 0;
-    job.host.queue_answer(false);
-    job.host.schedule(
-        [&job, &path_at_stop] {
-            go_stop(job.machine, "Продолжить ?");
-            path_at_stop = job.path.size();
-        },
-        job.host.now() + 5'000'000'000, true);
+    job.stop_answered_no_after(5'000'000'000);
     job.run("G03X3000Y3000I1000D01*\nX5000Y5000D02*\n");
-    EXPECT_GT(path_at_stop, 0u);
-    EXPECT_LE(job.path.size(), path_at_stop + 1);
+    EXPECT_GT(job.path_at_stop, 0u);
+    EXPECT_LE(job.path.size(), job.path_at_stop + 1);
     EXPECT_LT(job.tool().x, 30) << "stopped on the circle, the next line never read";
     EXPECT_NE(job.gbr.gbr_x, 50);
 }

@@ -16,13 +16,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/core_fixture.h"
+#include "core/moves.h"
+#include "support/temp_folder.h"
 
 namespace mirtak {
 
@@ -40,11 +41,6 @@ struct ToolPoint {
 class JobFixture : public CoreFixture {
   public:
     JobFixture() : CoreFixture({}, kStepsPerMm) {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::path(::testing::TempDir()) / "mirtak_jobs" /
-                  (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
         machine.port_connection->set_access_listener([this](const PortAccess& a) {
             host.charge_port_access();
             const ToolPoint p{sim.coordinate_mm(AXIS_X), sim.coordinate_mm(AXIS_Y),
@@ -60,11 +56,22 @@ class JobFixture : public CoreFixture {
     }
 
     std::filesystem::path write_file(const std::string& name, const std::string& text) const {
-        const std::filesystem::path file = folder_ / name;
-        std::ofstream(file, std::ios::binary) << text;
-        return file;
+        return folder_.write(name, text);
     }
-    std::filesystem::path missing_file() const { return folder_ / "missing.dxf"; }
+    std::filesystem::path missing_file() const { return folder_.path() / "missing.dxf"; }
+
+    // STOP pressed `ns` into the run and its question answered "НЕТ"; path_at_stop then holds
+    // how far the tool had come when the answer was given.
+    void stop_answered_no_after(std::int64_t ns) {
+        host.queue_answer(false);
+        host.schedule(
+            [this] {
+                go_stop(machine, "Продолжить ?");
+                path_at_stop = path.size();
+            },
+            host.now() + ns, true);
+    }
+    std::size_t path_at_stop = 0;
 
     void use_dxf(const std::filesystem::path& file) {
         machine.form.name_files.set_text(file.string());
@@ -117,7 +124,7 @@ class JobFixture : public CoreFixture {
     std::vector<ToolPoint> releases;
 
   private:
-    std::filesystem::path folder_;
+    TempFolder folder_;
     ToolPoint start_;
 };
 

@@ -173,19 +173,12 @@ TEST(PlotJobTest, MaskEdit1ZeroRoundsCentreRadiusAndAngles) {
 TEST(PlotJobTest, StopAnsweredNoEndsTheJobWithTruePositions) {
     JobFixture job;
     job.use_dxf(job.write_file("two.dxf", dxf({line(0, 0, 100, 0), line(100, 0, 100, 100)})));
-    std::size_t path_at_stop = 0;
-    job.host.queue_answer(false);
-    job.host.schedule(
-        [&job, &path_at_stop] {
-            go_stop(job.machine, "Продолжить ?");
-            path_at_stop = job.path.size();
-        },
-        job.host.now() + 2'000'000'000, true);
+    job.stop_answered_no_after(2'000'000'000);
     risunok(job.machine);
 
     EXPECT_TRUE(job.machine.state.stop_flag);
     // The answer came inside a step's pacing wait; that step is the last one.
-    EXPECT_LE(job.path.size(), path_at_stop + 1) << "no motion after the answer";
+    EXPECT_LE(job.path.size(), job.path_at_stop + 1) << "no motion after the answer";
     const ToolPoint t = job.tool();
     EXPECT_GT(t.x, 0);
     EXPECT_LT(t.x, 100);
