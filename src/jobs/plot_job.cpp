@@ -4,6 +4,7 @@
 
 #include "core/config.h"
 #include "core/moves.h"
+#include "core/step_generator.h"
 #include "formats/dxf_reader.h"
 #include "jobs/job_file.h"
 #include "jobs/job_rounding.h"
@@ -39,6 +40,11 @@ void approach(Machine& m, double x, double y) {
     }
 }
 
+// The chord to the point at `degrees` of a circle or an arc.
+void chord_to(Machine& m, double cx, double cy, double r, long double degrees) {
+    move_to_xy(m, chord_x(cx, r, degrees), chord_y(cy, r, degrees), m.state.work_speed);
+}
+
 void plot_line(Machine& m, const DxfEntity& e, int digits) {
     const double x1 = round_to_digits(e.x1, digits);
     const double y1 = round_to_digits(e.y1, digits);
@@ -58,8 +64,9 @@ void plot_circle(Machine& m, const DxfEntity& e, int digits) {
     const double r = round_to_digits(e.radius, digits);
     approach(m, cx + r, cy);
     down_up(m, kDrawHeight, m.state.z_work_speed);
-    for (int i = 0; i <= 360; ++i) {
-        move_to_xy(m, chord_x(cx, r, i), chord_y(cy, r, i), m.state.work_speed);
+    // After STOP the remaining chords would make no step: the loop ends at once.
+    for (int i = 0; i <= 360 && !stop_requested(m); ++i) {
+        chord_to(m, cx, cy, r, i);
     }
 }
 
@@ -77,9 +84,18 @@ void plot_arc(Machine& m, const DxfEntity& e, int digits) {
         a1 += 360;
     }
     const auto last = static_cast<long long>(std::nearbyint(a1));
-    for (long long i = first; i <= last; ++i) {
-        const auto degrees = static_cast<long double>(i);
-        move_to_xy(m, chord_x(cx, r, degrees), chord_y(cy, r, degrees), m.state.work_speed);
+    // A drawing's arc spans at most one turn; only an angle far out of range leads the loop on,
+    // over as many turns as it says. After STOP the remaining chords would make no step, so the
+    // loop ends at once; and beyond the first turn a chord too short for a step (radius 0) pumps
+    // the event loop itself, so that STOP is seen at all.
+    const MachineState& s = m.state;
+    for (long long i = first; i <= last && !stop_requested(m); ++i) {
+        const double x = s.pos_x;
+        const double y = s.pos_y;
+        chord_to(m, cx, cy, r, static_cast<long double>(i));
+        if (i - first >= 360 && s.pos_x == x && s.pos_y == y) {
+            m.host.pump();
+        }
     }
 }
 
@@ -105,7 +121,7 @@ void risunok(Machine& m) {
         }
     };
     if (read_dxf_file(path_in(file), dxf_plotting_options(), plot,
-                      [&m] { return m.state.stop_flag; }) == ReadStatus::missing_file) {
+                      [&m] { return stop_requested(m); }) == ReadStatus::missing_file) {
         report_missing_file(m, file);
     }
 }
