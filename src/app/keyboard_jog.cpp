@@ -9,6 +9,7 @@
 #include "core/port_failures.h"
 #include "core/step_count.h"
 #include "core/step_generator.h"
+#include "core/termination_signals.h"
 
 namespace mirtak {
 
@@ -160,7 +161,8 @@ void FormKeyPress(Machine& m, char key) {
     } else if (jog.axis != 0) {
         const std::int64_t n =
             std::llabs(std::int64_t{round_to_steps(m.state.steps_per_mm[jog.axis] / 100.0L)});
-        for (std::int64_t i = 0; i <= n; ++i) {
+        // The jog ignores STOP, but once a signal asked the program to end no step follows.
+        for (std::int64_t i = 0; i <= n && !termination_requested(); ++i) {
             const KeyStep step = m.form.CheckBox20.checked()
                                      ? step_dir_key_step(m, jog.axis, jog.direction)
                                      : phase_key_step(m, jog.axis, jog.direction);
