@@ -40,11 +40,6 @@ void approach(Machine& m, double x, double y) {
     }
 }
 
-// The chord to the point at `degrees` of a circle or an arc.
-void chord_to(Machine& m, double cx, double cy, double r, long double degrees) {
-    move_to_xy(m, chord_x(cx, r, degrees), chord_y(cy, r, degrees), m.state.work_speed);
-}
-
 void plot_line(Machine& m, const DxfEntity& e, int digits) {
     const double x1 = round_to_digits(e.x1, digits);
     const double y1 = round_to_digits(e.y1, digits);
@@ -66,7 +61,7 @@ void plot_circle(Machine& m, const DxfEntity& e, int digits) {
     down_up(m, kDrawHeight, m.state.z_work_speed);
     // After STOP the remaining chords would make no step: the loop ends at once.
     for (int i = 0; i <= 360 && !stop_requested(m); ++i) {
-        chord_to(m, cx, cy, r, i);
+        move_to_xy(m, chord_x(cx, r, i), chord_y(cy, r, i), m.state.work_speed);
     }
 }
 
@@ -92,7 +87,8 @@ void plot_arc(Machine& m, const DxfEntity& e, int digits) {
     for (long long i = first; i <= last && !stop_requested(m); ++i) {
         const double x = s.pos_x;
         const double y = s.pos_y;
-        chord_to(m, cx, cy, r, static_cast<long double>(i));
+        const auto degrees = static_cast<long double>(i);
+        move_to_xy(m, chord_x(cx, r, degrees), chord_y(cy, r, degrees), s.work_speed);
         if (i - first >= 360 && s.pos_x == x && s.pos_y == y) {
             m.host.pump();
         }
