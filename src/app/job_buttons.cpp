@@ -15,14 +15,15 @@ namespace mirtak {
 namespace {
 
 // Runs the job part of a handler with job_running set. An error ends the handler there: the
-// closing steps are not reached, but the job no longer counts as running, so the buttons work
-// again and the interpreter leaves its run mode.
+// closing steps are not reached (no raise, no return), but the spindle is switched off, the job
+// no longer counts as running, so the buttons work again, and the interpreter leaves its run mode.
 void run_job(App& app, const std::function<void()>& job) {
     app.machine.state.job_running = true;
     leave_run_mode(app.gerber);
     try {
         job();
     } catch (...) {
+        spindle_off(app.machine);
         leave_run_mode(app.gerber);
         app.machine.state.job_running = false;
         throw;

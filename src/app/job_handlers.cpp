@@ -15,7 +15,7 @@ namespace {
 
 // A job control's handler, as the window calls it: behind the guard.
 std::function<void()> on_app(App& app, void (*handler)(App&)) {
-    return [&app, handler] { guarded(app.machine.host, [&app, handler] { handler(app); }); };
+    return [&app, handler] { guarded(app.machine, [&app, handler] { handler(app); }); };
 }
 
 void show_dxf_preview(App& app) {

@@ -6,8 +6,10 @@
 #include "core/config.h"
 #include "core/forms.h"
 #include "core/message.h"
+#include "core/port_failures.h"
 #include "core/step_count.h"
 #include "core/step_generator.h"
+#include "core/termination_signals.h"
 
 namespace mirtak {
 
@@ -47,28 +49,17 @@ bool coordinate_edit_focused(const MainForm& f) {
     return false;
 }
 
-bool axis_switch_free(Machine& m, int axis) {
-    return axis == AXIS_X ? limit_x_free(m) : axis == AXIS_Y ? limit_y_free(m) : limit_z_free(m);
-}
-
 // The switch test of one key step: false when the switch at the end the coordinate moves toward is
 // tripped.
 bool key_step_allowed(Machine& m, int axis, int direction) {
     if (!m.form.CheckBox18.checked()) {
         return true;
     }
-    const double heading = direction * m.state.steps_per_mm[axis];
-    if (heading < 0 && !axis_switch_free(m, axis)) {
-        return false;
-    }
-    if (heading > 0 && !limit_max_free(m)) {
-        return false;
-    }
-    return true;
+    return switch_free(m, axis, direction * m.state.steps_per_mm[axis] > 0 ? 1 : -1);
 }
 
-void advance_phase(Machine& m, int axis, int direction) {
-    int& index = m.state.phase_index[axis];
+// The phase index one key step on from `index`.
+int advanced_phase(const Machine& m, int index, int direction) {
     const bool full_step = m.form.CheckBox12.checked();
     if (!full_step) {
         index += direction;
@@ -83,6 +74,7 @@ void advance_phase(Machine& m, int axis, int direction) {
     if (index < 1) {
         index = full_step ? 7 : 8;
     }
+    return index;
 }
 
 // The spindle follows the kind of program while one of the spindle boxes is checked.
@@ -99,43 +91,57 @@ void key_spindle_rule(Machine& m, int axis) {
     }
 }
 
-void write_byte(Machine& m, int sum) {
-    write_data(m, sum & 0xFF);
+bool write_byte(Machine& m, int sum) {
+    return write_data(m, sum & 0xFF);
 }
 
-// One key step on a Step/Dir controller; false when a switch ended the jog.
-bool step_dir_key_step(Machine& m, int axis, int direction) {
+// How a key step ended: made; refused by a switch, which ends the jog at once; or not written,
+// which ends the jog's steps (the motors are still released as asked).
+enum class KeyStep { made, refused, not_written };
+
+KeyStep step_dir_key_step(Machine& m, int axis, int direction) {
     MachineState& s = m.state;
     tormoz(m, axis, speed_ru(m));
     if (!key_step_allowed(m, axis, direction)) {
-        return false;
+        return KeyStep::refused;
     }
     const int dir = direction > 0 ? s.dir_mask[axis] : 0;
-    write_byte(m, dir + s.spindle_bits);
-    write_byte(m, dir + s.step_mask[axis] + s.spindle_bits);
-    write_byte(m, dir + s.spindle_bits);
-    write_byte(m, s.spindle_bits);
+    if (!(write_byte(m, dir + s.spindle_bits) &&
+          write_byte(m, dir + s.step_mask[axis] + s.spindle_bits) &&
+          write_byte(m, dir + s.spindle_bits) && write_byte(m, s.spindle_bits))) {
+        report_write_failure(m);
+        return KeyStep::not_written;
+    }
     s.last_output = s.step_mask[axis];
     s.pos(axis) += direction / s.steps_per_mm[axis];
-    return true;
+    return KeyStep::made;
 }
 
-// One key step of a phase-driven motor; false when a switch ended the jog.
-bool phase_key_step(Machine& m, int axis, int direction) {
+// One key step of a phase-driven motor.
+//
+// The pattern follows from the phase index as it stands after the pacing wait, and the index moves
+// on once the bytes are out: a held key's repeat, handled inside this step's wait, hands its last
+// pattern on to this step instead of making the motor skip, and a refused step leaves the index
+// where the motor stands.
+KeyStep phase_key_step(Machine& m, int axis, int direction) {
     MachineState& s = m.state;
-    advance_phase(m, axis, direction);
     if (!key_step_allowed(m, axis, direction)) {
-        return false;
+        return KeyStep::refused;
     }
     tormoz(m, axis, speed_ru(m));
-    const int p = phase_pattern[s.phase_index[axis]];
+    const int index = advanced_phase(m, s.phase_index[axis], direction);
+    const int p = phase_pattern[index];
     key_spindle_rule(m, axis);
-    write_byte(m, p + s.spindle_bits);
-    write_byte(m, p + latch_mask[axis] + s.spindle_bits);
-    write_byte(m, p + s.spindle_bits);
+    if (!(write_byte(m, p + s.spindle_bits) &&
+          write_byte(m, p + latch_mask[axis] + s.spindle_bits) &&
+          write_byte(m, p + s.spindle_bits))) {
+        report_write_failure(m);
+        return KeyStep::not_written;
+    }
+    s.phase_index[axis] = index;
     s.last_output = p;
     s.pos(axis) += direction / s.steps_per_mm[axis];
-    return true;
+    return KeyStep::made;
 }
 
 }  // namespace
@@ -155,12 +161,16 @@ void FormKeyPress(Machine& m, char key) {
     } else if (jog.axis != 0) {
         const std::int64_t n =
             std::llabs(std::int64_t{round_to_steps(m.state.steps_per_mm[jog.axis] / 100.0L)});
-        for (std::int64_t i = 0; i <= n; ++i) {
-            const bool stepped = m.form.CheckBox20.checked()
+        // The jog ignores STOP, but once a signal asked the program to end no step follows.
+        for (std::int64_t i = 0; i <= n && !termination_requested(); ++i) {
+            const KeyStep step = m.form.CheckBox20.checked()
                                      ? step_dir_key_step(m, jog.axis, jog.direction)
                                      : phase_key_step(m, jog.axis, jog.direction);
-            if (!stepped) {
+            if (step == KeyStep::refused) {
                 return;
+            }
+            if (step == KeyStep::not_written) {
+                break;
             }
         }
     }

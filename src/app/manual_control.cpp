@@ -140,10 +140,10 @@ void Button2Click(Machine& m) {
         return;
     }
     m.state.stop_flag = false;
-    while (limit_x_free(m) && !m.state.stop_flag) {
+    while (switch_free(m, AXIS_X, -1) && !m.state.stop_flag) {
         lpt_out(m, AXIS_X, homing_run(m, AXIS_X), speed_ru(m));
     }
-    while (limit_y_free(m) && !m.state.stop_flag) {
+    while (switch_free(m, AXIS_Y, -1) && !m.state.stop_flag) {
         lpt_out(m, AXIS_Y, homing_run(m, AXIS_Y), speed_ru(m));
     }
 }

@@ -15,13 +15,11 @@ namespace {
 
 // A handler on the machine, as the window calls it: behind the guard.
 std::function<void()> on_machine(App& app, void (*handler)(Machine&)) {
-    return
-        [&app, handler] { guarded(app.machine.host, [&app, handler] { handler(app.machine); }); };
+    return [&app, handler] { guarded(app.machine, [&app, handler] { handler(app.machine); }); };
 }
 
 std::function<void()> on_table(App& app, void (WorkTable::*handler)()) {
-    return
-        [&app, handler] { guarded(app.machine.host, [&app, handler] { (app.table.*handler)(); }); };
+    return [&app, handler] { guarded(app.machine, [&app, handler] { (app.table.*handler)(); }); };
 }
 
 }  // namespace
@@ -66,7 +64,7 @@ void wire_controls(App& app) {
 }
 
 void key_press(App& app, char key) {
-    guarded(app.machine.host, [&app, key] { FormKeyPress(app.machine, key); });
+    guarded(app.machine, [&app, key] { FormKeyPress(app.machine, key); });
 }
 
 }  // namespace mirtak

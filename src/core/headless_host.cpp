@@ -9,6 +9,7 @@
 
 #include "core/controls.h"
 #include "core/forms.h"
+#include "core/termination_signals.h"
 
 namespace mirtak {
 
@@ -18,6 +19,8 @@ namespace {
 // first pacing call after start-up, whose previous stamp is 0, does not wait.
 constexpr std::int64_t kVirtualStartNs = 1'000'000'000'000'000;
 constexpr std::int64_t kNsPerMs = 1'000'000;
+// How long an idle wait runs before it looks again whether a signal asked the program to end.
+constexpr std::int64_t kSignalCheckNs = 10 * kNsPerMs;
 
 std::int64_t steady_now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -89,7 +92,12 @@ struct HeadlessHost::Impl {
         transcript.push_back(std::move(line));
     }
 
+    // Once a signal asked the program to end, no further action of the script is delivered: the
+    // running handler stops at its next step and the console closes.
     void deliver_nested_action() {
+        if (termination_requested()) {
+            return;
+        }
         const std::int64_t t = now();
         const auto it =
             std::find_if(scheduled.begin(), scheduled.end(),
@@ -267,16 +275,23 @@ void HeadlessHost::schedule(std::function<void()> action, std::int64_t due_ns, b
 
 void HeadlessHost::run_scheduled() {
     auto& scheduled = impl_->scheduled;
-    while (!impl_->terminated && !scheduled.empty()) {
+    while (!impl_->terminated && !termination_requested() && !scheduled.empty()) {
         const std::uint64_t id = scheduled.front().id;
         const std::int64_t due = scheduled.front().due;
-        if (now() < due) {
-            pump_until(due);
+        if (!impl_->options.real_time) {
+            if (now() < due) {
+                pump_until(due);
+            }
+        } else {
+            // On the real clock the wait for the next action is cut short by a signal.
+            while (now() < due && !termination_requested()) {
+                pump_until(std::min(due, now() + kSignalCheckNs));
+            }
         }
         // A pump on the way may have delivered it already (a may_nest action).
         const auto it = std::find_if(scheduled.begin(), scheduled.end(),
                                      [id](const ScheduledAction& a) { return a.id == id; });
-        if (it == scheduled.end() || impl_->terminated) {
+        if (it == scheduled.end() || impl_->terminated || termination_requested()) {
             continue;
         }
         const std::function<void()> action = std::move(it->action);

@@ -54,7 +54,8 @@ class HeadlessHost : public Host {
     void schedule(std::function<void()> action, std::int64_t due_ns, bool may_nest);
 
     // Runs every scheduled action in order at the top level, idling (pumping, timers firing)
-    // until each one is due. Returns when none is left or terminate() was asked.
+    // until each one is due. Returns when none is left, terminate() was asked, or a signal asked
+    // the program to end (no action is delivered after that, nested or not).
     void run_scheduled();
 
     // Idles for `ns`: pumps, timers fire, due actions are delivered.

@@ -53,6 +53,13 @@ struct MachineState {
     // Set while a job started by "Рисовать" or "Сверлить" runs.
     bool job_running = false;
 
+    // How deep the guarded handlers are nested, and whether the handler that is running at the
+    // top has told the operator of a failed status read or a failed write already: a failing port
+    // fails at every step, and one message per handler says all there is to say.
+    int handler_depth = 0;
+    bool read_failure_told = false;
+    bool write_failure_told = false;
+
     // The Z of the previous position refresh; chooses the pen of the next trace segment.
     double trace_prev_z = 0;
 

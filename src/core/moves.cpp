@@ -7,6 +7,7 @@
 
 #include "core/step_count.h"
 #include "core/step_generator.h"
+#include "core/termination_signals.h"
 
 namespace mirtak {
 
@@ -134,18 +135,19 @@ void go_stop(Machine& m, const std::string& question) {
         m.host.show_continue(dialog);
     };
     show();
+    // A signal that asks the program to end answers "no": nobody may be there to answer.
     for (;;) {
         m.host.pump();
         const std::string& answer = dialog.L_stop.caption();
-        if (answer == "yes" || answer == "no") {
+        if (answer == "yes" || answer == "no" || termination_requested()) {
             break;
         }
         show();
     }
-    if (dialog.L_stop.caption() == "no") {
-        m.state.stop_flag = true;
-    } else {
+    if (dialog.L_stop.caption() == "yes") {
         m.form.CheckBox19.set_checked(false);
+    } else {
+        m.state.stop_flag = true;
     }
     dialog.L_stop.set_caption("");
     dialog.visible = false;

@@ -49,6 +49,7 @@ void list_ports(Machine& m) {
 
 void FormCreate(Machine& m, const TableBitmapHooks& table) {
     m.port_connection = m.make_port();
+    m.port_connection->arm_emergency_release();
     if (!m.port_connection->IsOpen()) {
         report_port_failure(m);
     }
@@ -67,7 +68,7 @@ void FormCreate(Machine& m, const TableBitmapHooks& table) {
         table.clear_and_draw_grid();
     }
     m.state.trace_prev_z = 0;
-    guarded(m.host, [&m] { SpeedButton1Click(m); });
+    guarded(m, [&m] { SpeedButton1Click(m); });
     m.form.StatusBar1.set_font_size(11);
 }
 

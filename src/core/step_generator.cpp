@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "core/message.h"
+#include "core/port_failures.h"
 #include "core/step_count.h"
+#include "core/termination_signals.h"
 #include "port/lpt_constants.h"
 #include "port/port_operations.h"
 
@@ -41,22 +46,6 @@ std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
     return sum;
 }
 
-// The switch that guards a step on `axis` moving its coordinate the way `direction` says: the
-// axis's own switch toward the negative end, the common "max" input toward the positive end.
-bool limit_free(Machine& m, int axis, int direction) {
-    if (direction > 0) {
-        return limit_max_free(m);
-    }
-    switch (axis) {
-        case AXIS_X:
-            return limit_x_free(m);
-        case AXIS_Y:
-            return limit_y_free(m);
-        default:
-            return limit_z_free(m);
-    }
-}
-
 // What every step of a run shares: the axis, the direction, the gearing, the count and the
 // direction in which the coordinate moves.
 struct Run {
@@ -74,7 +63,25 @@ void after_step(Machine& m, const Run& run, int output) {
     m.state.pos(run.axis) += run.sign / run.steps_per_mm;
 }
 
+// The phase index one step on from `index`, wrapping round the eight patterns (full step: the
+// odd ones).
+int advanced_phase(int index, int delta, bool full_step) {
+    index += delta;
+    if (index > 8) {
+        return 1;
+    }
+    if (index < 1) {
+        return full_step ? 7 : 8;
+    }
+    return index;
+}
+
 // The phase loop. Returns false when a limit switch refused a step.
+//
+// The step's pattern follows from the axis's phase index as it stands after the pacing wait, and
+// the index moves on only once the step's bytes are out: a run nested inside the wait on the same
+// axis then hands its last pattern on to this step, and a refused step leaves the index where
+// the motor stands.
 bool phase_loop(Machine& m, const Run& run) {
     MachineState& s = m.state;
     const bool full_step = m.form.CheckBox12.checked();
@@ -83,26 +90,24 @@ bool phase_loop(Machine& m, const Run& run) {
         s.phase_index[run.axis] = 1;
     }
     for (std::int64_t i = 1; i <= run.count; ++i) {
-        if (s.stop_flag) {
+        if (stop_requested(m)) {
             break;
         }
         m.host.pump();
         m.form.Gauge1.set_progress(static_cast<int>(i * 100 / run.count));
-        int& index = s.phase_index[run.axis];
-        index += run.sign * inc;
-        if (index > 8) {
-            index = 1;
-        } else if (index < 1) {
-            index = full_step ? 7 : 8;
-        }
         tormoz(m, run.axis, run.speed);
+        const int index = advanced_phase(s.phase_index[run.axis], run.sign * inc, full_step);
         const int p = phase_pattern[index];
-        if (m.form.CheckBox18.checked() && !limit_free(m, run.axis, run.coordinate_direction)) {
+        if (m.form.CheckBox18.checked() && !switch_free(m, run.axis, run.coordinate_direction)) {
             return false;
         }
-        write_data(m, p + s.spindle_bits);
-        write_data(m, p + latch_mask[run.axis] + s.spindle_bits);
-        write_data(m, p + s.spindle_bits);
+        if (!(write_data(m, p + s.spindle_bits) &&
+              write_data(m, p + latch_mask[run.axis] + s.spindle_bits) &&
+              write_data(m, p + s.spindle_bits))) {
+            report_write_failure(m);
+            break;
+        }
+        s.phase_index[run.axis] = index;
         after_step(m, run, p);
     }
     return true;
@@ -114,19 +119,20 @@ bool step_dir_loop(Machine& m, const Run& run) {
     const int step = s.step_mask[run.axis];
     const int dir = run.sign > 0 ? s.dir_mask[run.axis] : 0;
     for (std::int64_t i = 1; i <= run.count; ++i) {
-        if (s.stop_flag) {
+        if (stop_requested(m)) {
             break;
         }
         m.host.pump();
         m.form.Gauge1.set_progress(static_cast<int>(i * 100 / run.count));
         tormoz(m, run.axis, run.speed);
-        if (m.form.CheckBox18.checked() && !limit_free(m, run.axis, run.coordinate_direction)) {
+        if (m.form.CheckBox18.checked() && !switch_free(m, run.axis, run.coordinate_direction)) {
             return false;
         }
-        write_data(m, dir + s.spindle_bits);
-        write_data(m, step + dir + s.spindle_bits);
-        write_data(m, dir + s.spindle_bits);
-        write_data(m, s.spindle_bits);
+        if (!(write_data(m, dir + s.spindle_bits) && write_data(m, step + dir + s.spindle_bits) &&
+              write_data(m, dir + s.spindle_bits) && write_data(m, s.spindle_bits))) {
+            report_write_failure(m);
+            break;
+        }
         after_step(m, run, step);
     }
     return true;
@@ -134,22 +140,48 @@ bool step_dir_loop(Machine& m, const Run& run) {
 
 }  // namespace
 
-void write_data(Machine& m, int value) {
-    m.port_connection->WriteRegister(port_base(m.form.ComboBox1.text()), LPT_DATA,
-                                     static_cast<std::uint8_t>(value & 0xFF));
+bool write_data(Machine& m, int value) {
+    const std::uint8_t selector = port_base(m.form.ComboBox1.text());
+    TLptPortConnection& port = *m.port_connection;
+    port.set_emergency_release(selector, release_byte(m));
+    return port.WriteRegister(selector, LPT_DATA, static_cast<std::uint8_t>(value & 0xFF));
 }
 
+// A failed status read counts as every switch tripped.
 bool limit_x_free(Machine& m) {
-    return limit_x_free(*m.port_connection, m.form.ComboBox1.text());
+    const std::optional<std::uint8_t> status = read_status(m);
+    return status && status_x_free(*status);
 }
 bool limit_y_free(Machine& m) {
-    return limit_y_free(*m.port_connection, m.form.ComboBox1.text());
+    const std::optional<std::uint8_t> status = read_status(m);
+    return status && status_y_free(*status);
 }
 bool limit_z_free(Machine& m) {
-    return limit_z_free(*m.port_connection, m.form.ComboBox1.text());
+    const std::optional<std::uint8_t> status = read_status(m);
+    return status && status_z_free(*status);
 }
 bool limit_max_free(Machine& m) {
-    return limit_max_free(*m.port_connection, m.form.ComboBox1.text());
+    const std::optional<std::uint8_t> status = read_status(m);
+    return status && status_max_free(*status);
+}
+
+bool switch_free(Machine& m, int axis, int direction) {
+    const std::optional<std::uint8_t> status = read_status(m);
+    if (!status) {
+        report_read_failure(m);
+        return false;
+    }
+    if (direction > 0) {
+        return status_max_free(*status);
+    }
+    switch (axis) {
+        case AXIS_X:
+            return status_x_free(*status);
+        case AXIS_Y:
+            return status_y_free(*status);
+        default:
+            return status_z_free(*status);
+    }
 }
 
 std::string_view pacing_fault(const Machine& m, int axis, double speed) {
@@ -181,9 +213,16 @@ void tormoz(Machine& m, int axis, double speed) {
     m.state.last_step_stamp = entry;
 }
 
+bool stop_requested(Machine& m) {
+    if (termination_requested()) {
+        m.state.stop_flag = true;
+    }
+    return m.state.stop_flag;
+}
+
 void lpt_out(Machine& m, int axis, std::int32_t steps, double speed) {
     MachineState& s = m.state;
-    if (s.stop_flag || steps == 0) {
+    if (stop_requested(m) || steps == 0) {
         return;
     }
     if (const std::string_view fault = pacing_fault(m, axis, speed); !fault.empty()) {
@@ -215,8 +254,7 @@ void lpt_out(Machine& m, int axis, std::int32_t steps, double speed) {
     s.last_dir[axis] = sign;
 }
 
-void motors_off(Machine& m) {
-    tormoz(m, AXIS_X, 0.6);
+std::uint8_t release_byte(const Machine& m) {
     // The pulse on lines 4, 5 and 6 latches pattern 0 into the three phase drivers. An external
     // Step/Dir driver whose STEP line sits on one of those bits would take the pulse as a step
     // that no position records (the usual pin assignment puts X STEP on bit 4), so in Step/Dir
@@ -226,14 +264,33 @@ void motors_off(Machine& m) {
         const MachineState& s = m.state;
         release &= ~(s.step_mask[AXIS_X] | s.step_mask[AXIS_Y] | s.step_mask[AXIS_Z]);
     }
+    return static_cast<std::uint8_t>(release);
+}
+
+void motors_off(Machine& m) {
+    tormoz(m, AXIS_X, 0.6);
     write_data(m, 0x00);
-    write_data(m, release);
+    write_data(m, release_byte(m));
     write_data(m, 0x00);
 }
 
 void CheckBox10Click(Machine& m) {
     m.state.spindle_bits = m.form.CheckBox10.checked() ? kSpindleBit : 0;
     write_data(m, m.state.last_output + m.state.spindle_bits);
+}
+
+void spindle_off(Machine& m) {
+    MachineState& s = m.state;
+    s.spindle_bits = 0;
+    // Unchecked without its click handler: in Step/Dir mode the handler resends the step mask,
+    // which raises a STEP line, a step that no position records.
+    CheckBox& box = m.form.CheckBox10;
+    const std::function<void()> handler = std::exchange(box.on_click, nullptr);
+    box.set_checked(false);
+    box.on_click = handler;
+    // Between steps the phase pattern stays on bits 0..3 (no latch pulse: the coils keep it) and
+    // the Step/Dir lines are all low.
+    write_data(m, m.form.CheckBox20.checked() ? 0 : s.last_output);
 }
 
 void CheckBox11Click(Machine& m) {

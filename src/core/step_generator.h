@@ -21,17 +21,34 @@ void tormoz(Machine& m, int axis, double speed);
 std::string_view pacing_fault(const Machine& m, int axis, double speed);
 
 // Releases all motor coils and drops the spindle output: 0x00, 0x70, 0x00 after one X pacing
-// wait at 0.6 mm/s.
+// wait at 0.6 mm/s (in Step/Dir mode the STEP lines are left out of the middle byte).
 void motors_off(Machine& m);
 
-// The selector of the port chosen in ComboBox1 and one data write to it, as every step byte goes.
-void write_data(Machine& m, int value);
+// The middle byte of the motors-off sequence for the wiring the settings now say.
+std::uint8_t release_byte(const Machine& m);
 
-// The limit switches of the chosen port (one status read each).
+// stop_flag, as every stepping loop tests it before each step; a signal that asked the program
+// to end sets it first, so that no step follows the request.
+bool stop_requested(Machine& m);
+
+// The selector of the port chosen in ComboBox1 and one data write to it, as every step byte goes.
+// False when the write failed.
+bool write_data(Machine& m, int value);
+
+// The limit switches of the chosen port (one status read each); a failed read counts as tripped.
 bool limit_x_free(Machine& m);
 bool limit_y_free(Machine& m);
 bool limit_z_free(Machine& m);
 bool limit_max_free(Machine& m);
+
+// The limit test of a step on `axis` that moves its coordinate the way `direction` (+1 or -1)
+// says: the axis's own switch toward the negative end, the common "max" input toward the positive
+// end. A failed status read counts as tripped and is reported to the operator.
+bool switch_free(Machine& m, int axis, int direction);
+
+// The spindle output off at once (spindle_bits 0, CheckBox10 unchecked, bit 7 low in a byte that
+// moves no motor), for a job that ended in an error: the axes stay where they are.
+void spindle_off(Machine& m);
 
 // Check-box handlers: spindle by hand, automatic spindle, full-step mode.
 void CheckBox10Click(Machine& m);

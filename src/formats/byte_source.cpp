@@ -1,10 +1,12 @@
 #include "formats/byte_source.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "common/platform_error.h"
@@ -19,11 +21,25 @@ std::size_t StreamSource::read(char* buffer, std::size_t size) {
     return static_cast<std::size_t>(stream_.gcount());
 }
 
+// Opened without blocking, so that a FIFO is refused at once instead of waiting for a writer; the
+// type is then judged on the open file itself.
 FileSource::FileSource(const std::filesystem::path& path)
-    : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+    constexpr std::string_view kOpenFailure = "Не удаётся открыть файл";
     if (fd_ < 0) {
-        throw FileError(file_error_text("Не удаётся открыть файл", path_, errno));
+        throw FileError(file_error_text(kOpenFailure, path_, errno));
     }
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        throw FileError(file_error_text(kOpenFailure, path_, error));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd_);
+        throw FileError(file_error_text(kOpenFailure, path_) + ": это не обычный файл");
+    }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
 }
 
 FileSource::~FileSource() {

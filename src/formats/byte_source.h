@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <istream>
+#include <string>
 
 namespace mirtak {
 
@@ -13,6 +14,8 @@ class ByteSource {
     virtual ~ByteSource() = default;
     // Fills up to `size` bytes; 0 only at the end of the input. Throws FileError on a read error.
     virtual std::size_t read(char* buffer, std::size_t size) = 0;
+    // The file the bytes come from, for messages; empty when they come from no named file.
+    virtual std::string name() const { return {}; }
 };
 
 class StreamSource : public ByteSource {
@@ -24,7 +27,9 @@ class StreamSource : public ByteSource {
     std::istream& stream_;
 };
 
-// A file opened for reading. Throws FileError when it cannot be opened.
+// A regular file opened for reading. Throws FileError when it cannot be opened, and when it is no
+// regular file: a FIFO would block the open until some writer came, and a device such as /dev/zero
+// never ends.
 class FileSource : public ByteSource {
   public:
     explicit FileSource(const std::filesystem::path& path);
@@ -32,6 +37,7 @@ class FileSource : public ByteSource {
     FileSource(const FileSource&) = delete;
     FileSource& operator=(const FileSource&) = delete;
     std::size_t read(char* buffer, std::size_t size) override;
+    std::string name() const override { return path_.string(); }
 
   private:
     std::filesystem::path path_;

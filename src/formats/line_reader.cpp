@@ -1,6 +1,9 @@
 #include "formats/line_reader.h"
 
 #include <cstring>
+#include <string>
+
+#include "common/platform_error.h"
 
 namespace mirtak {
 
@@ -31,26 +34,38 @@ bool LineReader::refill() {
     return got > 0;
 }
 
+void LineReader::carry(const char* from, const char* to) {
+    if (carry_.size() + static_cast<std::size_t>(to - from) > kMaxLineBytes) {
+        const std::string file = source_.name();
+        throw FileError("Строка " + std::to_string(line_number_) +
+                        (file.empty() ? std::string() : " файла «" + file + "»") +
+                        " длиннее 8 МБ: это не файл задания, чтение прервано");
+    }
+    carry_.append(from, to);
+}
+
 bool LineReader::next_long(std::string_view& line) {
     if (pos_ == end_ && !refill()) {
         return false;
     }
+    ++line_number_;
     if (const char* lf = find_lf(pos_, end_)) {
         line = without_cr(std::string_view(pos_, static_cast<std::size_t>(lf - pos_)));
         pos_ = lf + 1;
         return true;
     }
     // The line runs past the buffer: collect it whole.
-    carry_.assign(pos_, end_);
+    carry_.clear();
+    carry(pos_, end_);
     pos_ = end_;
     while (refill()) {
         if (const char* lf = find_lf(pos_, end_)) {
-            carry_.append(pos_, lf);
+            carry(pos_, lf);
             pos_ = lf + 1;
             line = without_cr(carry_);
             return true;
         }
-        carry_.append(pos_, end_);
+        carry(pos_, end_);
         pos_ = end_;
     }
     line = carry_;

@@ -16,9 +16,12 @@ namespace mirtak {
 // Splits a byte source into lines: a line ends at a line feed, and a carriage return right before
 // the line feed is not part of it; nothing else is stripped, so a file with carriage returns only
 // is one long line. Lines are handed out as views into a reused buffer: no allocation per line,
-// and memory grows only with the longest line, never with the file.
+// and memory grows only with the longest line, never with the file. A line longer than
+// kMaxLineBytes, which no job file holds, ends the reading with a FileError naming the line.
 class LineReader {
   public:
+    static constexpr std::size_t kMaxLineBytes = 8 * 1024 * 1024;
+
     explicit LineReader(ByteSource& source);
 
     // The next line, valid until the next call; false at the end of the input. A last line without
@@ -35,6 +38,7 @@ class LineReader {
                         line.remove_suffix(1);
                     }
                     pos_ = lf + 1;
+                    ++line_number_;
                     return true;
                 }
             }
@@ -66,12 +70,15 @@ class LineReader {
 
     bool next_long(std::string_view& line);
     bool refill();
+    // Collects the part of a long line from `from` to `to`; throws once it is too long.
+    void carry(const char* from, const char* to);
 
     ByteSource& source_;
     std::unique_ptr<char[]> buffer_;
     const char* pos_ = nullptr;
     const char* end_ = nullptr;
     std::string carry_;
+    std::size_t line_number_ = 0;  // of the line handed out last
 };
 
 // Hands every line of the file to `on_line`, asking `stop` (when given) before each line is read.

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/config.h"
+#include "core/step_generator.h"
 #include "formats/byte_source.h"
 #include "formats/line_reader.h"
 #include "jobs/gerber_machine_sink.h"
@@ -38,7 +39,7 @@ void risunok_gbr(Machine& m, GerberInterpreter& gbr, const std::function<void()>
     FileSource source(path_in(file));
     LineReader lines(source);
     std::string_view line;
-    while (!m.state.stop_flag && lines.next(line)) {
+    while (!stop_requested(m) && lines.next(line)) {
         if (line.empty() || line.front() == '%') {
             continue;
         }

@@ -6,6 +6,7 @@
 #include "common/platform_error.h"
 #include "core/message.h"
 #include "core/moves.h"
+#include "core/step_generator.h"
 
 namespace mirtak {
 
@@ -47,11 +48,20 @@ void GerberMachineSink::circle(GerberInterpreter& gbr) {
     const long double x0 = gbr.gbr_x;
     const long double y0 = gbr.gbr_y;
     const long double i = gbr.gbr_i;
-    down_up(m_, kDrawHeight, m_.state.z_work_speed);
-    for (int k = 0; k <= 360; ++k) {
+    const auto point = [&gbr, x0, y0, i](int k) {
         const long double a = k * kCirclePi * 2 / 360;
         gbr.gbr_x = static_cast<double>(x0 - i + i * std::cos(a));
         gbr.gbr_y = static_cast<double>(y0 + i * std::sin(a));
+    };
+    down_up(m_, kDrawHeight, m_.state.z_work_speed);
+    // After STOP the remaining points would make no step: the loop ends at once, and the current
+    // point is the circle's last one, as if they had been passed.
+    for (int k = 0; k <= 360; ++k) {
+        point(k);
+        if (stop_requested(m_)) {
+            point(360);
+            return;
+        }
         move_to_xy(m_, gbr.gbr_x, gbr.gbr_y, m_.state.work_speed);
     }
 }
@@ -70,11 +80,18 @@ void GerberMachineSink::flash(GerberInterpreter& gbr, const ApertureEntry& apert
     const MachineState& s = m_.state;
     down_up(m_, s.travel_height, s.z_rapid_speed);
     move_to_xy(m_, static_cast<double>(x0 + r), static_cast<double>(y0), s.rapid_speed);
-    down_up(m_, kDrawHeight, s.z_work_speed);
-    for (int k = 1; k <= 360; ++k) {
+    const auto point = [&gbr, x0, y0, r](int k) {
         const long double a = k * kRingTwoPi / 360;
         gbr.gbr_x = static_cast<double>(x0 + r * std::cos(a));
         gbr.gbr_y = static_cast<double>(y0 + r * std::sin(a));
+    };
+    down_up(m_, kDrawHeight, s.z_work_speed);
+    for (int k = 1; k <= 360; ++k) {
+        point(k);
+        if (stop_requested(m_)) {
+            point(360);
+            return;
+        }
         if (gbr.gbr_x != s.pos_x || gbr.gbr_y != s.pos_y) {
             move_to_xy(m_, gbr.gbr_x, gbr.gbr_y, s.work_speed);
         }

@@ -14,8 +14,14 @@ namespace mirtak {
 std::vector<std::string> read_text_lines(const std::filesystem::path& path) {
     constexpr std::string_view kOpenFailure = "Не удаётся открыть файл";
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status)) {
         throw FileError(file_error_text(kOpenFailure, path, EISDIR));
+    }
+    // A FIFO would block the open until some writer came, and a device such as /dev/zero never
+    // ends.
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        throw FileError(file_error_text(kOpenFailure, path) + ": это не обычный файл");
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {

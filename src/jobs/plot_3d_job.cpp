@@ -2,6 +2,7 @@
 
 #include "core/config.h"
 #include "core/moves.h"
+#include "core/step_generator.h"
 #include "formats/dxf_reader.h"
 #include "jobs/job_file.h"
 #include "jobs/job_rounding.h"
@@ -23,7 +24,7 @@ void risunok_3d(Machine& m) {
                     speed);
     };
     if (read_dxf_file(path_in(file), dxf_relief_options(), cut,
-                      [&m] { return m.state.stop_flag; }) == ReadStatus::missing_file) {
+                      [&m] { return stop_requested(m); }) == ReadStatus::missing_file) {
         report_missing_file(m, file);
     }
 }

@@ -4,6 +4,7 @@
 
 #include "core/config.h"
 #include "core/moves.h"
+#include "core/step_generator.h"
 #include "formats/dxf_reader.h"
 #include "jobs/job_file.h"
 #include "jobs/job_rounding.h"
@@ -58,7 +59,8 @@ void plot_circle(Machine& m, const DxfEntity& e, int digits) {
     const double r = round_to_digits(e.radius, digits);
     approach(m, cx + r, cy);
     down_up(m, kDrawHeight, m.state.z_work_speed);
-    for (int i = 0; i <= 360; ++i) {
+    // After STOP the remaining chords would make no step: the loop ends at once.
+    for (int i = 0; i <= 360 && !stop_requested(m); ++i) {
         move_to_xy(m, chord_x(cx, r, i), chord_y(cy, r, i), m.state.work_speed);
     }
 }
@@ -77,9 +79,19 @@ void plot_arc(Machine& m, const DxfEntity& e, int digits) {
         a1 += 360;
     }
     const auto last = static_cast<long long>(std::nearbyint(a1));
-    for (long long i = first; i <= last; ++i) {
+    // A drawing's arc spans at most one turn; only an angle far out of range leads the loop on,
+    // over as many turns as it says. After STOP the remaining chords would make no step, so the
+    // loop ends at once; and beyond the first turn a chord too short for a step (radius 0) pumps
+    // the event loop itself, so that STOP is seen at all.
+    const MachineState& s = m.state;
+    for (long long i = first; i <= last && !stop_requested(m); ++i) {
+        const double x = s.pos_x;
+        const double y = s.pos_y;
         const auto degrees = static_cast<long double>(i);
-        move_to_xy(m, chord_x(cx, r, degrees), chord_y(cy, r, degrees), m.state.work_speed);
+        move_to_xy(m, chord_x(cx, r, degrees), chord_y(cy, r, degrees), s.work_speed);
+        if (i - first >= 360 && s.pos_x == x && s.pos_y == y) {
+            m.host.pump();
+        }
     }
 }
 
@@ -105,7 +117,7 @@ void risunok(Machine& m) {
         }
     };
     if (read_dxf_file(path_in(file), dxf_plotting_options(), plot,
-                      [&m] { return m.state.stop_flag; }) == ReadStatus::missing_file) {
+                      [&m] { return stop_requested(m); }) == ReadStatus::missing_file) {
         report_missing_file(m, file);
     }
 }

@@ -94,4 +94,8 @@ bool DirectChannel::write(std::uint8_t address, std::uint8_t value) {
     return true;
 }
 
+bool DirectChannel::write_in_emergency(std::uint8_t address, std::uint8_t value) noexcept {
+    return write(address, value);
+}
+
 }  // namespace mirtak

@@ -35,6 +35,7 @@ class DirectChannel : public PortChannel {
     std::string open_hint() const override;
     bool read(std::uint8_t address, std::uint8_t& value) override;
     bool write(std::uint8_t address, std::uint8_t value) override;
+    bool write_in_emergency(std::uint8_t address, std::uint8_t value) noexcept override;
 
   private:
     void release(std::size_t granted);

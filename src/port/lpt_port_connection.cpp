@@ -7,6 +7,12 @@
 
 namespace mirtak {
 
+namespace {
+
+std::atomic<TLptPortConnection*> armed_port{nullptr};
+
+}  // namespace
+
 TLptPortConnection::TLptPortConnection(std::unique_ptr<PortChannel> channel)
     : channel_(std::move(channel)) {
     if (!channel_) {
@@ -17,7 +23,10 @@ TLptPortConnection::TLptPortConnection(std::unique_ptr<PortChannel> channel)
     }
 }
 
-TLptPortConnection::~TLptPortConnection() = default;
+TLptPortConnection::~TLptPortConnection() {
+    TLptPortConnection* self = this;
+    armed_port.compare_exchange_strong(self, nullptr);
+}
 
 bool TLptPortConnection::IsOpen() const {
     return channel_->is_open();
@@ -105,6 +114,31 @@ SimulatedMachine* TLptPortConnection::simulated_machine() {
 
 void TLptPortConnection::set_access_listener(std::function<void(const PortAccess&)> listener) {
     listener_ = std::move(listener);
+}
+
+void TLptPortConnection::set_emergency_release(std::uint8_t selector,
+                                               std::uint8_t release) noexcept {
+    emergency_selector_.store(selector, std::memory_order_relaxed);
+    emergency_release_.store(release, std::memory_order_relaxed);
+}
+
+void TLptPortConnection::arm_emergency_release() noexcept {
+    armed_port.store(this);
+}
+
+bool TLptPortConnection::write_emergency_release() noexcept {
+    const auto address =
+        static_cast<std::uint8_t>(emergency_selector_.load(std::memory_order_relaxed) | LPT_DATA);
+    const std::uint8_t release = emergency_release_.load(std::memory_order_relaxed);
+    return channel_->write_in_emergency(address, 0x00) &&
+           channel_->write_in_emergency(address, release) &&
+           channel_->write_in_emergency(address, 0x00);
+}
+
+void release_armed_port() noexcept {
+    if (TLptPortConnection* port = armed_port.load()) {
+        port->write_emergency_release();
+    }
 }
 
 }  // namespace mirtak

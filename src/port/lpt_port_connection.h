@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,9 +56,27 @@ class TLptPortConnection {
     // The console's port log and the virtual clock's access cost hang here.
     void set_access_listener(std::function<void(const PortAccess&)> listener);
 
+    // What an ending that cannot run the program's own shut-down writes to the data register of
+    // `selector`, so that the machine is left released: 0x00, `release`, 0x00. The step generator
+    // keeps it to the port and the wiring of its last data write.
+    void set_emergency_release(std::uint8_t selector, std::uint8_t release) noexcept;
+
+    // Makes this the port that release_armed_port writes to, until it is destroyed.
+    void arm_emergency_release() noexcept;
+
+    // The emergency release through the channel's async-signal-safe road; false where the channel
+    // has none or a write failed.
+    bool write_emergency_release() noexcept;
+
   private:
     std::unique_ptr<PortChannel> channel_;
     std::function<void(const PortAccess&)> listener_;
+    std::atomic<std::uint8_t> emergency_selector_{LPT_SEL_3};
+    std::atomic<std::uint8_t> emergency_release_{0x70};
 };
+
+// The emergency release of the armed port, if any. For a signal handler or the terminate handler:
+// async-signal-safe.
+void release_armed_port() noexcept;
 
 }  // namespace mirtak

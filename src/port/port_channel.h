@@ -26,6 +26,13 @@ class PortChannel {
 
     virtual bool read(std::uint8_t address, std::uint8_t& value) = 0;
     virtual bool write(std::uint8_t address, std::uint8_t value) = 0;
+
+    // One write from a signal handler or the terminate handler: async-signal-safe, no allocation,
+    // no lock. False where the channel has no such road; the simulated machine has none, and its
+    // latch ends with the process anyway.
+    virtual bool write_in_emergency(std::uint8_t /*address*/, std::uint8_t /*value*/) noexcept {
+        return false;
+    }
 };
 
 }  // namespace mirtak

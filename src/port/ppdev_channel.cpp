@@ -159,4 +159,14 @@ bool PpdevChannel::write(std::uint8_t address, std::uint8_t value) {
     return calls_.ioctl(fd, request, &byte) >= 0;
 }
 
+// Data writes only: that is all a fatal ending needs.
+bool PpdevChannel::write_in_emergency(std::uint8_t address, std::uint8_t value) noexcept {
+    const int fd = fd_for(address);
+    if (fd < 0 || (address & 7) != LPT_DATA) {
+        return false;
+    }
+    unsigned char byte = value;
+    return calls_.ioctl(fd, PPWDATA, &byte) >= 0;
+}
+
 }  // namespace mirtak

@@ -38,6 +38,7 @@ class PpdevChannel : public PortChannel {
     std::string open_hint() const override { return open_hint_; }
     bool read(std::uint8_t address, std::uint8_t& value) override;
     bool write(std::uint8_t address, std::uint8_t value) override;
+    bool write_in_emergency(std::uint8_t address, std::uint8_t value) noexcept override;
 
   private:
     void open_device(std::size_t slot, const std::filesystem::path& device);

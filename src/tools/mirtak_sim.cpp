@@ -16,6 +16,7 @@
 #include "app/wiring.h"
 #include "core/headless_host.h"
 #include "core/startup.h"
+#include "core/termination_signals.h"
 #include "port/simulated_machine.h"
 #include "tools/mirtak_sim_controls.h"
 #include "tools/mirtak_sim_options.h"
@@ -108,6 +109,16 @@ void schedule_actions(App& app, HeadlessHost& host, const SimOptions& o,
     if (after_wait) {
         host.schedule([] {}, due, false);
     }
+}
+
+// A run that a signal ended exits as the shells report a process ended by that signal.
+int ending_code() {
+    const int signal = termination_signal();
+    if (signal == 0) {
+        return 0;
+    }
+    std::cerr << "mirtak-sim: ended by signal " << signal << "\n";
+    return 128 + signal;
 }
 
 SimulatedMachine* simulated_machine(App& app) {
@@ -217,7 +228,7 @@ int run(const SimOptions& o) {
         return 1;
     }
     FormDestroy(app.machine);
-    return 0;
+    return ending_code();
 }
 
 }  // namespace
@@ -225,6 +236,7 @@ int run(const SimOptions& o) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
+    mirtak::install_termination_handlers();
     const std::vector<std::string> args(argv + 1, argv + argc);
     const mirtak::ParsedOptions parsed = mirtak::parse_sim_options(args);
     if (!parsed.error.empty()) {

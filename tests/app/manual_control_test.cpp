@@ -185,11 +185,11 @@ TEST(KeyboardJogTest, ATrippedSwitchEndsTheJogWithoutReleasingTheMotors) {
     f.sim->set_negative_switch(AXIS_X, 0);
     FormKeyPress(f.machine(), '4');
     EXPECT_TRUE(f.data_writes().empty());
-    // The refused step had already moved the phase back by one, so the first of the five steps
-    // that follow re-latches the pattern the motor holds.
+    // The refused step left the phase where the motor stands, so each of the five steps that
+    // follow turns it one half-step on.
     FormKeyPress(f.machine(), '6');
     EXPECT_NEAR(f.state().pos_x, 5.0 / 400, 1e-12);
-    EXPECT_EQ(f.sim->axis(AXIS_X).position, 4);
+    EXPECT_EQ(f.sim->axis(AXIS_X).position, 5);
 }
 
 TEST(CoordinateEditTest, DotAndCommaBothServeAsTheDecimalPoint) {

@@ -171,7 +171,9 @@ TEST(StepGeneratorTest, TrippedSwitchStopsTheRunAndKeepsBacklashAndDirection) {
         EXPECT_EQ(s.last_dir[AXIS_X], backlash_steps > 0 ? -1 : 1) << label;
         EXPECT_EQ(core.machine.form.Gauge1.progress(), 6 * 100 / (10 + backlash_steps)) << label;
         if (!c.step_dir) {
-            EXPECT_EQ(s.phase_index[AXIS_X], 7) << label;  // advanced for the refused step too
+            // Five half-steps on from index 1: the refused step leaves the index where the motor
+            // stands.
+            EXPECT_EQ(s.phase_index[AXIS_X], 6) << label;
         }
     }
 }

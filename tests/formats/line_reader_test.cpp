@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/platform_error.h"
+
 namespace mirtak {
 namespace {
 
@@ -48,6 +50,19 @@ TEST(LineReader, KeepsLinesLongerThanItsBufferWhole) {
     const std::string long_line(1'000'000, 'x');
     EXPECT_EQ(lines_of("a\n" + long_line + "\r\nb"), (Lines{"a", long_line, "b"}));
     EXPECT_EQ(lines_of(long_line + "\r"), (Lines{long_line + "\r"}));
+}
+
+TEST(LineReader, ALineBeyondTheLimitEndsTheReadingNamingTheLine) {
+    const std::string longest(LineReader::kMaxLineBytes, 'x');
+    EXPECT_EQ(lines_of("a\n" + longest + "\nb"), (Lines{"a", longest, "b"}));
+    for (const std::string& end : {std::string("\n"), std::string()}) {
+        try {
+            lines_of("a\nb\n" + longest + "x" + end + "c\n");
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& e) {
+            EXPECT_STREQ(e.what(), "Строка 3 длиннее 8 МБ: это не файл задания, чтение прервано");
+        }
+    }
 }
 
 }  // namespace

@@ -200,6 +200,21 @@ TEST(PpdevChannel, ClaimsMapsEachSelectorToItsDeviceAndReleases) {
                                                       "PPRELEASE parport1", "close parport1"}));
 }
 
+TEST(PpdevChannel, TheEmergencyWriteReachesOnlyTheDataRegisterOfADevice) {
+    FakeSystemTree tree;
+    tree.add_port("parport0", "888\t0\n");
+    FakeKernel kernel;
+    PpdevChannel channel(kernel.calls_table(), tree.proc(), tree.dev());
+    kernel.calls.clear();
+    EXPECT_TRUE(channel.write_in_emergency(LPT_SEL_2 | LPT_DATA, 0x70));
+    EXPECT_FALSE(channel.write_in_emergency(LPT_SEL_2 | LPT_CONTROL, 0x04));
+    EXPECT_FALSE(channel.write_in_emergency(LPT_SEL_1 | LPT_DATA, 0x70));
+    EXPECT_EQ(kernel.calls, std::vector<std::string>{"PPWDATA parport0"});
+    std::uint8_t value = 0;
+    EXPECT_TRUE(channel.read(LPT_SEL_2 | LPT_DATA, value));
+    EXPECT_EQ(value, 0x70);
+}
+
 TEST(PpdevChannel, AFailedTransferLeavesTheValueAlone) {
     FakeSystemTree tree;
     tree.add_port("parport0", "888\t0\n");

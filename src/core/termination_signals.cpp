@@ -1,0 +1,65 @@
+#include "core/termination_signals.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+
+#include "port/lpt_port_connection.h"
+
+namespace mirtak {
+
+namespace {
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+volatile std::sig_atomic_t requested_by = 0;
+
+// Only async-signal-safe calls here: the emergency release writes through the channel's raw
+// road (an ioctl or an out instruction), and a signal whose handler is the default one again
+// ends the process as the signal would have, once this handler returns.
+void on_signal(int signal) {
+    if (requested_by == 0) {
+        requested_by = signal;
+        return;
+    }
+    release_armed_port();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+[[noreturn]] void on_terminate() {
+    release_armed_port();
+    std::abort();
+}
+
+}  // namespace
+
+void install_termination_handlers() {
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kSignals) {
+        sigaddset(&action.sa_mask, signal);
+    }
+    // A pacing wait or a read interrupted by the first signal carries on; the request is seen at
+    // the next step.
+    action.sa_flags = SA_RESTART;
+    for (const int signal : kSignals) {
+        sigaction(signal, &action, nullptr);
+    }
+    std::set_terminate(on_terminate);
+}
+
+bool termination_requested() {
+    return requested_by != 0;
+}
+
+int termination_signal() {
+    return requested_by;
+}
+
+bool termination_due(const Machine& m) {
+    return termination_requested() && m.state.handler_depth == 0;
+}
+
+}  // namespace mirtak

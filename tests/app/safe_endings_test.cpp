@@ -1,0 +1,231 @@
+// Every way a job or a move ends leaves the machine safe: a job that fails drops the spindle, a
+// port that fails to answer or to take bytes stops the motion and says so once, a stop ends even
+// an arc that never ends, and a job file that would never end or never open is refused.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/wiring.h"
+#include "app_fixture.h"
+#include "formats/line_reader.h"
+
+namespace mirtak {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::string dxf_lines(const std::string& entities) {
+    return "  0\nSECTION\n  2\nENTITIES\n" + entities + "  0\nENDSEC\n  0\nEOF\n";
+}
+std::string dxf_line(const std::string& x1, const std::string& y1, const std::string& x2,
+                     const std::string& y2) {
+    return "  0\nLINE\n  8\n0\n 10\n" + x1 + "\n 20\n" + y1 + "\n 11\n" + x2 + "\n 21\n" + y2 +
+           "\n";
+}
+std::string dxf_arc(const std::string& r, const std::string& a0, const std::string& a1) {
+    return "  0\nARC\n  8\n0\n 10\n0\n 20\n0\n 40\n" + r + "\n 50\n" + a0 + "\n 51\n" + a1 + "\n";
+}
+
+// The program on the simulated machine at 100 steps per mm, the table question off, with job
+// files in its own folder.
+class SafeApp : public AppFixture {
+  public:
+    explicit SafeApp(bool check_limits = false) : AppFixture(setup(check_limits)) {
+        form().PageControl1.set_active_page(PAGE_PROGRAM);
+        form().Programs.operator_choose(0);
+    }
+
+    std::string file(const std::string& name, const std::string& text) {
+        return files_.write(name, text).string();
+    }
+    std::string folder() const { return files_.path().string(); }
+
+    // External Step/Dir drivers on the lines the settings name.
+    void wire_step_dir() {
+        form().CheckBox20.set_checked(true);
+        std::array<std::uint8_t, 4> step{};
+        std::array<std::uint8_t, 4> dir{};
+        for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+            step[static_cast<std::size_t>(axis)] =
+                static_cast<std::uint8_t>(state().step_mask[axis]);
+            dir[static_cast<std::size_t>(axis)] = static_cast<std::uint8_t>(state().dir_mask[axis]);
+        }
+        sim->set_step_dir_wiring(step, dir);
+    }
+
+    // Runs "Рисовать" on the file.
+    void draw(const std::string& path) {
+        form().name_files.set_text(path);
+        form().B_risov.operator_click();
+    }
+
+    int count(const std::string& line) const {
+        int n = 0;
+        for (const std::string& l : host.transcript()) {
+            n += l == line;
+        }
+        return n;
+    }
+    bool has_error_starting(const std::string& head) const {
+        for (const std::string& l : host.transcript()) {
+            if (l.rfind("error: " + head, 0) == 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool last_write_spindle_off() const {
+        const Bytes b = data_writes();
+        return !b.empty() && (b.back() & 0x80) == 0;
+    }
+    bool ends_with_motors_off() const {
+        const Bytes b = data_writes();
+        return b.size() >= 3 && Bytes(b.end() - 3, b.end()) == Bytes{0x00, 0x70, 0x00};
+    }
+
+    // The program's position and the simulated motors agree on every axis.
+    bool position_is_true() const {
+        for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+            if (std::fabs(app.machine.state.pos(axis) - sim->coordinate_mm(axis)) > 1e-9) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // A click that arrives through the event pump `ms` into the run.
+    void at(int ms, std::function<void()> action) {
+        host.schedule(std::move(action), host.now() + ms * 1'000'000LL, true);
+    }
+    void stop_at(int ms) {
+        host.queue_answer(false);
+        at(ms, [this] { form().b_stop2.operator_click(); });
+    }
+
+  private:
+    static AppSetup setup(bool check_limits) {
+        AppSetup s;
+        s.steps_x = s.steps_y = s.steps_z = 100;
+        s.watch_table = false;
+        s.check_limits = check_limits;
+        return s;
+    }
+    TempFolder files_;
+};
+
+TEST(SafeEndingsTest, AJobThatEndsInAnErrorSwitchesTheSpindleOffAndLeavesTheAxes) {
+    struct Case {
+        std::string name;
+        bool step_dir;
+        bool automatic;  // the spindle by height (CheckBox11), else by hand (CheckBox10)
+        std::string error;
+    };
+    const std::string bad_number =
+        dxf_lines(dxf_line("0", "0", "5", "0") + dxf_line("5", "0", "x", "0"));
+    for (const Case& c : {Case{"bad number, by hand", false, false, "x"},
+                          Case{"bad number, by height", false, true, "x"},
+                          Case{"bad number, Step/Dir", true, false, "x"},
+                          Case{"a line too long to read", false, false, "Строка"}}) {
+        SafeApp app;
+        if (c.step_dir) {
+            app.wire_step_dir();
+        }
+        (c.automatic ? app.form().CheckBox11 : app.form().CheckBox10).set_checked(true);
+        const std::string text =
+            c.error == "x" ? bad_number
+                           : dxf_lines(dxf_line("0", "0", "5", "0") + dxf_line("5", "0", "5", "0") +
+                                       std::string(LineReader::kMaxLineBytes + 1, '7') + "\n");
+        app.draw(app.file("job.dxf", text));
+        EXPECT_TRUE(app.has_error_starting(c.error == "x" ? "" : c.error)) << c.name;
+        EXPECT_FALSE(app.sim->spindle_on()) << c.name;
+        EXPECT_EQ(app.state().spindle_bits, 0) << c.name;
+        EXPECT_FALSE(app.form().CheckBox10.checked()) << c.name;
+        EXPECT_TRUE(app.last_write_spindle_off()) << c.name;
+        EXPECT_DOUBLE_EQ(app.sim->coordinate_mm(AXIS_X), 5) << c.name << ": no return";
+        EXPECT_DOUBLE_EQ(app.sim->coordinate_mm(AXIS_Z), 0) << c.name << ": no raise";
+        EXPECT_TRUE(app.position_is_true()) << c.name;
+        EXPECT_FALSE(app.state().job_running) << c.name;
+    }
+}
+
+TEST(SafeEndingsTest, FailedStatusReadsTripEverySwitchAndAreToldOncePerHandler) {
+    const std::vector<std::pair<std::string, std::function<void(SafeApp&)>>> handlers = {
+        {"jog X+", [](SafeApp& a) { a.form().B_right.operator_click(); }},
+        {"jog Y-", [](SafeApp& a) { a.form().B_down.operator_click(); }},
+        {"homing", [](SafeApp& a) { a.form().Button2.operator_click(); }},
+        {"key Y-", [](SafeApp& a) { key_press(a.app, '2'); }},
+        {"drawing",
+         [](SafeApp& a) {
+             a.draw(a.file("job.dxf",
+                           dxf_lines(dxf_line("1", "1", "5", "0") + dxf_line("5", "0", "5", "5"))));
+         }},
+    };
+    for (const auto& [name, run] : handlers) {
+        SafeApp app(true);
+        app.form().PageControl1.set_active_page(PAGE_MANUAL);
+        app.sim->set_fail_reads(true);
+        run(app);
+        run(app);
+        for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+            EXPECT_EQ(app.sim->axis(axis).steps, 0) << name << ", axis " << axis;
+        }
+        EXPECT_EQ(app.count("message: Ошибка чтения порта"), 2) << name << ": once per handler";
+        EXPECT_TRUE(app.position_is_true()) << name;
+    }
+}
+
+TEST(SafeEndingsTest, WritesThatStartFailingMidJobStopItAndTheProgramKnowsWhereTheToolIs) {
+    for (const bool step_dir : {false, true}) {
+        SafeApp app;
+        if (step_dir) {
+            app.wire_step_dir();
+        }
+        app.form().CheckBox10.set_checked(true);
+        app.at(1500, [&app] { app.sim->set_fail_writes(true); });
+        app.draw(app.file(
+            "job.dxf", dxf_lines(dxf_line("0", "0", "50", "0") + dxf_line("50", "0", "50", "50"))));
+        EXPECT_EQ(app.count("message: Ошибка записи в порт"), 1) << step_dir;
+        EXPECT_GT(app.sim->coordinate_mm(AXIS_X), 0) << step_dir;
+        EXPECT_LT(app.sim->coordinate_mm(AXIS_X), 50) << step_dir;
+        EXPECT_TRUE(app.position_is_true()) << step_dir << ": not reported back at 0,0";
+        EXPECT_FALSE(app.state().stop_flag) << step_dir;
+        EXPECT_FALSE(app.state().job_running) << step_dir;
+    }
+}
+
+TEST(SafeEndingsTest, StopEndsArcsThatSpanHugeAngles) {
+    for (const std::string radius : {"5", "0"}) {
+        SafeApp app;
+        app.stop_at(radius == "0" ? 10 : 2000);
+        app.draw(app.file("arc.dxf", dxf_lines(dxf_arc(radius, "0", "900000000000000"))));
+        EXPECT_TRUE(app.count("question: Продолжить ?") == 1) << radius;
+        EXPECT_FALSE(app.state().job_running) << radius;
+        EXPECT_TRUE(app.ends_with_motors_off()) << radius;
+        EXPECT_TRUE(app.position_is_true()) << radius;
+    }
+}
+
+TEST(SafeEndingsTest, AJobFileThatIsNoRegularFileIsRefused) {
+    SafeApp app;
+    const std::string fifo = app.folder() + "/job.dxf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+        app.form().CheckBox10.set_checked(true);
+        app.draw(path);
+        EXPECT_EQ(app.host.transcript().back(),
+                  "error: Не удаётся открыть файл «" + path + "»: это не обычный файл");
+        EXPECT_FALSE(app.sim->spindle_on()) << path;
+        EXPECT_FALSE(app.state().job_running) << path;
+    }
+}
+
+}  // namespace
+}  // namespace mirtak

@@ -1,0 +1,110 @@
+// The endings that cannot run the program's own shut-down: a second signal and std::terminate
+// still release the machine through the armed port. Each case runs in a child process, whose
+// port writes reach the test through a pipe (write(2) is async-signal-safe).
+
+#include "core/termination_signals.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "port/direct_channel.h"
+#include "port/lpt_constants.h"
+#include "port/lpt_port_connection.h"
+
+namespace mirtak {
+namespace {
+
+int out_pipe = -1;  // the child's end; -1 while the port object is being built
+
+// A direct channel whose out instructions are sent down the pipe as (port low byte, value).
+DirectCalls piped_io() {
+    return DirectCalls{
+        [](unsigned long, unsigned long, int) { return 0; },
+        [](std::uint16_t) { return std::uint8_t{0x00}; },
+        [](std::uint8_t value, std::uint16_t port) {
+            if (out_pipe >= 0) {
+                const unsigned char bytes[2] = {static_cast<unsigned char>(port & 0xFF), value};
+                if (::write(out_pipe, bytes, sizeof bytes) != sizeof bytes) {
+                    ::_exit(3);
+                }
+            }
+        },
+    };
+}
+
+struct Ending {
+    std::vector<unsigned char> writes;  // (port low byte, value) pairs
+    int signal = 0;                     // the signal that ended the child, 0 when it exited
+};
+
+// Runs `end` in a child with the handlers installed and a port armed whose emergency release is
+// 0x00, 0x50, 0x00 at $378.
+Ending run_child(const std::function<void()>& end) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        ADD_FAILURE() << "pipe";
+        return {};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        // SIGQUIT and SIGABRT would leave a core file behind.
+        const rlimit no_core{0, 0};
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        TLptPortConnection port(std::make_unique<DirectChannel>(piped_io()));
+        port.set_emergency_release(LPT_SEL_2, 0x50);
+        port.arm_emergency_release();
+        install_termination_handlers();
+        out_pipe = fds[1];
+        end();
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    Ending e;
+    unsigned char buffer[64];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
+        e.writes.insert(e.writes.end(), buffer, buffer + n);
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    e.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    return e;
+}
+
+const std::vector<unsigned char> kReleaseAt378 = {0x78, 0x00, 0x78, 0x50, 0x78, 0x00};
+
+TEST(TerminationSignalsTest, ASecondSignalReleasesTheMachineAndEndsAtOnce) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        const Ending e = run_child([signal] {
+            std::raise(signal);
+            // The first signal only asks: the program is still here, nothing was written.
+            if (!termination_requested() || termination_signal() != signal) {
+                ::_exit(4);
+            }
+            std::raise(signal);
+            ::_exit(5);
+        });
+        EXPECT_EQ(e.signal, signal);
+        EXPECT_EQ(e.writes, kReleaseAt378) << "signal " << signal;
+    }
+}
+
+TEST(TerminationSignalsTest, AnythingThatReachesTerminateReleasesTheMachine) {
+    const Ending e = run_child([] { std::terminate(); });
+    EXPECT_EQ(e.signal, SIGABRT);
+    EXPECT_EQ(e.writes, kReleaseAt378);
+}
+
+}  // namespace
+}  // namespace mirtak

@@ -1,0 +1,133 @@
+// The console ended by a signal while a long jog runs with the spindle on, as the operator's
+// Ctrl-C, a closed terminal or a service manager end it: the jog stops, the program closes as it
+// always does, and the port log ends with the motors-off bytes, spindle bit low.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ended {
+    int exit_code = -1;  // when it exited
+    int signal = 0;      // when a signal ended it
+    std::string out;
+};
+
+class MirtakSimSignalTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_.write("cfg.ini",
+                   "[SOME]\nitx=400\nity=400\nitz=400\nx_gab=150\ny_gab=150\nz_gab=50\ngab=1\n");
+    }
+
+    // Starts a 100 mm jog on the real clock (about a minute) with the spindle on and the manual
+    // motors-off switched off, so that only the program's close can release the machine; sends
+    // the signals once the console has started up.
+    Ended jog_and_signal(const std::vector<int>& signals) {
+        const std::string log = (dir_.path() / "port.log").string();
+        const std::string dir = dir_.path().string();
+        std::vector<std::string> args = {
+            MIRTAK_SIM_PATH, "--dir",        dir,          "--port",
+            "sim",           "--real-time",  "--port-log", log,
+            "--set",         "CheckBox10=1", "--set",      "off_dv_ru=0",
+            "--set",         "TrackBar2=12", "click",      "B_right"};
+        int out[2];
+        if (::pipe(out) != 0) {
+            ADD_FAILURE() << "pipe";
+            return {};
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            std::vector<char*> argv;
+            for (std::string& a : args) {
+                argv.push_back(a.data());
+            }
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        Ended e;
+        FILE* from_child = ::fdopen(out[0], "r");
+        char line[256];
+        bool signalled = false;
+        while (std::fgets(line, sizeof line, from_child) != nullptr) {
+            e.out += line;
+            // The first line comes once start-up is done; the jog is then under way at once.
+            if (!signalled) {
+                ::usleep(200'000);
+                // Apart, or the kernel merges two pending signals of one kind into one.
+                for (const int s : signals) {
+                    ::kill(child, s);
+                    ::usleep(100'000);
+                }
+                signalled = true;
+            }
+        }
+        std::fclose(from_child);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (WIFEXITED(status)) {
+            e.exit_code = WEXITSTATUS(status);
+        } else if (WIFSIGNALED(status)) {
+            e.signal = WTERMSIG(status);
+        }
+        return e;
+    }
+
+    // The bytes written to the data register of $378, in order, from the port log.
+    std::vector<std::string> data_writes() const {
+        std::vector<std::string> writes;
+        std::ifstream in(dir_.path() / "port.log");
+        for (std::string time, kind, address, value; in >> time >> kind >> address >> value;) {
+            if (kind == "W" && address == "20") {
+                writes.push_back(value);
+            }
+        }
+        return writes;
+    }
+
+    mirtak::TempFolder dir_;
+};
+
+TEST_F(MirtakSimSignalTest, ASignalStopsTheJobAndTheProgramClosesWithTheMachineReleased) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        const Ended e = jog_and_signal({signal});
+        EXPECT_EQ(e.exit_code, 128 + signal) << e.out;
+        // The jog stopped early, and the summary was still written.
+        EXPECT_NE(e.out.find("steps X="), std::string::npos) << e.out;
+        EXPECT_EQ(e.out.find("X=100 "), std::string::npos) << e.out;
+
+        const std::vector<std::string> writes = data_writes();
+        ASSERT_GE(writes.size(), 3u) << "signal " << signal;
+        const auto spindle_on = [](const std::string& v) {
+            return (std::stoi(v, nullptr, 16) & 0x80) != 0;
+        };
+        EXPECT_TRUE(spindle_on(writes[writes.size() - 4])) << "signal " << signal;
+        EXPECT_EQ(std::vector<std::string>(writes.end() - 3, writes.end()),
+                  (std::vector<std::string>{"00", "70", "00"}))
+            << "signal " << signal;
+    }
+}
+
+TEST_F(MirtakSimSignalTest, ASecondSignalEndsTheProgramAtOnce) {
+    const Ended e = jog_and_signal({SIGTERM, SIGTERM});
+    EXPECT_EQ(e.signal, SIGTERM) << e.out;
+}
+
+}  // namespace
