@@ -399,7 +399,8 @@ TEST_F(MirtakSimTest, AFailedWriteOfTheLogOrThePictureExitsWithOne) {
         const SimRun r = run(args, limit);
         EXPECT_EQ(r.exit_code, 1) << args[0];
         EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
-        EXPECT_EQ(dir_.read(file.filename()), "old\n") << args[0];
+        const std::string kept = dir_.read(file.filename());
+        EXPECT_TRUE(kept == "old\n") << args[0] << ": " << kept.size() << " bytes";
         for (const auto& entry : fs::directory_iterator(dir_.path())) {
             EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
                 << entry.path();
