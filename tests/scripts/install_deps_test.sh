@@ -56,9 +56,12 @@ cat >"$bin/localedef" <<'STUB'
 echo "localedef $*" >>"$FAKE_CALLS"
 STUB
 chmod +x "$bin"/*
-sudo_stub='#!/bin/sh
+cat >"$work/sudo" <<'STUB'
+#!/bin/sh
 echo "sudo" >>"$FAKE_CALLS"
-exec "$@"'
+exec "$@"
+STUB
+chmod +x "$work/sudo"
 
 # Runs the script with the case's settings; sets out, err, code and calls.
 run_case() {
@@ -67,8 +70,7 @@ run_case() {
     rm -f "$bin/sudo" "$work/calls"
     : >"$work/calls"
     if [ "$with_sudo" = yes ]; then
-        printf '%s\n' "$sudo_stub" >"$bin/sudo"
-        chmod +x "$bin/sudo"
+        ln -s "$work/sudo" "$bin/sudo"
     fi
     code=0
     env -i PATH="$bin" TMPDIR="$work" FAKE_UID="$uid" FAKE_INSTALLED="$installed" \
@@ -102,7 +104,9 @@ case " $install " in *" make "*) ;; *) fail "root: make not installed: $install"
 case " $install " in *" clang "*) fail "root: clang installed for building: $install" ;; esac
 case "$calls" in *localedef*) ;; *) fail "root: no locale generated" ;; esac
 log=$(printf '%s\n' "$out" | sed -n 's/.*(log: \(.*\))$/\1/p')
-[ -f "$log" ] && grep -q Unpacking "$log" || fail "root: apt's output not in the log $log"
+if ! grep -qs Unpacking "$log"; then
+    fail "root: apt's output not in the log $log"
+fi
 
 # The fuzzing group adds the compiler and its runtime.
 run_case 0 no no no fuzz
@@ -117,7 +121,9 @@ case "$err" in *"E: Unable to locate package"*) ;; *) fail "apt fails: no log ta
 
 # Everything there: nothing to do, nothing said, nothing asked of a user without sudo.
 run_case 1000 yes no no
-[ "$code" -eq 0 ] && [ -z "$out$err$calls" ] || fail "all there: $code $out $err $calls"
+if [ "$code" -ne 0 ] || [ -n "$out$err$calls" ]; then
+    fail "all there: $code $out $err $calls"
+fi
 
 [ "$failures" -eq 0 ] && echo "install-deps: every set-up behaves"
 exit "$failures"

@@ -19,7 +19,10 @@ cp "$repo/scripts/run" "$work/scripts/run"
 for step in install-deps build; do
     printf '#!/bin/sh\necho "%s $*" >>"%s/calls"\n' "$step" "$work" >"$work/scripts/$step"
 done
-printf '#!/bin/sh\nfor a in "$@"; do echo "$a"; done\n' >"$work/build/src/tools/mirtak-sim"
+cat >"$work/build/src/tools/mirtak-sim" <<'STUB'
+#!/bin/sh
+for a in "$@"; do echo "$a"; done
+STUB
 chmod +x "$work/scripts/"* "$work/build/src/tools/mirtak-sim"
 
 # The value of the last --port among the console's arguments.
