@@ -18,6 +18,7 @@
 
 #include "app/app.h"
 #include "app/app_startup.h"
+#include "app/status_texts.h"
 #include "app/wiring.h"
 #include "core/headless_host.h"
 #include "core/startup.h"
@@ -279,7 +280,7 @@ int run(const SimOptions& o) {
     host.idle(static_cast<std::int64_t>(app.machine.form.Timer4.interval()) * 1'000'000);
 
     session.close();
-    const std::string status = status_summary_line(app.machine);
+    const std::string status = status_bar_line(app.machine);
     const std::string steps = steps_line(app, at_start);
     const std::string elapsed = elapsed_line(host.now() - started);
     const RunOutcome outcome = host.error_shown() ? RunOutcome::Error

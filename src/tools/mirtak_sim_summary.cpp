@@ -1,7 +1,5 @@
 #include "tools/mirtak_sim_summary.h"
 
-#include "app/status_texts.h"
-
 namespace mirtak {
 
 std::string outcome_line(RunOutcome outcome) {
@@ -14,19 +12,6 @@ std::string outcome_line(RunOutcome outcome) {
             return "result: ended by an error (see the error line above)";
     }
     return {};
-}
-
-std::string status_summary_line(Machine& m) {
-    std::string line =
-        panel_paint_text(m, 0) + " " + panel_paint_text(m, 1) + " " + panel_paint_text(m, 2);
-    std::string switches;
-    for (int panel = 3; panel <= 6; ++panel) {
-        const std::string text = panel_paint_text(m, panel);
-        if (!text.empty()) {
-            switches += (switches.empty() ? "" : ", ") + text;
-        }
-    }
-    return line + " switches: " + (switches.empty() ? "none" : switches);
 }
 
 std::string picture_line(const std::filesystem::path& picture) {
