@@ -50,14 +50,15 @@ std::string panel_paint_text(Machine& m, int panel) {
 
 std::string status_bar_line(Machine& m) {
     std::string line =
-        panel_paint_text(m, 0) + " " + panel_paint_text(m, 1) + " " + panel_paint_text(m, 2) + " |";
+        panel_paint_text(m, 0) + " " + panel_paint_text(m, 1) + " " + panel_paint_text(m, 2);
+    std::string switches;
     for (int panel = 3; panel <= 6; ++panel) {
         const std::string text = panel_paint_text(m, panel);
         if (!text.empty()) {
-            line += " " + text;
+            switches += (switches.empty() ? "" : ", ") + text;
         }
     }
-    return line;
+    return line + " switches: " + (switches.empty() ? "none" : switches);
 }
 
 }  // namespace mirtak

@@ -14,8 +14,8 @@ std::string position_text(double mm);
 // "kZ", "max" while that switch is tripped (empty otherwise). The switches are read now.
 std::string panel_paint_text(Machine& m, int panel);
 
-// The status bar on one line: "X=… Y=… Z=… |" followed by the tripped switches, as the console and
-// the tests read it.
+// The status bar on one line, as the console's summary shows it: "X=… Y=… Z=… switches: " and
+// the tripped switches as the status bar names them ("kX, kY"), or "none".
 std::string status_bar_line(Machine& m);
 
 }  // namespace mirtak

@@ -1,11 +1,11 @@
 #include "common/atomic_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <memory>
-#include <random>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -19,47 +19,185 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kWriteFailure = "Не удаётся записать файл";
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closes now and tells whether the close itself went well (errno is kept on failure).
+    bool close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
 };
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-std::string random_suffix() {
-    static std::mt19937 generator{std::random_device{}()};
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    for (int i = 0; i < 8; ++i) {
-        out += kDigits[generator() % 16];
-    }
-    return out;
+[[noreturn]] void fail(const fs::path& target, int error) {
+    throw FileError(file_error_text(kWriteFailure, target, error));
 }
 
-// A new file next to `target` that no one else has, open for writing.
-FilePtr create_temporary(const fs::path& target, fs::path& temporary) {
-    constexpr int kAttempts = 100;
-    for (int attempt = 0;; ++attempt) {
-        temporary =
-            target.parent_path() / ("." + target.filename().string() + ".tmp-" + random_suffix());
-        FilePtr f(std::fopen(temporary.string().c_str(), "wbx"));
-        if (f) {
-            return f;
+// Writes all of `bytes` at `offset`; 0 or the errno of the failure.
+int write_all(int fd, std::string_view bytes, off_t offset) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), offset);
+        if (n < 0 && errno == EINTR) {
+            continue;
         }
-        if (errno != EEXIST || attempt + 1 == kAttempts) {
-            throw FileError(file_error_text(kWriteFailure, target, errno));
+        if (n <= 0) {
+            return n < 0 ? errno : EIO;
         }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        offset += n;
+    }
+    return 0;
+}
+
+// The whole file from its start; false with errno set when it cannot be read.
+bool read_all(int fd, std::string& out) {
+    char buffer[1 << 14];
+    for (off_t offset = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, offset);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            return true;
+        }
+        out.append(buffer, static_cast<std::size_t>(n));
+        offset += n;
     }
 }
 
-// Writes the bytes and makes sure they are on the disk before the file is renamed into place.
-int write_and_flush(FilePtr f, std::string_view bytes) {
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size() ||
-        std::fflush(f.get()) != 0 || ::fsync(::fileno(f.get())) != 0) {
-        return errno;
+// Makes the file hold exactly `bytes`, on the disk; 0 or the errno of the failure.
+int write_contents(int fd, std::string_view bytes) {
+    if (const int error = write_all(fd, bytes, 0); error != 0) {
+        return error;
     }
-    if (std::fclose(f.release()) != 0) {
+    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd) != 0) {
         return errno;
     }
     return 0;
+}
+
+// Writes into the file itself, as an editor must when the file cannot be replaced: the folder
+// takes no new file, the file has other names, or its owner could not be kept. The old contents
+// are read first, so that a write that fails part-way (a full disk) can put them back.
+void write_in_place(const fs::path& target, std::string_view bytes) {
+    Descriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC));
+    std::string old;
+    if (!file.valid() || !read_all(file.get(), old)) {
+        fail(target, errno);
+    }
+    if (const int error = write_contents(file.get(), bytes); error != 0) {
+        write_contents(file.get(), old);
+        fail(target, error);
+    }
+    if (!file.close()) {
+        fail(target, errno);
+    }
+}
+
+// A new file beside `target` that no one else has, private until it is given the target's mode.
+int create_temporary(const fs::path& target, fs::path& temporary) {
+    std::string name =
+        (target.parent_path() / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) {
+        temporary = name;
+    }
+    return fd;
+}
+
+// The mode any new file of this process gets.
+mode_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// What became of an attempt to replace the file by a renamed temporary file.
+enum class Replaced { Done, NotPossible };
+
+// Writes the bytes into a temporary file that carries the old file's owner, group and mode,
+// brings it to the disk and renames it over the target. NotPossible when the owner or group
+// cannot be kept or the folder refuses the rename over this file (nothing has changed then);
+// throws on a failed write.
+Replaced replace_by_rename(const fs::path& target, const struct stat* old, std::string_view bytes) {
+    fs::path temporary;
+    Descriptor file(create_temporary(target, temporary));
+    if (!file.valid()) {
+        if (old != nullptr && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+            return Replaced::NotPossible;
+        }
+        fail(target, errno);
+    }
+    const auto give_up = [&temporary] {
+        std::error_code ec;
+        fs::remove(temporary, ec);
+    };
+    struct stat made {};
+    if (::fstat(file.get(), &made) != 0) {
+        const int error = errno;
+        give_up();
+        fail(target, error);
+    }
+    // Owner and group first: a change of owner clears the set-id bits of the mode.
+    if (old != nullptr && (made.st_uid != old->st_uid || made.st_gid != old->st_gid) &&
+        ::fchown(file.get(), old->st_uid, old->st_gid) != 0) {
+        give_up();
+        return Replaced::NotPossible;
+    }
+    const mode_t mode = old != nullptr ? old->st_mode & 07777 : new_file_mode();
+    if (::fchmod(file.get(), mode) != 0) {
+        const int error = errno;
+        give_up();
+        fail(target, error);
+    }
+    if (const int error = write_all(file.get(), bytes, 0); error != 0) {
+        give_up();
+        fail(target, error);
+    }
+    if (::fsync(file.get()) != 0 || !file.close()) {
+        const int error = errno;
+        give_up();
+        fail(target, error);
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        give_up();
+        // A folder with the sticky bit lets only the file's owner replace it.
+        if (old != nullptr && (error == EPERM || error == EACCES)) {
+            return Replaced::NotPossible;
+        }
+        fail(target, error);
+    }
+    // The rename itself reaches the disk with the folder.
+    Descriptor folder(::open(target.parent_path().empty() ? "." : target.parent_path().c_str(),
+                             O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.valid()) {
+        ::fsync(folder.get());
+    }
+    return Replaced::Done;
+}
+
+bool folder_writable(const fs::path& target) {
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 }  // namespace
@@ -73,27 +211,25 @@ void replace_file_atomically(const fs::path& path, std::string_view bytes) {
             target = resolved;
         }
     }
+    struct stat old {};
+    if (::stat(target.c_str(), &old) != 0) {
+        if (errno != ENOENT) {
+            fail(target, errno);
+        }
+        replace_by_rename(target, nullptr, bytes);
+        return;
+    }
     // A file that may not be written stays as it is, as a write into it would have failed;
     // renaming over it would quietly replace it.
-    if (fs::exists(target, ec) && ::access(target.c_str(), W_OK) != 0) {
-        throw FileError(file_error_text(kWriteFailure, target, errno));
+    if (::access(target.c_str(), W_OK) != 0) {
+        fail(target, errno);
     }
-    fs::path temporary;
-    FilePtr f = create_temporary(target, temporary);
-    if (const int error = write_and_flush(std::move(f), bytes); error != 0) {
-        fs::remove(temporary, ec);
-        throw FileError(file_error_text(kWriteFailure, target, error));
+    const bool single_regular_file = S_ISREG(old.st_mode) && old.st_nlink == 1;
+    if (single_regular_file && folder_writable(target) &&
+        replace_by_rename(target, &old, bytes) == Replaced::Done) {
+        return;
     }
-    const fs::file_status old_status = fs::status(target, ec);
-    if (!ec && fs::exists(old_status)) {
-        fs::permissions(temporary, old_status.permissions(), ec);
-    }
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        const int error = ec.value();
-        fs::remove(temporary, ec);
-        throw FileError(file_error_text(kWriteFailure, target, error));
-    }
+    write_in_place(target, bytes);
 }
 
 }  // namespace mirtak

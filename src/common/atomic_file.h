@@ -5,11 +5,16 @@
 
 namespace mirtak {
 
-// Replaces the contents of `path` with `bytes` whole or not at all: the bytes go into a new
-// temporary file beside the target, reach the disk, and the temporary file is renamed over the
-// target. A symbolic link is followed, so the link stays and the file it names is replaced; an
-// existing file keeps its permissions, and one that may not be written is left as it is. Throws
-// FileError on failure, after removing the temporary file.
+// Replaces the contents of `path` with `bytes`, whole or not at all where the system allows it:
+// the bytes go into a new temporary file beside the target that carries the target's owner,
+// group and mode, reach the disk, and the temporary file is renamed over the target. Where that
+// would change more than the contents, the bytes are written into the file itself (and brought
+// to the disk) instead: when the folder takes no new file, when the file has other hard links,
+// or when its owner or group cannot be given to a new file (a file of another user that this
+// one may write). A write into the file that fails part-way puts the old contents back.
+//
+// A symbolic link is followed, so the link stays and the file it names is written; a file that
+// may not be written is left as it is. Throws FileError on failure, leaving no temporary file.
 void replace_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace mirtak

@@ -13,8 +13,9 @@ std::atomic<TLptPortConnection*> armed_port{nullptr};
 
 }  // namespace
 
-TLptPortConnection::TLptPortConnection(std::unique_ptr<PortChannel> channel)
-    : channel_(std::move(channel)) {
+TLptPortConnection::TLptPortConnection(std::unique_ptr<PortChannel> channel,
+                                       std::function<void(const PortAccess&)> listener)
+    : channel_(std::move(channel)), listener_(std::move(listener)) {
     if (!channel_) {
         throw std::invalid_argument("TLptPortConnection needs a channel");
     }

@@ -28,10 +28,12 @@ struct PortAccess {
 };
 
 // The only road between the program and the parallel ports. The channel is fixed at construction;
-// Present holds the detection of the three ports made then.
+// Present holds the detection of the three ports made then. A listener given here hears every
+// access from the construction on, the port detection included.
 class TLptPortConnection {
   public:
-    explicit TLptPortConnection(std::unique_ptr<PortChannel> channel);
+    explicit TLptPortConnection(std::unique_ptr<PortChannel> channel,
+                                std::function<void(const PortAccess&)> listener = {});
     ~TLptPortConnection();
     TLptPortConnection(const TLptPortConnection&) = delete;
     TLptPortConnection& operator=(const TLptPortConnection&) = delete;

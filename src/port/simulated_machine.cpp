@@ -63,7 +63,7 @@ struct SimulatedMachine::Impl {
     std::int64_t spindle_switchings = 0;
 
     std::function<std::int64_t()> now_ns = steady_now_ns;
-    bool recording = true;
+    bool recording = false;
     std::vector<RecordedAccess> accesses;
     bool fail_reads = false;
     bool fail_writes = false;

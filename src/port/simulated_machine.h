@@ -73,7 +73,9 @@ class SimulatedMachine {
     std::uint8_t driver_pattern(int axis) const;
 
     // Every register access, in order, with the time of the clock given here (default: steady
-    // clock in ns). Recording can be switched off for long benchmark runs.
+    // clock in ns), kept only while recording is on. It is off from the start: a long job makes
+    // millions of accesses, and the console streams them to its port log instead of keeping
+    // them. Tests that read the record switch it on.
     void set_clock(std::function<std::int64_t()> now_ns);
     void set_recording(bool on);
     const std::vector<RecordedAccess>& accesses() const;

@@ -1,13 +1,19 @@
 // mirtak-sim: the operator's actions on a headless main window, driving the code the window drives.
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
 #include <array>
 #include <clocale>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/app.h"
@@ -19,8 +25,11 @@
 #include "core/termination_signals.h"
 #include "port/simulated_machine.h"
 #include "tools/mirtak_sim_controls.h"
+#include "tools/mirtak_sim_host.h"
 #include "tools/mirtak_sim_options.h"
+#include "tools/mirtak_sim_output.h"
 #include "tools/mirtak_sim_setup.h"
+#include "tools/mirtak_sim_summary.h"
 
 namespace mirtak {
 namespace {
@@ -56,19 +65,21 @@ std::filesystem::path executable_folder() {
     return ec ? std::filesystem::current_path() : exe.parent_path();
 }
 
-void write_log_line(std::ostream& log, std::int64_t ns, const PortAccess& a) {
+void write_log_line(OutputFile& log, std::int64_t ns, const PortAccess& a) {
     char line[64];
-    std::snprintf(line, sizeof line, "%lld %c %02X %02X\n", static_cast<long long>(ns),
-                  a.write ? 'W' : 'R', a.address, a.value);
-    log << line;
+    const int n =
+        std::snprintf(line, sizeof line, "%lld %c %02X %02X\n", static_cast<long long>(ns),
+                      a.write ? 'W' : 'R', a.address, a.value);
+    log.write(std::string_view(line, static_cast<std::size_t>(n)));
 }
 
 // Queues the answers and schedules the other actions: an action right after `wait MS` is due MS
 // after the one before and may arrive inside a running handler; the others follow at the top level.
 // After each action the simulated machine is wired and geared as the settings now say, as after
-// each --set, so a click on a settings box or on "Применить/сохранить" is followed by the machine.
+// each --set, so a click on a settings box or on "Применить/сохранить" is followed by the machine,
+// and `after_action` looks at what the action left.
 void schedule_actions(App& app, HeadlessHost& host, const SimOptions& o,
-                      const SimSwitches& switches) {
+                      const SimSwitches& switches, const std::function<void()>& after_action) {
     const std::int64_t start = host.now();
     std::int64_t due = start;
     bool after_wait = false;
@@ -84,10 +95,11 @@ void schedule_actions(App& app, HeadlessHost& host, const SimOptions& o,
             case SimAction::Kind::Click: {
                 const std::string name = a.control;
                 host.schedule(
-                    [&app, name, &switches] {
+                    [&app, name, &switches, &after_action] {
                         if (apply_click(app.machine.form, name) == InputResult::Refused) {
                             std::cout << "refused: " << name << std::endl;
                         }
+                        after_action();
                         match_simulated_machine(app.machine, switches);
                     },
                     due, after_wait);
@@ -96,8 +108,9 @@ void schedule_actions(App& app, HeadlessHost& host, const SimOptions& o,
             case SimAction::Kind::Key: {
                 const char key = a.key;
                 host.schedule(
-                    [&app, key, &switches] {
+                    [&app, key, &switches, &after_action] {
                         key_press(app, key);
+                        after_action();
                         match_simulated_machine(app.machine, switches);
                     },
                     due, after_wait);
@@ -142,60 +155,115 @@ MotorCounts motor_counts(const SimulatedMachine& sim) {
 
 // The motor counts are those of the operator's session: the port detection at start-up writes
 // test bytes that the simulated drivers latch, and those are no motion of the machine.
-void print_end_lines(App& app, const MotorCounts& at_start, std::int64_t elapsed_ns) {
-    std::cout << status_bar_line(app.machine) << "\n";
-    if (SimulatedMachine* sim = simulated_machine(app)) {
-        const MotorCounts now = motor_counts(*sim);
-        std::cout << "steps X=" << now.steps[0] - at_start.steps[0]
-                  << " Y=" << now.steps[1] - at_start.steps[1]
-                  << " Z=" << now.steps[2] - at_start.steps[2]
-                  << " faults=" << now.faults - at_start.faults << "\n";
-    } else {
-        std::cout << "steps unknown (no simulated machine)\n";
+std::string steps_line(App& app, const MotorCounts& at_start) {
+    SimulatedMachine* sim = simulated_machine(app);
+    if (sim == nullptr) {
+        return "steps unknown (no simulated machine)";
     }
+    const MotorCounts now = motor_counts(*sim);
+    return "steps X=" + std::to_string(now.steps[0] - at_start.steps[0]) +
+           " Y=" + std::to_string(now.steps[1] - at_start.steps[1]) +
+           " Z=" + std::to_string(now.steps[2] - at_start.steps[2]) +
+           " faults=" + std::to_string(now.faults - at_start.faults);
+}
+
+std::string elapsed_line(std::int64_t elapsed_ns) {
     char line[64];
-    std::snprintf(line, sizeof line, "elapsed=%.3f ms\n", static_cast<double>(elapsed_ns) / 1e6);
-    std::cout << line << std::flush;
+    std::snprintf(line, sizeof line, "elapsed=%.3f ms", static_cast<double>(elapsed_ns) / 1e6);
+    return line;
+}
+
+// Once the machine has started, every way out of the session closes the main window as the
+// operator would (FormClose: motors released, spindle off), whatever ended it.
+class MachineSession {
+  public:
+    explicit MachineSession(App& app) : app_(app) {}
+    ~MachineSession() { close(); }
+    MachineSession(const MachineSession&) = delete;
+    MachineSession& operator=(const MachineSession&) = delete;
+
+    void close() {
+        if (!closed_) {
+            closed_ = true;
+            FormClose(app_.machine);
+        }
+    }
+
+  private:
+    App& app_;
+    bool closed_ = false;
+};
+
+// The work table picture as PNG bytes.
+bool png_bytes(const QImage& picture, QByteArray& bytes) {
+    QBuffer buffer(&bytes);
+    return buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG");
 }
 
 int run(const SimOptions& o) {
-    std::ofstream port_log;
-    if (o.port_log) {
-        port_log.open(*o.port_log);
-        if (!port_log) {
-            return bad_command_line("cannot write the port log " + *o.port_log);
-        }
+    std::optional<OutputFile> port_log;
+    std::optional<OutputFile> trace;
+    std::string error;
+    if (o.port_log && !port_log.emplace().create(*o.port_log, error)) {
+        return bad_command_line("cannot write the port log " + error);
+    }
+    if (o.trace && !trace.emplace().create(*o.trace, error)) {
+        return bad_command_line("cannot write the picture " + error);
     }
     HeadlessHostOptions host_options;
     host_options.real_time = o.real_time;
-    HeadlessHost host(host_options);
+    ConsoleHost host(host_options);
     host.set_echo(&std::cout);
     const std::int64_t started = host.now();
 
-    // The log counts time from the console's start, whatever the clock's own origin.
-    auto make_port = [&host, &port_log, started, logging = o.port_log.has_value(),
-                      choice = o.port] {
-        auto port = std::make_unique<TLptPortConnection>(make_channel(choice));
-        port->set_access_listener([&host, &port_log, started, logging](const PortAccess& a) {
-            if (logging) {
-                write_log_line(port_log, host.now() - started, a);
-            }
-            host.charge_port_access();
-        });
+    Forms forms;
+    bool stop_seen = false;
+    const auto look_for_stop = [&stop_seen, &forms](const MachineState& s) {
+        stop_seen = stop_seen || s.stop_flag || forms.F_stop.L_stop.caption() == "no";
+    };
+    const MachineState* state = nullptr;
+    // The log counts time from the console's start, whatever the clock's own origin, and holds
+    // every access from the port object's construction on.
+    auto make_port = [&host, &port_log, &state, &look_for_stop, started, choice = o.port] {
+        auto port = std::make_unique<TLptPortConnection>(
+            make_channel(choice),
+            [&host, &port_log, &state, &look_for_stop, started](const PortAccess& a) {
+                if (port_log) {
+                    write_log_line(*port_log, host.now() - started, a);
+                }
+                host.charge_port_access();
+                if (state != nullptr) {
+                    look_for_stop(*state);
+                }
+            });
         if (SimulatedMachine* sim = port->simulated_machine()) {
             sim->set_clock([&host] { return host.now(); });
         }
         return port;
     };
-    Forms forms;
     App app(forms, host, o.dir ? std::filesystem::path(*o.dir) : executable_folder(), make_port);
+    state = &app.machine.state;
     wire_controls(app);
     FormCreate(app);
+    MachineSession session(app);
+    host.after_pump = [&look_for_stop, &app] { look_for_stop(app.machine.state); };
+
+    // Ends the session: the window closed, the port object gone, the files in place. A file that
+    // could not be written makes the exit code 1.
+    const auto finish = [&](int code) {
+        session.close();
+        FormDestroy(app.machine);
+        std::string file_error;
+        if (port_log && !port_log->commit(file_error)) {
+            std::cerr << "mirtak-sim: cannot write the port log " << file_error << "\n";
+            code = code == 0 ? 1 : code;
+        }
+        return code;
+    };
+
     std::cout << "port: " << app.machine.port_connection->channel().name() << std::endl;
     if (host.terminated()) {
-        FormClose(app.machine);
-        FormDestroy(app.machine);
-        return 1;
+        return finish(1);
     }
 
     const SimulatedMachine* sim = simulated_machine(app);
@@ -203,10 +271,10 @@ int run(const SimOptions& o) {
     const SimSwitches switches = o.switches.value_or(default_switches());
     match_simulated_machine(app.machine, switches);
     for (const auto& [name, value] : o.sets) {
-        std::string error;
         const InputResult r = apply_set(app.machine.form, name, value, error);
         if (r == InputResult::Bad) {
-            return bad_command_line(error);
+            std::cerr << "mirtak-sim: " << error << "\n";
+            return finish(EXIT_BAD_COMMAND_LINE);
         }
         if (r == InputResult::Refused) {
             std::cout << "refused: " << name << std::endl;
@@ -214,21 +282,42 @@ int run(const SimOptions& o) {
         match_simulated_machine(app.machine, switches);
     }
 
-    schedule_actions(app, host, o, switches);
+    const std::function<void()> after_action = [&look_for_stop, &app] {
+        look_for_stop(app.machine.state);
+    };
+    schedule_actions(app, host, o, switches, after_action);
     host.run_scheduled();
     // One more refresh period, so that the display and the trace show where the machine ended.
     host.idle(static_cast<std::int64_t>(app.machine.form.Timer4.interval()) * 1'000'000);
 
-    FormClose(app.machine);
-    print_end_lines(app, at_start, host.now() - started);
-    if (o.trace &&
-        !app.table.table_bitmap().picture().save(QString::fromStdString(*o.trace), "PNG")) {
-        std::cerr << "mirtak-sim: cannot write " << *o.trace << "\n";
-        FormDestroy(app.machine);
-        return 1;
+    session.close();
+    const std::string status = status_bar_line(app.machine);
+    const std::string steps = steps_line(app, at_start);
+    const std::string elapsed = elapsed_line(host.now() - started);
+    const RunOutcome outcome = host.error_shown() ? RunOutcome::Error
+                               : stop_seen        ? RunOutcome::Stopped
+                                                  : RunOutcome::Finished;
+    int code = finish(outcome == RunOutcome::Error ? 1 : 0);
+
+    std::cout << outcome_line(outcome) << "\n";
+    if (trace) {
+        QByteArray png;
+        std::string trace_error;
+        if (png_bytes(app.table.table_bitmap().picture(), png)) {
+            trace->write(std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+        }
+        if (png.isEmpty() || !trace->commit(trace_error)) {
+            std::cerr << "mirtak-sim: cannot write the picture "
+                      << (trace_error.empty() ? *o.trace + ": no PNG encoder" : trace_error)
+                      << "\n";
+            code = code == 0 ? 1 : code;
+        } else {
+            std::cout << picture_line(std::filesystem::absolute(*o.trace)) << "\n";
+        }
     }
-    FormDestroy(app.machine);
-    return ending_code();
+    std::cout << status << "\n" << steps << "\n" << elapsed << std::endl;
+    // A run that a signal ended exits as the shells report it, whatever else went wrong.
+    return termination_signal() != 0 ? ending_code() : code;
 }
 
 }  // namespace
@@ -242,8 +331,22 @@ int main(int argc, char** argv) {
     if (!parsed.error.empty()) {
         return mirtak::bad_command_line(parsed.error);
     }
+    if (parsed.options.help) {
+        std::cout << mirtak::SIM_USAGE;
+        return 0;
+    }
+    if (parsed.options.version) {
+        std::cout << "mirtak-sim " << MIRTAK_VERSION << "\n";
+        return 0;
+    }
     if (std::string e = mirtak::check_names(parsed.options); !e.empty()) {
         return mirtak::bad_command_line(e);
     }
-    return mirtak::run(parsed.options);
+    try {
+        return mirtak::run(parsed.options);
+    } catch (const std::exception& e) {
+        // The session has closed the machine on the way out.
+        std::cerr << "mirtak-sim: " << e.what() << "\n";
+        return 1;
+    }
 }

@@ -3,9 +3,13 @@
 #include <charconv>
 #include <optional>
 
+#include "core/form_pages.h"
+
 namespace mirtak {
 
 namespace {
+
+constexpr int kMostPorts = 3;  // $3BC, $378, $278
 
 std::optional<int> parse_int(const std::string& text) {
     int value = 0;
@@ -68,12 +72,17 @@ InputResult set_value(MainForm& form, const std::string& name, const std::string
             error = name + " takes an item index, not " + value;
             return InputResult::Bad;
         }
-        if (!apply) {
-            return InputResult::Done;
-        }
-        if (*number < 0 || *number >= static_cast<int>(combo->items().size())) {
+        // Start-up fills the port list with the ports that answer, three at most; the other
+        // lists hold their items from the start. An index no list can reach is refused before
+        // anything runs, one past the ports found when it is given.
+        const int items = static_cast<int>(combo->items().size());
+        const int possible = combo == &form.ComboBox1 ? kMostPorts : items;
+        if (*number < 0 || *number >= (apply ? items : possible)) {
             error = name + " has no item " + value;
             return InputResult::Bad;
+        }
+        if (!apply) {
+            return InputResult::Done;
         }
         return combo->operator_choose(*number) ? InputResult::Done : InputResult::Refused;
     }
@@ -118,6 +127,9 @@ InputResult apply_set(MainForm& form, const std::string& name, const std::string
 
 InputResult apply_click(MainForm& form, const std::string& name) {
     Control* c = form.find(name);
+    if (c != nullptr && !on_active_page(form, *c)) {
+        return InputResult::Refused;
+    }
     if (auto* button = dynamic_cast<Button*>(c)) {
         return button->operator_click() ? InputResult::Done : InputResult::Refused;
     }

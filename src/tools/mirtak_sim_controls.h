@@ -22,7 +22,8 @@ std::string check_click(MainForm& form, const std::string& name);
 InputResult apply_set(MainForm& form, const std::string& name, const std::string& value,
                       std::string& error);
 
-// A click; Refused when the control is hidden or disabled.
+// A click; Refused when the control is hidden or disabled, or lies on a tab or page that is not
+// the active one, as no operator can click it then.
 InputResult apply_click(MainForm& form, const std::string& name);
 
 }  // namespace mirtak

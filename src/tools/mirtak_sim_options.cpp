@@ -8,9 +8,18 @@
 namespace mirtak {
 
 const char* const SIM_USAGE =
-    "usage: mirtak-sim [--dir DIR] [--port auto|sim|ppdev|direct] [--real-time]\n"
-    "                  [--set NAME=VALUE]... [--port-log FILE] [--trace FILE.png]\n"
-    "                  [--sim-switches X-,Y-,Z-,MAX] ACTION...\n"
+    "usage: mirtak-sim [OPTION]... ACTION...\n"
+    "The operator's actions on the main window, without a screen.\n"
+    "  --dir DIR                    folder of cfg.ini and rez.ini (default: the executable's)\n"
+    "  --port auto|sim|ppdev|direct port channel (default auto: ppdev when a port opens, else\n"
+    "                               the simulated machine)\n"
+    "  --real-time                  pace the steps on the real clock (default: a virtual one)\n"
+    "  --set NAME=VALUE             give a control a value before the actions (repeatable)\n"
+    "  --port-log FILE              write every port access to FILE\n"
+    "  --trace FILE.png             write the work table picture to FILE.png at the end\n"
+    "  --sim-switches X-,Y-,Z-,MAX  switch places in mm on the simulated machine\n"
+    "  -h, --help                   print this help and exit\n"
+    "  --version                    print the version and exit\n"
     "ACTION:  click CONTROL | key CHAR | answer yes|no | wait MS\n";
 
 namespace {
@@ -73,8 +82,16 @@ ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
         }
         return args[++i];
     };
-    for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
+    for (; i < args.size() && args[i].rfind("-", 0) == 0; ++i) {
         const std::string& a = args[i];
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+            return out;
+        }
+        if (a == "--version") {
+            o.version = true;
+            return out;
+        }
         if (a == "--real-time") {
             o.real_time = true;
             continue;

@@ -31,6 +31,8 @@ struct SimSwitches {
 };
 
 struct SimOptions {
+    bool help = false;     // print the usage and exit
+    bool version = false;  // print the version and exit
     std::optional<std::string> dir;
     PortChoice port = PortChoice::Auto;
     bool real_time = false;

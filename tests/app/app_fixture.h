@@ -98,6 +98,7 @@ class AppFixture {
         auto port = std::make_unique<TLptPortConnection>(make_simulated_channel());
         port->set_access_listener([this](const PortAccess&) { host.charge_port_access(); });
         port->simulated_machine()->set_clock([this] { return host.now(); });
+        port->simulated_machine()->set_recording(true);
         return port;
     }
 

@@ -48,10 +48,10 @@ TEST(StatusBarTest, RefreshShowsPositionAndOnlyTheTrippedSwitches) {
     for (int panel = 3; panel <= 6; ++panel) {
         EXPECT_EQ(f.form().StatusBar1.panel(panel), " ");
     }
-    EXPECT_EQ(status_bar_line(f.machine()), "X=12.5 Y=0 Z=-1 |");
+    EXPECT_EQ(status_bar_line(f.machine()), "X=12.5 Y=0 Z=-1 switches: none");
 
     f.sim->set_negative_switch(AXIS_Y, 0);
-    EXPECT_EQ(status_bar_line(f.machine()), "X=12.5 Y=0 Z=-1 | kY");
+    EXPECT_EQ(status_bar_line(f.machine()), "X=12.5 Y=0 Z=-1 switches: kY");
     f.sim->set_negative_switch(AXIS_X, 20);
     f.sim->set_negative_switch(AXIS_Z, 0);
     f.sim->set_upper_switch(AXIS_X, 0);
@@ -60,6 +60,7 @@ TEST(StatusBarTest, RefreshShowsPositionAndOnlyTheTrippedSwitches) {
     EXPECT_EQ(f.form().StatusBar1.panel(4), "kY");
     EXPECT_EQ(f.form().StatusBar1.panel(5), "kZ");
     EXPECT_EQ(f.form().StatusBar1.panel(6), "max");
+    EXPECT_EQ(status_bar_line(f.machine()), "X=12.5 Y=0 Z=-1 switches: kX, kY, kZ, max");
 }
 
 TEST(StatusBarTest, TimerRefreshesNothingWhileStopIsSet) {

@@ -89,6 +89,7 @@ class CoreFixture {
         m.port_connection->set_access_listener([&h](const PortAccess&) { h.charge_port_access(); });
         SimulatedMachine& sim = *m.port_connection->simulated_machine();
         sim.set_clock([&h] { return h.now(); });
+        sim.set_recording(true);
         return sim;
     }
 };

@@ -163,6 +163,7 @@ TEST(FormCloseTest, ReleasesTheMotorsBeforeThePortGoes) {
     t.folder.write("cfg.ini", "[SOME]\n");
     FormCreate(t.machine, t.hooks);
     SimulatedMachine& sim = *t.machine.port_connection->simulated_machine();
+    sim.set_recording(true);
     t.f.CheckBox10.set_checked(true);
     ASSERT_TRUE(sim.spindle_on());
     sim.clear_accesses();

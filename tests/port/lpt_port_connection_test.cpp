@@ -99,6 +99,18 @@ TEST(PortPresent, ConstructionProbesTheThreeSelectorsInOrder) {
     EXPECT_EQ(script->log[16], R(0x30, 0xFF));
 }
 
+TEST(PortPresent, AListenerGivenAtConstructionHearsTheDetection) {
+    auto channel = std::make_unique<ScriptedChannel>();
+    ScriptedChannel* script = channel.get();
+    script->latching = {0x20};
+    std::vector<Access> heard;
+    TLptPortConnection port(std::move(channel), [&heard](const PortAccess& a) {
+        heard.push_back(a.write ? W(a.address, a.value) : R(a.address, a.value));
+    });
+    ASSERT_EQ(heard.size(), 8u + 8u + 8u);
+    EXPECT_EQ(heard, script->log);
+}
+
 TEST(ClosedPort, EveryOperationFailsWithoutAnAccess) {
     ScriptedChannel* script = nullptr;
     auto port = port_on(script, [](ScriptedChannel& s) {

@@ -268,11 +268,14 @@ TEST(SimulatedPort, DetectionLatchesItsTestBytesUntilTheAxesAreReset) {
     EXPECT_EQ(sim.axis(1).faults, 0);
 }
 
-TEST(SimulatedPort, RecordsEveryAccessWithTheClocksTime) {
+TEST(SimulatedPort, RecordsEveryAccessWithTheClocksTimeOnlyWhenAsked) {
     SimulatedMachine sim;
     std::int64_t now = 100;
     sim.set_clock([&now] { return now += 10; });
     std::uint8_t value = 0;
+    ASSERT_TRUE(sim.write(0x20, 0x01));
+    EXPECT_TRUE(sim.accesses().empty());
+    sim.set_recording(true);
     ASSERT_TRUE(sim.write(0x20, 0x03));
     ASSERT_TRUE(sim.read(0x21, value));
     ASSERT_TRUE(sim.write(0x30, 0x01));
@@ -295,6 +298,7 @@ TEST(SimulatedPort, RecordsEveryAccessWithTheClocksTime) {
 
 TEST(SimulatedPort, InjectedFailuresReachNothing) {
     SimulatedMachine sim;
+    sim.set_recording(true);
     sim.set_fail_writes(true);
     EXPECT_FALSE(sim.write(0x20, 0x13));
     EXPECT_EQ(sim.data_latch(), 0);

@@ -105,9 +105,10 @@ class MirtakSimTest : public ::testing::Test {
             "[SOME]\nitx=400\nity=400\nitz=400\nx_gab=150\ny_gab=150\nz_gab=50\ngab=1\n" + extra);
     }
 
-    SimRun run(const std::vector<std::string>& args) {
-        std::string cmd =
-            "LC_ALL=C " + quoted(MIRTAK_SIM_PATH) + " --dir " + quoted(dir_.path().string());
+    // `shell` comes first on the shell's command line (for example a file size limit).
+    SimRun run(const std::vector<std::string>& args, const std::string& shell = "") {
+        std::string cmd = shell + "LC_ALL=C " + quoted(MIRTAK_SIM_PATH) + " --dir " +
+                          quoted(dir_.path().string());
         for (const std::string& a : args) {
             cmd += " " + quoted(a);
         }
@@ -139,7 +140,8 @@ TEST_F(MirtakSimTest, JogEndsWithStatusStepsAndElapsedLinesAndLogsEveryAccess) {
         {"--port", "sim", "--port-log", log.string(), "--set", "TrackBar2=7", "click", "B_right"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(r.has("port: sim"));
-    EXPECT_EQ(r.from_end(2), "X=2.5 Y=0 Z=0 |");
+    EXPECT_EQ(r.from_end(3), "result: finished");
+    EXPECT_EQ(r.from_end(2), "X=2.5 Y=0 Z=0 switches: none");
     EXPECT_EQ(r.from_end(1), "steps X=1000 Y=0 Z=0 faults=0");
     EXPECT_TRUE(is_elapsed_line(r.from_end(0))) << r.from_end(0);
 
@@ -147,6 +149,7 @@ TEST_F(MirtakSimTest, JogEndsWithStatusStepsAndElapsedLinesAndLogsEveryAccess) {
     ASSERT_FALSE(entries.empty());
     long long last_time = 0;
     std::vector<std::string> data_writes;
+    int detections = 0;
     for (const std::string& line : entries) {
         LogEntry e;
         ASSERT_TRUE(parse_log_entry(line, e)) << line;
@@ -154,8 +157,11 @@ TEST_F(MirtakSimTest, JogEndsWithStatusStepsAndElapsedLinesAndLogsEveryAccess) {
         last_time = e.time_ns;
         if (e.kind == "W" && e.address == "20") {
             data_writes.push_back(e.value);
+            detections += e.value == "55" ? 1 : 0;
         }
     }
+    // Both port detections are there: the port object's, as it is built, and start-up's.
+    EXPECT_EQ(detections, 2);
     // After the port detection's test bytes: the first half-step of X (pattern 3 latched by
     // line 4), ..., and the motors released at the end.
     const auto first_latch = std::find(data_writes.begin(), data_writes.end(), "13");
@@ -179,6 +185,7 @@ TEST_F(MirtakSimTest, StopArrivesWhileTheJogRuns) {
     const std::string steps = r.from_end(1);
     const std::string head = "steps X=";
     const std::string tail = " Y=0 Z=0 faults=0";
+    EXPECT_EQ(r.from_end(3), "result: stopped by STOP or a \"no\" answer");
     ASSERT_EQ(steps.rfind(head, 0), 0u) << steps;
     ASSERT_GT(steps.size(), head.size() + tail.size()) << steps;
     ASSERT_EQ(steps.substr(steps.size() - tail.size()), tail) << steps;
@@ -193,7 +200,7 @@ TEST_F(MirtakSimTest, TheSimulatedMachineIsWiredAsTheSettingsSay) {
     for (const char* box : {"CheckBox20=0", "CheckBox20=1", "CheckBox12=1"}) {
         const SimRun r = run({"--set", box, "--set", "TrackBar2=6", "click", "B_up"});
         ASSERT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_EQ(r.from_end(2), "X=0 Y=1 Z=0 |") << box;
+        EXPECT_EQ(r.from_end(2), "X=0 Y=1 Z=0 switches: none") << box;
         EXPECT_NE(r.from_end(1).find(" Y=400 Z=0 faults=0"), std::string::npos)
             << box << ": " << r.from_end(1);
     }
@@ -203,7 +210,7 @@ TEST_F(MirtakSimTest, HomingEndsOnThePlacedSwitches) {
     const SimRun r =
         run({"--set", "CheckBox18=1", "--sim-switches", "-3,-4,,", "click", "Button2"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.from_end(2), "X=-3 Y=-4 Z=0 | kX kY");
+    EXPECT_EQ(r.from_end(2), "X=-3 Y=-4 Z=0 switches: kX, kY");
 }
 
 TEST_F(MirtakSimTest, GoToSetZeroAndKeys) {
@@ -211,15 +218,17 @@ TEST_F(MirtakSimTest, GoToSetZeroAndKeys) {
         run({"--set", "Edit9=1.5", "--set", "Edit10=2,5", "--set", "Edit11=0.5", "--set",
              "Edit12=7", "click", "BitBtn1", "click", "Button6", "key", "6", "click", "Button8"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.from_end(2), "X=7 Y=0 Z=0 |");
+    EXPECT_EQ(r.from_end(2), "X=7 Y=0 Z=0 switches: none");
     EXPECT_EQ(r.from_end(1), "steps X=605 Y=1000 Z=200 faults=0");
 }
 
+// An error box makes the exit code 1, so that a script sees it.
 TEST_F(MirtakSimTest, MessagesErrorsQuestionsAndRefusals) {
     dir_.write("cfg.ini", "[SOME]\nx_gab=10\ny_gab=10\ngab=1\n");
     const SimRun r = run({"--set", "Edit9=11", "--set", "Edit13=abc", "click", "Button8", "click",
                           "BitBtn1", "click", "B_risov", "answer", "no"});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_EQ(r.from_end(3), "result: ended by an error (see the error line above)");
     EXPECT_TRUE(r.has("question: Выход за пределы, продолжить?"));
     EXPECT_TRUE(r.has("refused: B_risov"));
     bool error_line = false;
@@ -228,7 +237,7 @@ TEST_F(MirtakSimTest, MessagesErrorsQuestionsAndRefusals) {
     }
     EXPECT_TRUE(error_line);
     const std::string status = r.from_end(2);
-    const std::string tail = " Y=0 Z=0 | max";
+    const std::string tail = " Y=0 Z=0 switches: max";
     ASSERT_EQ(status.rfind("X=", 0), 0u) << status;
     ASSERT_GT(status.size(), 2 + tail.size()) << status;
     ASSERT_EQ(status.substr(status.size() - tail.size()), tail) << status;
@@ -242,9 +251,10 @@ TEST_F(MirtakSimTest, PortPanelByteAndTrace) {
     const fs::path log = dir_.path() / "port.log";
     const fs::path png = dir_.path() / "trace.png";
     const SimRun r =
-        run({"--port-log", log.string(), "--trace", png.string(), "--set", "CheckBox1=1", "--set",
-             "CheckBox8=1", "click", "Button4", "wait", "600"});
+        run({"--port-log", log.string(), "--trace", png.string(), "--set", "PageControl1=2",
+             "--set", "CheckBox1=1", "--set", "CheckBox8=1", "click", "Button4", "wait", "600"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.from_end(3).rfind("picture: " + png.string() + " (red: ", 0), 0u) << r.from_end(3);
     const std::string entries = dir_.read("port.log");
     EXPECT_NE(entries.find(" W 20 81\n"), std::string::npos);
     EXPECT_NE(entries.find(" R 20 81\n"), std::string::npos);  // the poll read it back
@@ -278,6 +288,7 @@ TEST_F(MirtakSimTest, BadCommandLinesExitWithTwoBeforeAnythingRuns) {
         {"wait", "-1"},
         {"jump", "B_right"},
         {"--sim-switches", "1,2,3"},
+        {"--set", "CheckBox10=1", "--set", "ComboBox1=3"},
     };
     for (std::vector<std::string> args : cases) {
         args.insert(args.begin(), {"--port-log", log.string()});
@@ -286,6 +297,114 @@ TEST_F(MirtakSimTest, BadCommandLinesExitWithTwoBeforeAnythingRuns) {
         EXPECT_FALSE(r.err.empty()) << args.back();
         EXPECT_TRUE(r.out.empty()) << args.back();
         EXPECT_FALSE(fs::exists(log)) << args.back();
+    }
+}
+
+TEST_F(MirtakSimTest, HelpAndVersionPrintAndExitWithZero) {
+    for (const char* option : {"--help", "-h"}) {
+        const SimRun r = run({option});
+        EXPECT_EQ(r.exit_code, 0) << option;
+        ASSERT_FALSE(r.out.empty()) << option;
+        EXPECT_EQ(r.out.front().rfind("usage: mirtak-sim", 0), 0u) << option;
+        EXPECT_TRUE(r.err.empty()) << option;
+    }
+    const SimRun r = run({"--version"});
+    EXPECT_EQ(r.exit_code, 0);
+    ASSERT_EQ(r.out.size(), 1u);
+    EXPECT_EQ(r.out.front().rfind("mirtak-sim ", 0), 0u) << r.out.front();
+}
+
+// One LINE from (0, 0) to (2, 0).
+constexpr const char* kOneLine =
+    "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n2.0\n"
+    " 21\n0.0\n 31\n0.0\n  0\nENDSEC\n  0\nEOF\n";
+
+// No operator can click a control on a tab, or a page of the file kinds, that is not showing.
+TEST_F(MirtakSimTest, ClicksOnControlsOfAHiddenTabAreRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string control;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {{"--set", "Programs=0", "click", "B_risov"}, "B_risov", true},
+        {{"--set", "PageControl1=2", "click", "B_right"}, "B_right", true},
+        {{"--set", "PageControl1=1", "click", "B_optim"}, "B_optim", false},
+        {{"--set", "PageControl1=1", "--set", "PageControl2=1", "click", "B_optim"},
+         "B_optim",
+         true},
+        {{"--set", "PageControl1=0", "--set", "PageControl2=1", "click", "BitBtn2"},
+         "BitBtn2",
+         true},
+        {{"--set", "PageControl1=1", "click", "Button9"}, "Button9", true},
+        {{"--set", "PageControl1=3", "click", "b_stop2"}, "b_stop2", false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--set",
+                                         "name_files=" + (dir_.path() / "none.dxf").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const SimRun r = run(args);
+        EXPECT_EQ(r.has("refused: " + c.control), c.refused) << c.args[1] << " " << c.control;
+    }
+    // A job from its own tab runs.
+    const SimRun r =
+        run({"--set", "PageControl1=1", "--set", "Programs=0", "--set",
+             "name_files=" + dir_.write("line.dxf", kOneLine).string(), "click", "B_risov"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(r.has("refused: B_risov"));
+    EXPECT_NE(r.from_end(1).find("steps X=1600 "), std::string::npos) << r.from_end(1);
+}
+
+// The data bytes of a port log, in order.
+std::vector<std::string> data_writes_of(const std::string& log) {
+    std::vector<std::string> writes;
+    for (const std::string& line : lines_of(log)) {
+        LogEntry e;
+        if (parse_log_entry(line, e) && e.kind == "W" && e.address == "20") {
+            writes.push_back(e.value);
+        }
+    }
+    return writes;
+}
+
+// A setting that only start-up can judge (a port the list does not hold) is refused after the
+// machine has started: the window is closed first, so the motors are released and the spindle
+// is off. What can be judged before is refused before anything runs.
+TEST_F(MirtakSimTest, ARejectedSettingAfterStartUpLeavesTheMachineReleased) {
+    const fs::path log = dir_.path() / "port.log";
+    const SimRun r = run({"--port", "sim", "--port-log", log.string(), "--set", "CheckBox10=1",
+                          "--set", "ComboBox1=2", "click", "B_right"});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("ComboBox1 has no item 2"), std::string::npos) << r.err;
+    const std::vector<std::string> writes = data_writes_of(dir_.read("port.log"));
+    ASSERT_GE(writes.size(), 3u);
+    EXPECT_TRUE(std::find(writes.begin(), writes.end(), "80") != writes.end());
+    EXPECT_EQ(std::vector<std::string>(writes.end() - 3, writes.end()),
+              (std::vector<std::string>{"00", "70", "00"}));
+}
+
+// A file that cannot be written in full (here a file size limit stands for a full disk) makes
+// the exit code 1 and leaves the older file as it was, with no temporary file beside it.
+TEST_F(MirtakSimTest, AFailedWriteOfTheLogOrThePictureExitsWithOne) {
+    const std::string limit = "trap '' XFSZ; ulimit -f 16; ";
+    const fs::path log = dir_.path() / "port.log";
+    const fs::path png = dir_.path() / "trace.png";
+    const std::vector<std::vector<std::string>> cases = {
+        {"--port-log", log.string(), "--set", "TrackBar2=7", "click", "B_right"},
+        {"--trace", png.string(), "--set", "TrackBar2=7", "click", "B_right"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        const fs::path& file = args[0] == "--trace" ? png : log;
+        dir_.write(file.filename(), "old\n");
+        const SimRun r = run(args, limit);
+        EXPECT_EQ(r.exit_code, 1) << args[0];
+        EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+        const std::string kept = dir_.read(file.filename());
+        EXPECT_TRUE(kept == "old\n") << args[0] << ": " << kept.size() << " bytes";
+        for (const auto& entry : fs::directory_iterator(dir_.path())) {
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+                << entry.path();
+        }
     }
 }
 

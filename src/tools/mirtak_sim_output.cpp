@@ -1,0 +1,101 @@
+#include "tools/mirtak_sim_output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+namespace mirtak {
+
+namespace {
+
+constexpr std::size_t kBufferSize = 1 << 16;
+
+}  // namespace
+
+OutputFile::~OutputFile() {
+    discard();
+}
+
+bool OutputFile::create(const std::filesystem::path& target, std::string& error) {
+    target_ = target;
+    std::string name =
+        (target.parent_path() / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        error = target.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    temporary_ = name;
+    // The temporary file is made private; the finished one gets the mode of any new file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0666 & ~mask);
+    buffer_.reserve(kBufferSize);
+    return true;
+}
+
+void OutputFile::write(std::string_view bytes) {
+    buffer_.append(bytes);
+    if (buffer_.size() >= kBufferSize) {
+        flush();
+    }
+}
+
+void OutputFile::flush() {
+    std::string_view rest = buffer_;
+    while (failure_ == 0 && !rest.empty()) {
+        const ssize_t n = ::write(fd_, rest.data(), rest.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            failure_ = n < 0 ? errno : EIO;
+            break;
+        }
+        rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    buffer_.clear();
+}
+
+bool OutputFile::commit(std::string& error) {
+    flush();
+    if (failure_ == 0 && ::fsync(fd_) != 0) {
+        failure_ = errno;
+    }
+    if (failure_ == 0) {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) {
+            failure_ = errno;
+        }
+    }
+    if (failure_ == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        failure_ = errno;
+    }
+    if (failure_ != 0) {
+        error = target_.string() + ": " + std::strerror(failure_);
+        discard();
+        return false;
+    }
+    temporary_.clear();
+    return true;
+}
+
+void OutputFile::discard() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!temporary_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(temporary_, ec);
+        temporary_.clear();
+    }
+}
+
+}  // namespace mirtak

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace mirtak {
+
+// A file the console writes (the port log, the trace picture): the bytes go into a temporary file
+// beside it, and only a complete file replaces it, by a rename. A run that ends early or fails to
+// write leaves an older file as it was and no temporary file behind.
+class OutputFile {
+  public:
+    OutputFile() = default;
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Makes the temporary file; false with `error` set when the folder takes no new file.
+    bool create(const std::filesystem::path& target, std::string& error);
+
+    const std::filesystem::path& target() const { return target_; }
+
+    // Buffered; the first failure is kept and reported by commit.
+    void write(std::string_view bytes);
+
+    // Writes what is buffered, brings the bytes to the disk and renames the file into place;
+    // false with `error` set when any of it failed (the temporary file is then removed).
+    bool commit(std::string& error);
+
+  private:
+    void flush();
+    void discard();
+
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    int fd_ = -1;
+    int failure_ = 0;
+    std::string buffer_;
+};
+
+}  // namespace mirtak

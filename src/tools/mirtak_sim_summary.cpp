@@ -1,0 +1,23 @@
+#include "tools/mirtak_sim_summary.h"
+
+namespace mirtak {
+
+std::string outcome_line(RunOutcome outcome) {
+    switch (outcome) {
+        case RunOutcome::Finished:
+            return "result: finished";
+        case RunOutcome::Stopped:
+            return "result: stopped by STOP or a \"no\" answer";
+        case RunOutcome::Error:
+            return "result: ended by an error (see the error line above)";
+    }
+    return {};
+}
+
+std::string picture_line(const std::filesystem::path& picture) {
+    return "picture: " + picture.string() +
+           " (red: where the tool worked, and drilled holes; grey: travel with the tool raised; "
+           "silver: 10 mm grid; blue: table outline)";
+}
+
+}  // namespace mirtak

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace mirtak {
+
+// How the operator's session ended, as the console's summary says it.
+enum class RunOutcome { Finished, Stopped, Error };
+
+std::string outcome_line(RunOutcome outcome);
+
+// Where the work table picture went and what its colours mean.
+std::string picture_line(const std::filesystem::path& picture);
+
+}  // namespace mirtak

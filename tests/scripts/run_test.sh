@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# scripts/run in a copy of the repository whose set-up steps and console are stand-ins that
+# record what they were asked: the demo drives the simulated machine unless a real port is
+# asked for, and its set-up installs no fuzzing compiler.
+# usage: run_test.sh REPOSITORY
+set -euo pipefail
+repo=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+mkdir -p "$work/scripts" "$work/build/src/tools"
+cp "$repo/scripts/run" "$work/scripts/run"
+for step in install-deps build; do
+    printf '#!/bin/sh\necho "%s $*" >>"%s/calls"\n' "$step" "$work" >"$work/scripts/$step"
+done
+cat >"$work/build/src/tools/mirtak-sim" <<'STUB'
+#!/bin/sh
+for a in "$@"; do echo "$a"; done
+STUB
+chmod +x "$work/scripts/"* "$work/build/src/tools/mirtak-sim"
+
+# The value of the last --port among the console's arguments.
+last_port() {
+    awk 'previous == "--port" { port = $0 } { previous = $0 } END { print port }'
+}
+
+port=$("$work/scripts/run" | last_port)
+[ "$port" = sim ] || fail "the demo runs on --port $port"
+[ "$(cat "$work/calls")" = "$(printf 'install-deps \nbuild ')" ] ||
+    fail "set-up steps: $(cat "$work/calls")"
+
+port=$("$work/scripts/run" --port auto | last_port)
+[ "$port" = auto ] || fail "asked for --port auto, runs on --port $port"
+
+[ "$failures" -eq 0 ] && echo "scripts/run: as expected"
+exit "$failures"
