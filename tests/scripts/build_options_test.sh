@@ -5,14 +5,8 @@
 # usage: build_options_test.sh REPOSITORY
 set -euo pipefail
 repo=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=script_test_support.sh
+source "$(dirname "$0")/script_test_support.sh"
 
 # Configures into a fresh folder with the given options; prints the compile commands.
 configure() {

@@ -5,14 +5,8 @@
 # usage: install_deps_test.sh REPOSITORY
 set -euo pipefail
 script="$1/scripts/install-deps"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=script_test_support.sh
+source "$(dirname "$0")/script_test_support.sh"
 
 # A PATH of the stand-ins and of the real tools the script needs, nothing else (no sudo unless a
 # case asks for it).

@@ -5,14 +5,8 @@
 # usage: run_test.sh REPOSITORY
 set -euo pipefail
 repo=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
+# shellcheck source=script_test_support.sh
+source "$(dirname "$0")/script_test_support.sh"
 
 mkdir -p "$work/scripts" "$work/build/src/tools"
 cp "$repo/scripts/run" "$work/scripts/run"
