@@ -216,6 +216,15 @@ int run(const SimOptions& o) {
         FormDestroy(app.machine);
         return 1;
     }
+    if (o.preview) {
+        const QImage& picture = app.preview.picture();
+        if (picture.isNull() || !picture.save(QString::fromStdString(*o.preview), "PNG")) {
+            std::cerr << "mirtak-sim: cannot write " << *o.preview
+                      << (picture.isNull() ? ": no preview was drawn\n" : "\n");
+            FormDestroy(app.machine);
+            return 1;
+        }
+    }
     FormDestroy(app.machine);
     return 0;
 }

@@ -10,7 +10,7 @@ namespace mirtak {
 const char* const SIM_USAGE =
     "usage: mirtak-sim [--dir DIR] [--port auto|sim|ppdev|direct] [--real-time]\n"
     "                  [--set NAME=VALUE]... [--port-log FILE] [--trace FILE.png]\n"
-    "                  [--sim-switches X-,Y-,Z-,MAX] ACTION...\n"
+    "                  [--preview FILE.png] [--sim-switches X-,Y-,Z-,MAX] ACTION...\n"
     "ACTION:  click CONTROL | key CHAR | answer yes|no | wait MS\n";
 
 namespace {
@@ -80,7 +80,7 @@ ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
             continue;
         }
         if (a != "--dir" && a != "--port" && a != "--set" && a != "--port-log" && a != "--trace" &&
-            a != "--sim-switches") {
+            a != "--preview" && a != "--sim-switches") {
             out.error = "unknown option " + a;
             return out;
         }
@@ -108,6 +108,8 @@ ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
             o.port_log = *v;
         } else if (a == "--trace") {
             o.trace = *v;
+        } else if (a == "--preview") {
+            o.preview = *v;
         } else {
             o.switches = parse_switches(*v);
             if (!o.switches) {
