@@ -11,12 +11,8 @@ namespace mirtak {
 
 namespace {
 
-// Wide pens end and join round, as the wide pens of the window system this picture mirrors do; a
-// one-pixel pen ends flat, which leaves out a line's last pixel as that system's thin lines do.
+// Wide pens end and join round, as the wide pens of the window system this picture mirrors do.
 QPen pen_of(QColor colour, int width) {
-    if (width <= 1) {
-        return QPen(colour, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    }
     return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
@@ -59,21 +55,39 @@ void Canvas::move_to(QPoint point) {
 }
 
 void Canvas::line_to(QPoint point) {
-    if (!picture_.isNull()) {
+    const QPoint from = pen_position_;
+    pen_position_ = point;
+    if (picture_.isNull()) {
+        return;
+    }
+    // A wide line of no length still leaves the pen's round dot: a drilled hole is marked by a
+    // line from where the trace last drew, which is usually the hole itself.
+    if (pen_width_ > 1) {
         QPainter painter(&picture_);
         painter.setPen(pen_of(pen_colour_, pen_width_));
-        // A wide line of no length still leaves the pen's round dot: a drilled hole is marked by a
-        // line from where the trace last drew, which is usually the hole itself. A thin one, whose
-        // last pixel is left out, draws nothing.
-        if (point == pen_position_) {
-            if (pen_width_ > 1) {
-                painter.drawPoint(point);
-            }
+        if (point == from) {
+            painter.drawPoint(point);
         } else {
-            painter.drawLine(pen_position_, point);
+            painter.drawLine(from, point);
         }
+        return;
     }
-    pen_position_ = point;
+    // The window system's thin lines leave out their last pixel, whichever way they run (so one
+    // of no length draws nothing); the painter's thin lines end where their direction says. The
+    // painter draws both ends, and the last pixel is then put back as it was.
+    if (point == from) {
+        return;
+    }
+    const bool inside = picture_.valid(point);
+    const QRgb before = inside ? picture_.pixel(point) : 0;
+    {
+        QPainter painter(&picture_);
+        painter.setPen(pen_of(pen_colour_, pen_width_));
+        painter.drawLine(from, point);
+    }
+    if (inside) {
+        picture_.setPixel(point, before);
+    }
 }
 
 void Canvas::polyline(const QPoint* points, int count) {
