@@ -268,10 +268,12 @@ TEST_F(MirtakSimTest, PortPanelByteAndTrace) {
 TEST_F(MirtakSimTest, PreviewPictureAfterTheActions) {
     const fs::path png = dir_.path() / "preview.png";
     const std::string drawing =
-        dir_.write("a.dxf", "  0\nLINE\n 10\n0\n 20\n0\n 11\n30\n 21\n20\n  0\nEOF\n").string();
-    const SimRun r =
-        run({"--preview", png.string(), "--set", "OpenFile=" + drawing, "click", "change_name"});
+        dir_.write("a.dxf", "  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n30\n 21\n20\n  0\nEOF\n")
+            .string();
+    const SimRun r = run({"--port", "sim", "--preview", png.string(), "--set",
+                          "OpenFile=" + drawing, "click", "change_name"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.from_end(3), "port: sim") << "no message or error before the end lines";
     EXPECT_EQ(png_size(dir_.read("preview.png")), "300 x 200");
 
     const SimRun none = run({"--preview", png.string(), "click", "B_right"});
