@@ -71,6 +71,8 @@ void Button10Click(App& app) {
     }
     PreviewForm& window = app.forms.Form2;
     new_picture(app);
+    const int width = app.preview.picture().width();
+    const int height = app.preview.picture().height();
     window.visible = true;
     window.focused = true;
     GerberInterpreter& gbr = app.gerber;
@@ -83,12 +85,12 @@ void Button10Click(App& app) {
     gbr.gbr_scale = 1;
     video_gbr(app);
 
-    const double fit_x = app.preview.picture().width() / gbr.gbr_max_x;
-    const double fit_y = app.preview.picture().height() / gbr.gbr_max_y;
+    const double fit_x = width / gbr.gbr_max_x;
+    const double fit_y = height / gbr.gbr_max_y;
     gbr.gbr_scale = fit_y >= fit_x ? fit_x : fit_y;
-    new_picture(app);
+    app.preview.create(width, height);
     draw_gerber_grid(app.preview, gbr.gbr_scale);
-    app.preview.move_to({0, app.preview.picture().height()});
+    app.preview.move_to({0, height});
     video_gbr(app);
 }
 
