@@ -22,6 +22,13 @@ void new_picture(App& app) {
     app.preview.create(app.forms.Form2.width, app.forms.Form2.height);
 }
 
+// The missing-file message, and the focus back on the main window's edit that names the file, away
+// from the preview window.
+void report_missing(App& app, const Edit& file) {
+    report_missing_file(app.machine, file);
+    app.forms.Form2.focused = false;
+}
+
 // One pass of the file in Edit15 through the interpreter. Only the aperture definitions are
 // passed over; every other line, "%" lines included, goes through the splitter.
 void video_gbr(App& app) {
@@ -29,8 +36,7 @@ void video_gbr(App& app) {
     m.forms.Form2.visible = true;
     const Edit& file = m.form.Edit15;
     if (!job_file_exists(path_in(file))) {
-        report_missing_file(m, file);
-        m.forms.Form2.focused = false;
+        report_missing(app, file);
         return;
     }
     FileSource source(path_in(file));
@@ -50,7 +56,7 @@ void dxf_preview(App& app) {
     new_picture(app);
     const Edit& file = m.form.name_files;
     if (!job_file_exists(path_in(file))) {
-        report_missing_file(m, file);
+        report_missing(app, file);
         return;
     }
     m.forms.Form2.visible = true;

@@ -186,12 +186,14 @@ TEST(DxfPreviewTest, StartsOnAnEmptyPictureOfTheWindowsSizeEvenForAMissingFile) 
     PreviewApp app;
     app.choose_dxf(app.file("a.dxf", dxf(line(0, 0, 100, 50))));
     app.forms.Form2.visible = false;
+    app.forms.Form2.focused = true;
     app.forms.Form2.width = 120;
     app.forms.Form2.height = 80;
     app.form().name_files.set_text(app.file("b.dxf", dxf(line(0, 0, 10, 5))) + "x");
     app.form().Call_V_render.operator_click();
     EXPECT_TRUE(app.transcript_has("message: такого файла не существует"));
     EXPECT_EQ(app.form().focused, "name_files");
+    EXPECT_FALSE(app.forms.Form2.focused);
     EXPECT_FALSE(app.forms.Form2.visible);
     QImage white(120, 80, QImage::Format_RGB32);
     white.fill(Qt::white);
