@@ -2,15 +2,31 @@
 
 #include <QPainter>
 #include <QPen>
+#include <QRectF>
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace mirtak {
 
 namespace {
 
 // Wide pens end and join round, as the wide pens of the window system this picture mirrors do.
-QPen wide_pen(QColor colour, int width) {
+QPen pen_of(QColor colour, int width) {
     return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+constexpr int kSixteenthsPerTurn = 360 * 16;
+
+// The painter's angle, in sixteenths of a degree, of the point where a radial in the direction
+// (dx, dy) from the centre (picture Y down) meets the ellipse of semi-axes a and b. The painter
+// measures an ellipse's angles on the circle the ellipse is stretched from, not along the radial:
+// the point at angle t is (a cos t, b sin t), so t is the angle of (b dx, a dy) rather than of
+// (dx, dy).
+int painter_angle(double dx, double dy, double a, double b) {
+    const double up = -dy;
+    const double t = a > 0 && b > 0 ? std::atan2(a * up, b * dx) : std::atan2(up, dx);
+    return static_cast<int>(std::lround(t * 180 / std::numbers::pi * 16));
 }
 
 }  // namespace
@@ -18,6 +34,9 @@ QPen wide_pen(QColor colour, int width) {
 void Canvas::create(int width, int height) {
     picture_ = QImage(width, height, QImage::Format_RGB32);
     fill_white();
+    pen_colour_ = QColor(0, 0, 0);
+    pen_width_ = 1;
+    pen_position_ = QPoint(0, 0);
 }
 
 void Canvas::fill_white() {
@@ -36,18 +55,39 @@ void Canvas::move_to(QPoint point) {
 }
 
 void Canvas::line_to(QPoint point) {
-    if (!picture_.isNull()) {
+    const QPoint from = pen_position_;
+    pen_position_ = point;
+    if (picture_.isNull()) {
+        return;
+    }
+    // A wide line of no length still leaves the pen's round dot: a drilled hole is marked by a
+    // line from where the trace last drew, which is usually the hole itself.
+    if (pen_width_ > 1) {
         QPainter painter(&picture_);
-        painter.setPen(wide_pen(pen_colour_, pen_width_));
-        // A line of no length still leaves the pen's round dot: a drilled hole is marked by a line
-        // from where the trace last drew, which is usually the hole itself.
-        if (point == pen_position_) {
+        painter.setPen(pen_of(pen_colour_, pen_width_));
+        if (point == from) {
             painter.drawPoint(point);
         } else {
-            painter.drawLine(pen_position_, point);
+            painter.drawLine(from, point);
         }
+        return;
     }
-    pen_position_ = point;
+    // The window system's thin lines leave out their last pixel, whichever way they run (so one
+    // of no length draws nothing); the painter's thin lines end where their direction says. The
+    // painter draws both ends, and the last pixel is then put back as it was.
+    if (point == from) {
+        return;
+    }
+    const bool inside = picture_.valid(point);
+    const QRgb before = inside ? picture_.pixel(point) : 0;
+    {
+        QPainter painter(&picture_);
+        painter.setPen(pen_of(pen_colour_, pen_width_));
+        painter.drawLine(from, point);
+    }
+    if (inside) {
+        picture_.setPixel(point, before);
+    }
 }
 
 void Canvas::polyline(const QPoint* points, int count) {
@@ -55,8 +95,36 @@ void Canvas::polyline(const QPoint* points, int count) {
         return;
     }
     QPainter painter(&picture_);
-    painter.setPen(wide_pen(pen_colour_, pen_width_));
+    painter.setPen(pen_of(pen_colour_, pen_width_));
     painter.drawPolyline(points, count);
+}
+
+void Canvas::arc(QPoint corner, QPoint other_corner, QPoint start, QPoint end) {
+    if (picture_.isNull()) {
+        return;
+    }
+    const int left = std::min(corner.x(), other_corner.x());
+    const int right = std::max(corner.x(), other_corner.x());
+    const int top = std::min(corner.y(), other_corner.y());
+    const int bottom = std::max(corner.y(), other_corner.y());
+    // The box's pixels run from left to right - 1 and from top to bottom - 1; the painter puts
+    // pixel i's centre at i + 0.5, so the ellipse through the outer pixels' centres is this one.
+    const QRectF ellipse(left + 0.5, top + 0.5, std::max(right - left - 1, 0),
+                         std::max(bottom - top - 1, 0));
+    const double a = ellipse.width() / 2;
+    const double b = ellipse.height() / 2;
+    // The radials start at the box's centre, in the points' own coordinates.
+    const double centre_x = (left + right) / 2.0;
+    const double centre_y = (top + bottom) / 2.0;
+    const int from = painter_angle(start.x() - centre_x, start.y() - centre_y, a, b);
+    const int to = painter_angle(end.x() - centre_x, end.y() - centre_y, a, b);
+    int span = ((to - from) % kSixteenthsPerTurn + kSixteenthsPerTurn) % kSixteenthsPerTurn;
+    if (span == 0) {
+        span = kSixteenthsPerTurn;
+    }
+    QPainter painter(&picture_);
+    painter.setPen(pen_of(pen_colour_, pen_width_));
+    painter.drawArc(ellipse, from, span);
 }
 
 void Canvas::draw_scaled(const QImage& source, double zoom) {

@@ -10,13 +10,20 @@ namespace mirtak {
 // position, which the next line starts from (QPainter keeps no such position between calls).
 class Canvas {
   public:
-    void create(int width, int height);  // a white picture of that size
+    // A white picture of that size, with a fresh pen: black, 1 pixel wide, at (0, 0).
+    void create(int width, int height);
     void fill_white();
     void set_pen(QColor colour, int width);
     void move_to(QPoint point);
-    // A line from the pen's position to `point` (a dot of the pen's width when they are the same
-    // point); the pen then stands at `point`.
+    // A line from the pen's position to `point`, leaving out the last pixel when the pen is one
+    // pixel wide (a wide pen draws its dot when the two are the same point); the pen then stands at
+    // `point`.
     void line_to(QPoint point);
+    // An elliptic arc: the ellipse inscribed in the box with opposite corners `corner` and
+    // `other_corner` (its right and bottom edges outside the box), drawn counter-clockwise on the
+    // picture from the radial through `start` to the radial through `end`, both radials from the
+    // box's centre; the whole ellipse when the two points are the same. The pen does not move.
+    void arc(QPoint corner, QPoint other_corner, QPoint start, QPoint end);
     // An open path through the points with the current pen; the pen's position is not changed.
     void polyline(const QPoint* points, int count);
     // `source` scaled by `zoom` into the top-left corner, pixel for pixel by nearest neighbour.

@@ -78,7 +78,7 @@ void change_nameClick(App& app) {
     const std::string path = f.OpenFile.file_name;
     if (!gerber_tab) {
         f.name_files.set_text(path);
-        dxf_preview(m);
+        dxf_preview(app);
         return;
     }
     f.Edit15.set_text(path);

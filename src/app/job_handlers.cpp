@@ -18,17 +18,11 @@ std::function<void()> on_app(App& app, void (*handler)(App&)) {
     return [&app, handler] { guarded(app.machine, [&app, handler] { handler(app); }); };
 }
 
-void show_dxf_preview(App& app) {
-    dxf_preview(app.machine);
-}
 void optimise(App& app) {
-    B_optimClick(app.machine, [&app] { dxf_preview(app.machine); });
+    B_optimClick(app.machine, [&app] { dxf_preview(app); });
 }
 void kind_of_program(App& app) {
     ProgramsChange(app.machine.form);
-}
-void dxf_preview_button(App& app) {
-    Call_V_renderClick(app.machine);
 }
 
 }  // namespace
@@ -43,10 +37,10 @@ void wire_job_handlers(App& app) {
     f.B_risov.on_click = on_app(app, B_risovClick);
     f.B_drill.on_click = on_app(app, B_drillClick);
     f.B_optim.on_click = on_app(app, optimise);
-    f.Call_V_render.on_click = on_app(app, dxf_preview_button);
+    f.Call_V_render.on_click = on_app(app, Call_V_renderClick);
     f.Button10.on_click = on_app(app, Button10Click);
     f.CheckBox14.on_click = on_app(app, Button10Click);
-    f.CB_holost.on_click = on_app(app, show_dxf_preview);
+    f.CB_holost.on_click = on_app(app, dxf_preview);
 }
 
 }  // namespace mirtak

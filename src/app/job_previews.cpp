@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "app/dxf_preview_drawing.h"
+#include "app/gerber_preview_drawing.h"
 #include "formats/byte_source.h"
 #include "formats/line_reader.h"
 #include "jobs/job_file.h"
@@ -11,40 +13,21 @@ namespace mirtak {
 
 namespace {
 
-// The preview window's image at the size the window is shown with.
-constexpr double kPreviewWidth = 300;
-constexpr double kPreviewHeight = 200;
 // The reach the fit starts from, in pixels at scale 1: a small drawing is fitted as if it
 // reached 20 mm in both directions.
 constexpr double kLeastReach = 20;
 
-// The preview's bookkeeping of how far the drawing reaches; nothing is drawn yet.
-class ReachSink : public GerberSink {
-  public:
-    void select_aperture(GerberInterpreter&, int) override {}
-    void stroke(GerberInterpreter& gbr) override { widen(gbr, gbr.gbr_x, gbr.gbr_y); }
-    void circle(GerberInterpreter& gbr) override {
-        if (gbr.gbr_x + gbr.gbr_i > gbr.gbr_max_x) {
-            gbr.gbr_max_x = gbr.gbr_x + 2 * gbr.gbr_i;
-        }
-        if (gbr.gbr_y + gbr.gbr_i > gbr.gbr_max_y) {
-            gbr.gbr_max_y = gbr.gbr_y + 2 * gbr.gbr_i;
-        }
-    }
-    void move(GerberInterpreter& gbr) override { widen(gbr, gbr.gbr_x, gbr.gbr_y); }
-    void flash(GerberInterpreter&, const ApertureEntry&) override {}
-    void hole(GerberInterpreter& gbr) override { widen(gbr, gbr.gbr_x, gbr.gbr_y); }
+// A preview starts on a new white picture of the window's size at that moment.
+void new_picture(App& app) {
+    app.preview.create(app.forms.Form2.width, app.forms.Form2.height);
+}
 
-  private:
-    static void widen(GerberInterpreter& gbr, double x, double y) {
-        if (x > gbr.gbr_max_x) {
-            gbr.gbr_max_x = x;
-        }
-        if (y > gbr.gbr_max_y) {
-            gbr.gbr_max_y = y;
-        }
-    }
-};
+// The missing-file message, and the focus back on the main window's edit that names the file, away
+// from the preview window.
+void report_missing(App& app, const Edit& file) {
+    report_missing_file(app.machine, file);
+    app.forms.Form2.focused = false;
+}
 
 // One pass of the file in Edit15 through the interpreter. Only the aperture definitions are
 // passed over; every other line, "%" lines included, goes through the splitter.
@@ -53,7 +36,7 @@ void video_gbr(App& app) {
     m.forms.Form2.visible = true;
     const Edit& file = m.form.Edit15;
     if (!job_file_exists(path_in(file))) {
-        report_missing_file(m, file);
+        report_missing(app, file);
         return;
     }
     FileSource source(path_in(file));
@@ -68,40 +51,52 @@ void video_gbr(App& app) {
 
 }  // namespace
 
-void dxf_preview(Machine& m) {
+void dxf_preview(App& app) {
+    Machine& m = app.machine;
+    new_picture(app);
     const Edit& file = m.form.name_files;
     if (!job_file_exists(path_in(file))) {
-        report_missing_file(m, file);
+        report_missing(app, file);
         return;
     }
     m.forms.Form2.visible = true;
+    draw_dxf_preview(app.preview, path_in(file), m.form.CB_holost);
 }
 
-void Call_V_renderClick(Machine& m) {
-    if (!m.state.job_running) {
-        dxf_preview(m);
+void Call_V_renderClick(App& app) {
+    if (!app.machine.state.job_running) {
+        dxf_preview(app);
     }
 }
 
 void Button10Click(App& app) {
+    // The preview makes no motion and its one message box is modal, so no job starts while it
+    // runs: refusing it at the start keeps it out of a job's way.
     if (app.machine.state.job_running) {
         return;
     }
     PreviewForm& window = app.forms.Form2;
+    new_picture(app);
+    const int width = app.preview.picture().width();
+    const int height = app.preview.picture().height();
     window.visible = true;
     window.focused = true;
     GerberInterpreter& gbr = app.gerber;
     gbr.gbr_mode = names_gerber_file(app.machine.form.Edit15.text()) ? GbrMode::gerber_preview
                                                                      : GbrMode::drill_preview;
-    ReachSink reach;
-    const ScopedGerberSink installed(gbr, reach);
+    GerberPreviewSink drawing(app.preview, app.machine.form.CheckBox14);
+    const ScopedGerberSink installed(gbr, drawing);
     gbr.gbr_max_x = kLeastReach;
     gbr.gbr_max_y = kLeastReach;
     gbr.gbr_scale = 1;
     video_gbr(app);
-    const double fit_x = kPreviewWidth / gbr.gbr_max_x;
-    const double fit_y = kPreviewHeight / gbr.gbr_max_y;
+
+    const double fit_x = width / gbr.gbr_max_x;
+    const double fit_y = height / gbr.gbr_max_y;
     gbr.gbr_scale = fit_y >= fit_x ? fit_x : fit_y;
+    app.preview.create(width, height);
+    draw_gerber_grid(app.preview, gbr.gbr_scale);
+    app.preview.move_to({0, height});
     video_gbr(app);
 }
 

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "app/job_handlers.h"
+#include "app/job_previews.h"
 #include "app/manual_control.h"
 #include "app/port_panel.h"
 #include "core/config.h"
@@ -64,6 +65,11 @@ void wire_controls(App& app) {
 }
 
 void key_press(App& app, char key) {
+    // A key goes down before it is typed: "холстые перем." redraws the DXF preview at any key
+    // pressed while it has the focus, then the main window sees the key.
+    if (app.machine.form.focused == app.machine.form.CB_holost.name()) {
+        guarded(app.machine, [&app] { dxf_preview(app); });
+    }
     guarded(app.machine, [&app, key] { FormKeyPress(app.machine, key); });
 }
 

@@ -8,7 +8,8 @@ namespace mirtak {
 // controls included (wire_job_handlers).
 void wire_controls(App& app);
 
-// A key press the main window sees (its key preview), behind the handler guard.
+// A key press: the key-down of the focused "холстые перем." box, if it has the focus, then the
+// main window's key preview; each behind the handler guard.
 void key_press(App& app, char key);
 
 }  // namespace mirtak

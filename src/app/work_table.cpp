@@ -152,6 +152,8 @@ void WorkTable::Button2Click() {
 
 void WorkTable::FormClose() {
     m_.form.CheckBox9.set_checked(false);
+    // Closing hides the window also when the box was already off (before the first refresh).
+    m_.forms.Rab_stol.visible = false;
 }
 
 void WorkTable::CheckBox9Click() {

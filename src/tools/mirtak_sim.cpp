@@ -194,21 +194,36 @@ class MachineSession {
     bool closed_ = false;
 };
 
-// The work table picture as PNG bytes.
-bool png_bytes(const QImage& picture, QByteArray& bytes) {
-    QBuffer buffer(&bytes);
-    return buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG");
+// A picture written as PNG through its output file; false with `error` set when there was no
+// picture, no encoder, or the file could not be written.
+bool write_picture(const QImage& picture, OutputFile& file, std::string& error) {
+    if (picture.isNull()) {
+        error = file.target().string() + ": no picture was drawn";
+        return false;
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) {
+        error = file.target().string() + ": no PNG encoder";
+        return false;
+    }
+    file.write(std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+    return file.commit(error);
 }
 
 int run(const SimOptions& o) {
     std::optional<OutputFile> port_log;
     std::optional<OutputFile> trace;
+    std::optional<OutputFile> preview;
     std::string error;
     if (o.port_log && !port_log.emplace().create(*o.port_log, error)) {
         return bad_command_line("cannot write the port log " + error);
     }
     if (o.trace && !trace.emplace().create(*o.trace, error)) {
         return bad_command_line("cannot write the picture " + error);
+    }
+    if (o.preview && !preview.emplace().create(*o.preview, error)) {
+        return bad_command_line("cannot write the preview " + error);
     }
     HeadlessHostOptions host_options;
     host_options.real_time = o.real_time;
@@ -301,18 +316,19 @@ int run(const SimOptions& o) {
 
     std::cout << outcome_line(outcome) << "\n";
     if (trace) {
-        QByteArray png;
         std::string trace_error;
-        if (png_bytes(app.table.table_bitmap().picture(), png)) {
-            trace->write(std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
-        }
-        if (png.isEmpty() || !trace->commit(trace_error)) {
-            std::cerr << "mirtak-sim: cannot write the picture "
-                      << (trace_error.empty() ? *o.trace + ": no PNG encoder" : trace_error)
-                      << "\n";
-            code = code == 0 ? 1 : code;
-        } else {
+        if (write_picture(app.table.table_bitmap().picture(), *trace, trace_error)) {
             std::cout << picture_line(std::filesystem::absolute(*o.trace)) << "\n";
+        } else {
+            std::cerr << "mirtak-sim: cannot write the picture " << trace_error << "\n";
+            code = code == 0 ? 1 : code;
+        }
+    }
+    if (preview) {
+        std::string preview_error;
+        if (!write_picture(app.preview.picture(), *preview, preview_error)) {
+            std::cerr << "mirtak-sim: cannot write the preview " << preview_error << "\n";
+            code = code == 0 ? 1 : code;
         }
     }
     std::cout << status << "\n" << steps << "\n" << elapsed << std::endl;

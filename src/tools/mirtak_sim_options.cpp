@@ -17,6 +17,7 @@ const char* const SIM_USAGE =
     "  --set NAME=VALUE             give a control a value before the actions (repeatable)\n"
     "  --port-log FILE              write every port access to FILE\n"
     "  --trace FILE.png             write the work table picture to FILE.png at the end\n"
+    "  --preview FILE.png           write the preview window's picture to FILE.png at the end\n"
     "  --sim-switches X-,Y-,Z-,MAX  switch places in mm on the simulated machine\n"
     "  -h, --help                   print this help and exit\n"
     "  --version                    print the version and exit\n"
@@ -97,7 +98,7 @@ ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
             continue;
         }
         if (a != "--dir" && a != "--port" && a != "--set" && a != "--port-log" && a != "--trace" &&
-            a != "--sim-switches") {
+            a != "--preview" && a != "--sim-switches") {
             out.error = "unknown option " + a;
             return out;
         }
@@ -125,6 +126,8 @@ ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
             o.port_log = *v;
         } else if (a == "--trace") {
             o.trace = *v;
+        } else if (a == "--preview") {
+            o.preview = *v;
         } else {
             o.switches = parse_switches(*v);
             if (!o.switches) {

@@ -39,6 +39,7 @@ struct SimOptions {
     std::vector<std::pair<std::string, std::string>> sets;  // NAME, VALUE in order
     std::optional<std::string> port_log;
     std::optional<std::string> trace;
+    std::optional<std::string> preview;  // the preview window's picture, written at the end
     std::optional<SimSwitches> switches;
     std::vector<SimAction> actions;
 };

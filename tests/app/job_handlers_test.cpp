@@ -191,16 +191,19 @@ TEST(JobHandlersTest, DrillOnTheGerberTabRunsTheDrillFileAndMarksTheHoles) {
     EXPECT_DOUBLE_EQ(app.x(), 10);
     EXPECT_DOUBLE_EQ(app.y(), 10);
     EXPECT_DOUBLE_EQ(app.z(), 1);
-    // The mark: a red line 20 pixels wide that ends at the hole.
-    const QPoint hole = app.app.table.bitmap_point(10, 10);
-    int red = 0;
-    for (int dx = -10; dx <= 10; ++dx) {
-        for (int dy = -10; dy <= 10; ++dy) {
-            red += app.app.table.table_bitmap().picture().pixelColor(hole + QPoint(dx, dy)) ==
-                   QColor(255, 0, 0);
+    // The mark: a red line 20 pixels wide that ends at the hole, on the bitmap and, 10 pixels wide
+    // at the 50 % zoom, on the window's image.
+    const auto red_round = [](const Canvas& canvas, QPoint hole, int reach) {
+        int red = 0;
+        for (int dx = -reach; dx <= reach; ++dx) {
+            for (int dy = -reach; dy <= reach; ++dy) {
+                red += canvas.picture().pixelColor(hole + QPoint(dx, dy)) == QColor(255, 0, 0);
+            }
         }
-    }
-    EXPECT_GT(red, 20);
+        return red;
+    };
+    EXPECT_GT(red_round(app.app.table.table_bitmap(), app.app.table.bitmap_point(10, 10), 10), 20);
+    EXPECT_GT(red_round(app.app.table.image(), app.app.table.image_point(10, 10), 5), 10);
 }
 
 TEST(JobHandlersTest, KindOfProgramShowsItsButton) {

@@ -255,6 +255,10 @@ TEST(WorkTableWindowTest, ClearingErasesTheTraceAndRedrawsTheGrid) {
 
 TEST(WorkTableWindowTest, VirtualTableBoxShowsAndHidesTheWindow) {
     AppFixture f;
+    ASSERT_TRUE(f.forms.Rab_stol.visible);  // created visible
+    f.app.table.FormClose();
+    EXPECT_FALSE(f.forms.Rab_stol.visible) << "closed before the first refresh";
+    f.forms.Rab_stol.visible = true;
     f.app.table.view_xyz();
     EXPECT_FALSE(f.forms.Rab_stol.visible);
     f.form().CheckBox9.operator_click();

@@ -94,6 +94,20 @@ bool parse_log_entry(const std::string& line, LogEntry& e) {
     return true;
 }
 
+// "W x H" from a PNG file's header, empty when it is no PNG.
+std::string png_size(const std::string& image) {
+    if (image.size() < 24 || image.substr(1, 3) != "PNG") {
+        return {};
+    }
+    const auto be32 = [&image](std::size_t at) {
+        return (static_cast<unsigned char>(image[at]) << 24) |
+               (static_cast<unsigned char>(image[at + 1]) << 16) |
+               (static_cast<unsigned char>(image[at + 2]) << 8) |
+               static_cast<unsigned char>(image[at + 3]);
+    };
+    return std::to_string(be32(16)) + " x " + std::to_string(be32(20));
+}
+
 class MirtakSimTest : public ::testing::Test {
   protected:
     void SetUp() override { write_cfg(""); }
@@ -258,17 +272,25 @@ TEST_F(MirtakSimTest, PortPanelByteAndTrace) {
     const std::string entries = dir_.read("port.log");
     EXPECT_NE(entries.find(" W 20 81\n"), std::string::npos);
     EXPECT_NE(entries.find(" R 20 81\n"), std::string::npos);  // the poll read it back
-    const std::string image = dir_.read("trace.png");
-    ASSERT_GE(image.size(), 24u);
-    EXPECT_EQ(image.substr(1, 3), "PNG");
-    const auto be32 = [&image](std::size_t at) {
-        return (static_cast<unsigned char>(image[at]) << 24) |
-               (static_cast<unsigned char>(image[at + 1]) << 16) |
-               (static_cast<unsigned char>(image[at + 2]) << 8) |
-               static_cast<unsigned char>(image[at + 3]);
-    };
-    EXPECT_EQ(be32(16), 2000);
-    EXPECT_EQ(be32(20), 2000);
+    EXPECT_EQ(png_size(dir_.read("trace.png")), "2000 x 2000");
+}
+
+TEST_F(MirtakSimTest, PreviewPictureAfterTheActions) {
+    const fs::path png = dir_.path() / "preview.png";
+    const std::string drawing =
+        dir_.write("a.dxf", "  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n30\n 21\n20\n  0\nEOF\n")
+            .string();
+    const SimRun r = run({"--port", "sim", "--preview", png.string(), "--set", "PageControl1=1",
+                          "--set", "OpenFile=" + drawing, "click", "change_name"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const std::string& line : r.out) {
+        EXPECT_NE(line.rfind("message:", 0), 0u) << line;
+    }
+    EXPECT_EQ(png_size(dir_.read("preview.png")), "300 x 200");
+
+    const SimRun none = run({"--preview", png.string(), "click", "B_right"});
+    EXPECT_EQ(none.exit_code, 1);
+    EXPECT_NE(none.err.find("no picture was drawn"), std::string::npos) << none.err;
 }
 
 TEST_F(MirtakSimTest, BadCommandLinesExitWithTwoBeforeAnythingRuns) {

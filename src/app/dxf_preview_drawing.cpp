@@ -1,0 +1,109 @@
+#include "app/dxf_preview_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/preview_colours.h"
+#include "formats/dxf_reader.h"
+
+namespace mirtak {
+
+namespace {
+
+// The preview's own approximation of pi for the angles of arcs; the arc ends depend on it.
+constexpr long double kPreviewPi = 3.14L;
+// The margin at the top and right, and the grid's spacing and reach, in mm.
+constexpr double kMargin = 10;
+constexpr int kGridStep = 10;
+constexpr int kGridLast = 490;
+constexpr int kGridReach = 500;
+// A pixel far outside any picture: where a wild value is held instead of overflowing.
+constexpr long double kFarPixel = 1e6L;
+
+long double held(long double v) {
+    return std::isnan(v) ? 0 : std::clamp(v, -kFarPixel, kFarPixel);
+}
+
+double fit(int pixels, double span) {
+    return span != 0 ? pixels / (span + kMargin) : DxfPreviewMap::kNoSpanScale;
+}
+
+void travel_to(Canvas& canvas, const CheckBox& travel, QPoint point) {
+    if (travel.checked()) {
+        canvas.set_pen(PREVIEW_RED, canvas.pen_width());
+        canvas.line_to(point);
+    } else {
+        canvas.move_to(point);
+    }
+}
+
+void draw_entity(Canvas& canvas, const DxfPreviewMap& map, const CheckBox& travel,
+                 const DxfEntity& e) {
+    if (e.kind == DxfEntityKind::line) {
+        travel_to(canvas, travel, map.point(e.x1, e.y1));
+        canvas.set_pen(PREVIEW_BLACK, canvas.pen_width());
+        canvas.line_to(map.point(e.x2, e.y2));
+        return;
+    }
+    const long double cx = e.x1;
+    const long double cy = e.y1;
+    const long double r = e.radius;
+    const long double a0 = e.start_angle * kPreviewPi / 180;
+    const long double a1 = e.end_angle * kPreviewPi / 180;
+    const QPoint start = map.point(cx + r * std::cos(a0), cy + r * std::sin(a0));
+    const QPoint end = map.point(cx + r * std::cos(a1), cy + r * std::sin(a1));
+    travel_to(canvas, travel, end);
+    canvas.set_pen(PREVIEW_BLACK, canvas.pen_width());
+    canvas.arc(map.point(cx - r, cy + r), map.point(cx + r, cy - r), start, end);
+}
+
+}  // namespace
+
+DxfPreviewMap::DxfPreviewMap(const DxfExtents& extents, int width, int height)
+    : extents_(extents), height_(height) {
+    const double sy = fit(height, extents.max_y - extents.min_y);
+    const double sx = fit(width, extents.max_x - extents.min_x);
+    scale_ = sx > sy ? sy : sx;
+}
+
+int DxfPreviewMap::pixels(long double mm) const {
+    return static_cast<int>(held(mm * scale_));
+}
+
+QPoint DxfPreviewMap::point(long double x, long double y) const {
+    return {pixels(x - extents_.min_x), height_ - pixels(y - extents_.min_y)};
+}
+
+void draw_dxf_preview(Canvas& canvas, const std::filesystem::path& path, const CheckBox& travel) {
+    const int width = canvas.picture().width();
+    const int height = canvas.picture().height();
+    const DxfExtents extents = dxf_extents(path);
+    const DxfPreviewMap map(extents, width, height);
+
+    canvas.set_pen(PREVIEW_BLUE, canvas.pen_width());
+    canvas.move_to(map.point(-10, 0));
+    canvas.line_to(map.point(10, 0));
+    canvas.move_to(map.point(0, -10));
+    canvas.line_to(map.point(0, 10));
+
+    // The grid starts at the picture's corner, that is at the drawing's lower-left corner, not at
+    // the drawing's origin.
+    canvas.set_pen(PREVIEW_SILVER, canvas.pen_width());
+    const int reach = map.pixels(kGridReach);
+    for (int k = 0; k <= kGridLast; k += kGridStep) {
+        const int offset = map.pixels(k);
+        canvas.move_to({0, height - offset});
+        canvas.line_to({reach, height - offset});
+        canvas.move_to({offset, height});
+        canvas.line_to({offset, height - reach});
+    }
+
+    // The first travel line starts at the left edge, this far from the top edge.
+    const long double first_y = (static_cast<long double>(extents.max_y) + 5) * map.scale();
+    canvas.move_to({0, static_cast<int>(std::nearbyint(held(first_y)))});
+    read_dxf_file(path, dxf_preview_options(), [&canvas, &map, &travel](const DxfEntity& e) {
+        draw_entity(canvas, map, travel, e);
+    });
+}
+
+}  // namespace mirtak

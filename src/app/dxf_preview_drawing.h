@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QPoint>
+#include <filesystem>
+
+#include "app/canvas.h"
+#include "core/controls.h"
+#include "formats/dxf_extents.h"
+
+namespace mirtak {
+
+// Where the DXF preview puts a drawing on a picture: `scale` pixels per mm, the smaller of the two
+// that fit the extents with a 10 mm margin (a span of 0 leaves the other direction to decide), the
+// drawing's lower-left corner at the picture's lower-left corner, the drawing's Y up, pixels
+// truncated toward zero.
+class DxfPreviewMap {
+  public:
+    // The scale a direction of no span takes, so that the other direction decides.
+    static constexpr double kNoSpanScale = 214748363.0;
+
+    DxfPreviewMap(const DxfExtents& extents, int width, int height);
+
+    double scale() const { return scale_; }
+    // The drawing point (x, y) mm on the picture.
+    QPoint point(long double x, long double y) const;
+    // A length of `mm` from the picture's lower-left corner: trunc(mm x scale).
+    int pixels(long double mm) const;
+
+  private:
+    DxfExtents extents_;
+    int height_;
+    double scale_;
+};
+
+// Draws the DXF file on the canvas's picture, fitted to its size: the blue origin cross, the silver
+// grid every 10 mm over 500 mm from the picture's lower-left corner, then each LINE, CIRCLE and ARC
+// in black, each reached by a red travel line while `travel` is checked (read at each entity) and
+// by a move of the pen otherwise. The file is read twice, for its extents and to draw. An invalid
+// number ends the drawing there with ConversionError.
+void draw_dxf_preview(Canvas& canvas, const std::filesystem::path& path, const CheckBox& travel);
+
+}  // namespace mirtak

@@ -1,0 +1,113 @@
+#include "app/gerber_preview_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/preview_colours.h"
+#include "formats/aperture_table.h"
+
+namespace mirtak {
+
+namespace {
+
+constexpr int kStrokeWidth = 2;
+// A flash's radius in pixels per mm of the aperture's diameter, whatever the scale.
+constexpr double kFlashPixelsPerMm = 2;
+// A hole's circle: radius in pixels, with the hole at its rightmost point.
+constexpr double kHoleRadius = 2;
+constexpr int kGridStep = 10;
+constexpr int kGridLast = 490;
+constexpr int kGridReach = 500;
+// A pixel far outside any picture: where a wild value is held instead of overflowing.
+constexpr long double kFarPixel = 1e6L;
+
+int pixel(long double v) {
+    return static_cast<int>(
+        std::nearbyint(std::isnan(v) ? 0 : std::clamp(v, -kFarPixel, kFarPixel)));
+}
+
+void widen(GerberInterpreter& gbr) {
+    if (gbr.gbr_x > gbr.gbr_max_x) {
+        gbr.gbr_max_x = gbr.gbr_x;
+    }
+    if (gbr.gbr_y > gbr.gbr_max_y) {
+        gbr.gbr_max_y = gbr.gbr_y;
+    }
+}
+
+}  // namespace
+
+QPoint GerberPreviewSink::at(double x, double y) const {
+    return {pixel(x), canvas_.picture().height() - pixel(y)};
+}
+
+void GerberPreviewSink::select_aperture(GerberInterpreter&, int) {}
+
+void GerberPreviewSink::stroke(GerberInterpreter& gbr) {
+    canvas_.set_pen(PREVIEW_BLUE, kStrokeWidth);
+    canvas_.line_to(at(gbr.gbr_x, gbr.gbr_y));
+    widen(gbr);
+}
+
+void GerberPreviewSink::circle(GerberInterpreter& gbr) {
+    const double x = gbr.gbr_x;
+    const double y = gbr.gbr_y;
+    const double i = gbr.gbr_i;
+    canvas_.set_pen(PREVIEW_RED, canvas_.pen_width());
+    const QPoint same = at(x, y);
+    canvas_.arc(at(x - 2 * i, y - i), at(x, y + i), same, same);
+    // The test is on the circle's reach, but the widening takes twice the radius.
+    if (x + i > gbr.gbr_max_x) {
+        gbr.gbr_max_x = x + 2 * i;
+    }
+    if (y + i > gbr.gbr_max_y) {
+        gbr.gbr_max_y = y + 2 * i;
+    }
+}
+
+void GerberPreviewSink::move(GerberInterpreter& gbr) {
+    if (travel_.checked()) {
+        canvas_.set_pen(PREVIEW_SILVER, 1);
+        canvas_.line_to(at(gbr.gbr_x, gbr.gbr_y));
+    } else {
+        canvas_.move_to(at(gbr.gbr_x, gbr.gbr_y));
+    }
+    widen(gbr);
+}
+
+void GerberPreviewSink::flash(GerberInterpreter& gbr, const ApertureEntry& aperture) {
+    const double x = gbr.gbr_x;
+    const double y = gbr.gbr_y;
+    const double r = kFlashPixelsPerMm * aperture.diameter();
+    canvas_.set_pen(PREVIEW_RED, 1);
+    const QPoint same = at(x + r, y);
+    canvas_.arc(at(x - r, y - r), at(x + r, y + r), same, same);
+}
+
+void GerberPreviewSink::hole(GerberInterpreter& gbr) {
+    const double x = gbr.gbr_x;
+    const double y = gbr.gbr_y;
+    if (travel_.checked()) {
+        canvas_.set_pen(PREVIEW_GREY, canvas_.pen_width());
+        canvas_.line_to(at(x, y));
+    }
+    widen(gbr);
+    canvas_.set_pen(PREVIEW_RED, canvas_.pen_width());
+    const QPoint same = at(x, y);
+    canvas_.arc(at(x - 2 * kHoleRadius, y - kHoleRadius), at(x, y + kHoleRadius), same, same);
+}
+
+void draw_gerber_grid(Canvas& canvas, double scale) {
+    const int height = canvas.picture().height();
+    const int reach = pixel(static_cast<long double>(kGridReach) * scale);
+    canvas.set_pen(PREVIEW_SILVER, canvas.pen_width());
+    for (int k = 0; k <= kGridLast; k += kGridStep) {
+        const int offset = pixel(static_cast<long double>(k) * scale);
+        canvas.move_to({0, height - offset});
+        canvas.line_to({reach, height - offset});
+        canvas.move_to({offset, height});
+        canvas.line_to({offset, height - reach});
+    }
+}
+
+}  // namespace mirtak

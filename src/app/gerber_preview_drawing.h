@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QPoint>
+
+#include "app/canvas.h"
+#include "core/controls.h"
+#include "formats/gerber_interpreter.h"
+#include "formats/gerber_sink.h"
+
+namespace mirtak {
+
+// What the commands of a Gerber or drill file draw in the preview modes, whose values are already
+// pixels: the point (X, Y) lies at (round X, H - round Y) on the canvas's picture of height H.
+// Strokes, moves and holes widen gbr_max_x and gbr_max_y, circles by their quirk of 2I; the
+// preview fits the picture to them. `travel` ("холостые перемещ") is read at each move and hole.
+class GerberPreviewSink : public GerberSink {
+  public:
+    GerberPreviewSink(Canvas& canvas, const CheckBox& travel) : canvas_(canvas), travel_(travel) {}
+
+    void select_aperture(GerberInterpreter& gbr, int n) override;
+    void stroke(GerberInterpreter& gbr) override;
+    void circle(GerberInterpreter& gbr) override;
+    void move(GerberInterpreter& gbr) override;
+    void flash(GerberInterpreter& gbr, const ApertureEntry& aperture) override;
+    void hole(GerberInterpreter& gbr) override;
+
+  private:
+    QPoint at(double x, double y) const;
+
+    Canvas& canvas_;
+    const CheckBox& travel_;
+};
+
+// The silver grid every 10 mm over 500 mm at `scale` pixels per mm, the machine origin at the
+// picture's lower-left corner.
+void draw_gerber_grid(Canvas& canvas, double scale);
+
+}  // namespace mirtak

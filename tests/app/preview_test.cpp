@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <string>
+#include <vector>
+
+#include "app/job_previews.h"
+#include "app/wiring.h"
+#include "app_fixture.h"
+#include "formats/gerber_interpreter.h"
+
+namespace mirtak {
+namespace {
+
+const QColor WHITE(255, 255, 255);
+const QColor BLACK(0, 0, 0);
+const QColor RED(255, 0, 0);
+const QColor BLUE(0, 0, 255);
+const QColor GREY(128, 128, 128);
+const QColor SILVER(192, 192, 192);
+
+std::string dxf(const std::string& entities) {
+    return "  0\nSECTION\n  2\nENTITIES\n" + entities + "  0\nENDSEC\n  0\nEOF\n";
+}
+std::string line(double x1, double y1, double x2, double y2) {
+    return "  0\nLINE\n  8\n0\n 10\n" + std::to_string(x1) + "\n 20\n" + std::to_string(y1) +
+           "\n 11\n" + std::to_string(x2) + "\n 21\n" + std::to_string(y2) + "\n";
+}
+std::string circle(double cx, double cy, double r) {
+    return "  0\nCIRCLE\n  8\n0\n 10\n" + std::to_string(cx) + "\n 20\n" + std::to_string(cy) +
+           "\n 40\n" + std::to_string(r) + "\n";
+}
+std::string arc(double cx, double cy, double r, double a0, double a1) {
+    return "  0\nARC\n  8\n0\n 10\n" + std::to_string(cx) + "\n 20\n" + std::to_string(cy) +
+           "\n 40\n" + std::to_string(r) + "\n 50\n" + std::to_string(a0) + "\n 51\n" +
+           std::to_string(a1) + "\n";
+}
+
+// What a case expects of the picture: the colour at a pixel, or (with a reach) the colour found,
+// or not found, within that many pixels of it.
+struct Look {
+    int x;
+    int y;
+    QColor colour;
+    int reach = 0;
+    bool present = true;
+};
+Look at(int x, int y, QColor c) {
+    return {x, y, c};
+}
+Look near(int x, int y, QColor c) {
+    return {x, y, c, 2};
+}
+Look none_near(int x, int y, QColor c) {
+    return {x, y, c, 2, false};
+}
+
+bool found(const QImage& p, const Look& l) {
+    for (int y = l.y - l.reach; y <= l.y + l.reach; ++y) {
+        for (int x = l.x - l.reach; x <= l.x + l.reach; ++x) {
+            if (p.valid(x, y) && p.pixelColor(x, y) == l.colour) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The box round every pixel of the colour; empty when there is none.
+QRect bounds_of(const QImage& p, QColor c) {
+    QRect box;
+    for (int y = 0; y < p.height(); ++y) {
+        for (int x = 0; x < p.width(); ++x) {
+            if (p.pixelColor(x, y) == c) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
+void check_looks(const QImage& p, const std::vector<Look>& looks, const std::string& name) {
+    for (const Look& l : looks) {
+        if (l.reach == 0) {
+            EXPECT_EQ(p.pixelColor(l.x, l.y), l.colour) << name << " at " << l.x << ", " << l.y;
+        } else {
+            EXPECT_EQ(found(p, l), l.present) << name << " near " << l.x << ", " << l.y;
+        }
+    }
+}
+
+// The program with a folder for the files it previews.
+class PreviewApp : public AppFixture {
+  public:
+    std::string file(const std::string& name, const std::string& text) {
+        return files_.write(name, text).string();
+    }
+    const QImage& picture() const { return app.preview.picture(); }
+
+    void choose_dxf(const std::string& path) {
+        form().OpenFile.file_name = path;
+        form().change_name.operator_click();
+    }
+    void choose_gerber(const std::string& path) {
+        form().PageControl2.set_active_page(PAGE_GERBER);
+        form().OpenFile.file_name = path;
+        form().BitBtn2.operator_click();
+    }
+
+  private:
+    TempFolder files_;
+};
+
+struct DxfCase {
+    const char* name;
+    std::string entities;
+    bool travel;
+    std::vector<Look> looks;
+    QPoint pen;    // where the pen stands after the last entity
+    int size = 0;  // a square picture of this size; 0: the window's 300 x 200
+};
+
+TEST(DxfPreviewTest, MapsAndDrawsAsTheWindowSystemDid) {
+    // X 0..100 and Y 0..50 in 300 x 200: s = min(300 / 110, 200 / 60) = 300 / 110; the grid's
+    // columns at 0, 27, 54, ... and rows at 200, 173, 146, ...
+    const std::string fit_example = line(0, 0, 100, 50) + line(12, 34, 78, 34);
+    const DxfCase cases[] = {
+        {"the 300 / 110 fit, a line's first pixel drawn and its last left out",
+         fit_example,
+         false,
+         {at(32, 108, BLACK), at(211, 108, BLACK), at(212, 108, WHITE), at(31, 108, WHITE),
+          at(27, 5, SILVER), at(28, 5, WHITE), at(290, 173, SILVER), at(0, 150, SILVER)},
+         {212, 108}},
+        {"travel in red from the left edge at round((max_y + 5) s) and between entities",
+         fit_example + line(78, 20, 90, 20),
+         true,
+         {at(0, 150, RED), at(0, 170, RED), at(212, 127, RED), at(230, 146, BLACK)},
+         {245, 146}},
+        {"no travel drawn while the box is off",
+         fit_example + line(78, 20, 90, 20),
+         false,
+         {at(0, 150, SILVER), at(212, 127, WHITE)},
+         {245, 146}},
+        // X span 0: sx is the fallback, and sy = 200 / 100 decides.
+        {"a drawing of vertical lines only",
+         line(5, 0, 5, 90),
+         false,
+         {at(0, 21, BLACK), at(0, 20, SILVER), at(20, 99, SILVER), at(21, 99, WHITE)},
+         {0, 20}},
+        // s = 2000 / 30: with 3.14 for pi the end is 0.008 mm right of (0, 10), which at this
+        // scale is the pixel column 667 instead of 666; the red travel line ends there.
+        {"an arc from 0 to 90 degrees, counter-clockwise, ending a hair short of (0, 10)",
+         arc(0, 0, 10, 0, 90),
+         true,
+         {at(0, 1000, RED), near(1137, 862, BLACK), none_near(195, 862, BLACK),
+          none_near(195, 1804, BLACK), none_near(1137, 1804, BLACK), near(1333, 1334, BLACK),
+          near(666, 667, BLACK)},
+         {667, 667},
+         2000},
+        // s = 200 / 30, the centre at (66, 134): the circle of radius 33 is whole, while the arc
+        // before it kept to its quarter.
+        {"a CIRCLE after an ARC is the full circle",
+         arc(0, 0, 10, 0, 90) + circle(0, 0, 5),
+         false,
+         {near(33, 134, BLACK), near(66, 167, BLACK), near(99, 134, BLACK), near(66, 101, BLACK),
+          none_near(19, 181, BLACK)},
+         {100, 134}},
+    };
+    for (const DxfCase& c : cases) {
+        PreviewApp app;
+        if (c.size > 0) {
+            app.forms.Form2.width = c.size;
+            app.forms.Form2.height = c.size;
+        }
+        app.form().CB_holost.set_checked(c.travel);
+        app.choose_dxf(app.file("a.dxf", dxf(c.entities)));
+        ASSERT_TRUE(app.forms.Form2.visible) << c.name;
+        check_looks(app.picture(), c.looks, c.name);
+        EXPECT_EQ(app.app.preview.pen_position(), c.pen) << c.name;
+    }
+}
+
+TEST(DxfPreviewTest, StartsOnAnEmptyPictureOfTheWindowsSizeEvenForAMissingFile) {
+    PreviewApp app;
+    app.choose_dxf(app.file("a.dxf", dxf(line(0, 0, 100, 50))));
+    app.forms.Form2.visible = false;
+    app.forms.Form2.focused = true;
+    app.forms.Form2.width = 120;
+    app.forms.Form2.height = 80;
+    app.form().name_files.set_text(app.file("b.dxf", dxf(line(0, 0, 10, 5))) + "x");
+    app.form().Call_V_render.operator_click();
+    EXPECT_TRUE(app.transcript_has("message: такого файла не существует"));
+    EXPECT_EQ(app.form().focused, "name_files");
+    EXPECT_FALSE(app.forms.Form2.focused);
+    EXPECT_FALSE(app.forms.Form2.visible);
+    QImage white(120, 80, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    EXPECT_EQ(app.picture(), white);
+}
+
+// Every way the DXF preview is asked for draws the file named in name_files.
+TEST(DxfPreviewTest, EveryCallerDrawsTheNamedFile) {
+    using Ask = void (*)(PreviewApp&);
+    const struct {
+        const char* name;
+        Ask ask;
+    } callers[] = {
+        {"Просмотр", [](PreviewApp& a) { a.form().Call_V_render.operator_click(); }},
+        {"холстые перем. toggled", [](PreviewApp& a) { a.form().CB_holost.operator_click(); }},
+        {"a key in холстые перем.",
+         [](PreviewApp& a) {
+             a.form().focused = "CB_holost";
+             key_press(a.app, ' ');
+         }},
+        {"оптимизация", [](PreviewApp& a) { a.form().B_optim.operator_click(); }},
+    };
+    for (const auto& c : callers) {
+        PreviewApp app;
+        app.form().name_files.set_text(app.file("a.dxf", dxf(line(12, 34, 78, 50))));
+        c.ask(app);
+        EXPECT_TRUE(app.forms.Form2.visible) << c.name;
+        EXPECT_FALSE(bounds_of(app.picture(), BLACK).isEmpty()) << c.name;
+    }
+}
+
+struct GerberCase {
+    const char* name;
+    const char* file_name;
+    std::string text;
+    bool travel;
+    double scale;
+    std::vector<Look> looks;
+    QRect red;  // every red pixel lies inside; a null box: nothing red at all
+};
+
+TEST(GerberPreviewTest, FitsAndDrawsEachCommand) {
+    const std::string flash_10_10 = "%ADD10C,0.60*%\nG54D10*\nX1000Y1000D03*\n";
+    const std::string two_holes = "X001000Y001000\nX003000Y001000\n";
+    const GerberCase cases[] = {
+        {"a drawing within 10 mm is fitted as if it reached 20",
+         "a.gbr",
+         "G54D10*\nX0Y0D02*\nX1000Y1000D01*\n",
+         false,
+         10,
+         {near(50, 150, BLUE), none_near(110, 90, BLUE)},
+         {}},
+        {"80 x 40 mm: 3.75 px per mm, the grid rounded halves to even",
+         "a.GBR",
+         "G54D10*\nX0Y0D02*\nX0Y4000D01*\nX8000Y4000D01*\n",
+         false,
+         3.75,
+         {near(150, 50, BLUE), none_near(150, 45, BLUE), at(38, 100, SILVER), at(37, 100, WHITE),
+          at(112, 120, SILVER), at(113, 120, WHITE)},
+         {}},
+        {"a 0.6 mm flash is a circle of radius 1.2 px",
+         "a.gbr",
+         flash_10_10,
+         false,
+         10,
+         {near(100, 100, RED)},
+         QRect(98, 98, 4, 4)},
+        {"the same flash at another scale",
+         "a.gbr",
+         "%ADD10C,0.60*%\nG54D10*\nX0Y0D02*\nX8000Y4000D01*\nX4000Y2000D03*\n",
+         false,
+         3.75,
+         {near(150, 125, RED)},
+         QRect(148, 123, 4, 4)},
+        {"a rectangular flash draws nothing",
+         "a.gbr",
+         "%ADD11R,1.50X0.80*%\nG54D11*\nX1000Y1000D03*\n",
+         false,
+         10,
+         {},
+         {}},
+        // X + I = 33 passes 20, and the reach becomes X + 2I = 38.
+        {"a circle widens the reach by twice its radius",
+         "a.gbr",
+         "G54D10*\nG03X2800Y500I500D01*\n",
+         false,
+         300.0 / 38,
+         {near(142, 160, RED), near(220, 160, RED)},
+         QRect(140, 118, 84, 84)},
+        {"moves in silver while холостые перемещ is on",
+         "a.gbr",
+         "G54D10*\nX0Y1050D02*\nX1500Y1050D02*\n",
+         true,
+         10,
+         {at(75, 95, SILVER)},
+         {}},
+        {"moves not drawn while it is off",
+         "a.gbr",
+         "G54D10*\nX0Y1050D02*\nX1500Y1050D02*\n",
+         false,
+         10,
+         {at(75, 95, WHITE)},
+         {}},
+        // Drill coordinates at scale 1 plus 5 pixels: the hole at 10 mm reaches 15, under 20.
+        {"a path ending in .Gbr is a drill file",
+         "a.Gbr",
+         "X001000Y001000\n",
+         false,
+         10,
+         {near(103, 95, RED)},
+         QRect(100, 92, 5, 6)},
+        {"holes at 10, 50, 20 mm reach 55",
+         "a.drl",
+         "X001000Y001000\nX005000Y001000\nX002000Y001000\n",
+         false,
+         300.0 / 55,
+         {near(276, 140, RED)},
+         QRect(50, 136, 235, 8)},
+        // At 300 / 35 px per mm the holes lie at x 91 and 262, y 109.
+        {"holes joined in grey from the lower-left corner",
+         "a.drl",
+         two_holes,
+         true,
+         300.0 / 35,
+         {at(180, 109, GREY), near(45, 155, GREY)},
+         QRect(85, 105, 180, 8)},
+        {"only the holes' circles without travel",
+         "a.drl",
+         two_holes,
+         false,
+         300.0 / 35,
+         {at(180, 109, WHITE), none_near(45, 155, GREY)},
+         QRect(85, 105, 180, 8)},
+    };
+    for (const GerberCase& c : cases) {
+        PreviewApp app;
+        app.choose_gerber(app.file(c.file_name, c.text));
+        if (c.travel) {
+            app.form().CheckBox14.operator_click();  // the toggle previews again
+        }
+        ASSERT_TRUE(app.forms.Form2.visible && app.forms.Form2.focused) << c.name;
+        EXPECT_DOUBLE_EQ(app.app.gerber.gbr_scale, c.scale) << c.name;
+        check_looks(app.picture(), c.looks, c.name);
+        const QRect red = bounds_of(app.picture(), RED);
+        if (c.red.isNull()) {
+            EXPECT_TRUE(red.isEmpty()) << c.name;
+        } else {
+            EXPECT_FALSE(red.isEmpty()) << c.name;
+            EXPECT_TRUE(c.red.contains(red)) << c.name;
+        }
+        EXPECT_TRUE(app.data_writes().empty()) << c.name << ": a preview moves nothing";
+    }
+}
+
+TEST(GerberPreviewTest, ModeFollowsThePathsLastThreeCharacters) {
+    const struct {
+        const char* file_name;
+        GbrMode mode;
+    } cases[] = {{"a.gbr", GbrMode::gerber_preview},
+                 {"a.GBR", GbrMode::gerber_preview},
+                 {"a.Gbr", GbrMode::drill_preview},
+                 {"a.drl", GbrMode::drill_preview},
+                 {"a.txt", GbrMode::drill_preview}};
+    for (const auto& c : cases) {
+        PreviewApp app;
+        app.choose_gerber(app.file(c.file_name, "X001000Y001000\n"));
+        EXPECT_EQ(app.app.gerber.gbr_mode, c.mode) << c.file_name;
+    }
+}
+
+TEST(GerberPreviewTest, MissingFileIsReportedAndTheFocusGoesBack) {
+    PreviewApp app;
+    app.form().Edit15.set_text(app.file("a.gbr", "") + "x");
+    app.form().Button10.operator_click();
+    EXPECT_TRUE(app.transcript_has("message: такого файла не существует"));
+    EXPECT_EQ(app.form().focused, "Edit15");
+    EXPECT_FALSE(app.forms.Form2.focused);
+    EXPECT_TRUE(bounds_of(app.picture(), BLUE).isEmpty());
+    EXPECT_TRUE(bounds_of(app.picture(), RED).isEmpty());
+}
+
+}  // namespace
+}  // namespace mirtak
