@@ -8,6 +8,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -16,7 +17,9 @@
 #include "app/wiring.h"
 #include "core/headless_host.h"
 #include "core/startup.h"
+#include "port/channel_factory.h"
 #include "port/simulated_machine.h"
+#include "tools/console_clock.h"
 #include "tools/mirtak_sim_controls.h"
 #include "tools/mirtak_sim_options.h"
 #include "tools/mirtak_sim_setup.h"
@@ -155,16 +158,19 @@ int run(const SimOptions& o) {
             return bad_command_line("cannot write the port log " + *o.port_log);
         }
     }
+    // The channel is opened before the host, as its kind decides the clock; start-up takes it.
+    std::unique_ptr<PortChannel> channel = make_channel(o.port);
+    const ConsoleClock clock = console_clock(*channel, o.real_time);
+    std::cout << clock.line << std::endl;
     HeadlessHostOptions host_options;
-    host_options.real_time = o.real_time;
+    host_options.real_time = clock.real_time;
     HeadlessHost host(host_options);
     host.set_echo(&std::cout);
     const std::int64_t started = host.now();
 
     // The log counts time from the console's start, whatever the clock's own origin.
-    auto make_port = [&host, &port_log, started, logging = o.port_log.has_value(),
-                      choice = o.port] {
-        auto port = std::make_unique<TLptPortConnection>(make_channel(choice));
+    auto make_port = [&host, &port_log, started, logging = o.port_log.has_value(), &channel] {
+        auto port = std::make_unique<TLptPortConnection>(std::move(channel));
         port->set_access_listener([&host, &port_log, started, logging](const PortAccess& a) {
             if (logging) {
                 write_log_line(port_log, host.now() - started, a);
