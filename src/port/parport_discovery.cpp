@@ -29,6 +29,12 @@ std::optional<unsigned> port_number(const std::string& name) {
     return n;
 }
 
+// The whole of a small /proc file; empty when it cannot be read.
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
 }  // namespace
 
 std::optional<std::uint16_t> parse_base_addr(std::string_view text) {
@@ -49,6 +55,16 @@ std::optional<std::uint16_t> parse_base_addr(std::string_view text) {
     return static_cast<std::uint16_t>(value);
 }
 
+std::string parse_active_device(std::string_view text) {
+    const auto first = std::find_if_not(text.begin(), text.end(), [](char c) {
+        return std::isspace(static_cast<unsigned char>(c));
+    });
+    const auto last = std::find_if(
+        first, text.end(), [](char c) { return std::isspace(static_cast<unsigned char>(c)); });
+    std::string name(first, last);
+    return name == "none" ? std::string{} : name;
+}
+
 std::vector<ParportDevice> find_parports(const std::filesystem::path& proc_root,
                                          const std::filesystem::path& dev_root) {
     std::vector<std::pair<unsigned, ParportDevice>> found;
@@ -60,10 +76,12 @@ std::vector<ParportDevice> find_parports(const std::filesystem::path& proc_root,
         if (!n) {
             continue;
         }
-        std::ifstream file(entry.path() / "base-addr");
-        const std::string text{std::istreambuf_iterator<char>(file), {}};
-        if (const std::optional<std::uint16_t> base = parse_base_addr(text)) {
-            found.emplace_back(*n, ParportDevice{*base, dev_root / name});
+        if (const std::optional<std::uint16_t> base =
+                parse_base_addr(read_file(entry.path() / "base-addr"))) {
+            found.emplace_back(
+                *n,
+                ParportDevice{*base, dev_root / name,
+                              parse_active_device(read_file(entry.path() / "devices" / "active"))});
         }
     }
     std::sort(found.begin(), found.end(),

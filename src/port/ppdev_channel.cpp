@@ -62,6 +62,12 @@ PpdevChannel::PpdevChannel(PpdevCalls calls, const std::filesystem::path& proc_r
             continue;
         }
         any_device = true;
+        if (!port.holder.empty()) {
+            // PPCLAIM would wait for as long as the holder keeps the port, and the program would
+            // hang at start-up without a word: a port in use is reported as busy instead.
+            note_failure(EBUSY, port.device);
+            continue;
+        }
         open_device(slot, port.device);
     }
     for (const int fd : fds_) {
@@ -77,22 +83,23 @@ PpdevChannel::PpdevChannel(PpdevCalls calls, const std::filesystem::path& proc_r
 }
 
 // The first failure is kept for the start-up message; it is forgotten once any device opens.
+void PpdevChannel::note_failure(int error, const std::filesystem::path& device) {
+    if (open_error_ == 0) {
+        open_error_ = error;
+        open_hint_ = hint_for(error, device);
+    }
+}
+
 void PpdevChannel::open_device(std::size_t slot, const std::filesystem::path& device) {
-    auto fail = [this, &device](int error) {
-        if (open_error_ == 0) {
-            open_error_ = error;
-            open_hint_ = hint_for(error, device);
-        }
-    };
     const int fd = calls_.open(device.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
-        fail(errno);
+        note_failure(errno, device);
         return;
     }
     if (calls_.ioctl(fd, PPCLAIM, nullptr) < 0) {
         const int error = errno;
         calls_.close(fd);
-        fail(error);
+        note_failure(error, device);
         return;
     }
     fds_[slot] = fd;

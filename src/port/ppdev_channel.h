@@ -22,8 +22,10 @@ PpdevCalls system_ppdev_calls();
 
 // Real parallel ports through the kernel's ppdev driver. Each selector reaches the /dev/parportN
 // whose base address the kernel reports as $3BC, $378 or $278; each device is opened and claimed
-// at construction and released and closed at destruction. The channel is open when at least one
-// such device could be opened and claimed; a selector without a device fails its accesses.
+// at construction and released and closed at destruction; a device that another driver has
+// claimed is left alone and reported busy (EBUSY), as claiming it would wait until that driver lets
+// go. The channel is open when at least one such device could be opened and claimed; a selector
+// without a device fails its accesses.
 class PpdevChannel : public PortChannel {
   public:
     PpdevChannel(PpdevCalls calls, const std::filesystem::path& proc_root,
@@ -41,6 +43,7 @@ class PpdevChannel : public PortChannel {
     bool write_in_emergency(std::uint8_t address, std::uint8_t value) noexcept override;
 
   private:
+    void note_failure(int error, const std::filesystem::path& device);
     void open_device(std::size_t slot, const std::filesystem::path& device);
     int fd_for(std::uint8_t address) const;
 

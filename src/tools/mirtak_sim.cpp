@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -23,7 +24,9 @@
 #include "core/headless_host.h"
 #include "core/startup.h"
 #include "core/termination_signals.h"
+#include "port/channel_factory.h"
 #include "port/simulated_machine.h"
+#include "tools/console_clock.h"
 #include "tools/mirtak_sim_controls.h"
 #include "tools/mirtak_sim_host.h"
 #include "tools/mirtak_sim_options.h"
@@ -225,8 +228,12 @@ int run(const SimOptions& o) {
     if (o.preview && !preview.emplace().create(*o.preview, error)) {
         return bad_command_line("cannot write the preview " + error);
     }
+    // The channel is opened before the host, as its kind decides the clock; start-up takes it.
+    std::unique_ptr<PortChannel> channel = make_channel(o.port);
+    const ConsoleClock clock = console_clock(*channel, o.real_time);
+    std::cout << clock.line << std::endl;
     HeadlessHostOptions host_options;
-    host_options.real_time = o.real_time;
+    host_options.real_time = clock.real_time;
     ConsoleHost host(host_options);
     host.set_echo(&std::cout);
     const std::int64_t started = host.now();
@@ -239,9 +246,9 @@ int run(const SimOptions& o) {
     const MachineState* state = nullptr;
     // The log counts time from the console's start, whatever the clock's own origin, and holds
     // every access from the port object's construction on.
-    auto make_port = [&host, &port_log, &state, &look_for_stop, started, choice = o.port] {
+    auto make_port = [&host, &port_log, &state, &look_for_stop, started, &channel] {
         auto port = std::make_unique<TLptPortConnection>(
-            make_channel(choice),
+            std::move(channel),
             [&host, &port_log, &state, &look_for_stop, started](const PortAccess& a) {
                 if (port_log) {
                     write_log_line(*port_log, host.now() - started, a);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "port/channel_factory.h"
@@ -35,10 +36,13 @@ class FakeSystemTree {
     fs::path proc() const { return root_.path() / "proc"; }
     fs::path dev() const { return root_.path() / "dev"; }
 
-    void add_port(const std::string& name, const std::string& base_addr) {
+    // `active`: the content of devices/active, the driver that holds the port ("none": free).
+    void add_port(const std::string& name, const std::string& base_addr,
+                  const std::string& active = "none\n") {
         const fs::path dir = fs::path("proc") / "sys" / "dev" / "parport" / name;
-        fs::create_directories(root_.path() / dir);
+        fs::create_directories(root_.path() / dir / "devices");
         root_.write(dir / "base-addr", base_addr);
+        root_.write(dir / "devices" / "active", active);
     }
 
   private:
@@ -143,8 +147,13 @@ TEST(ParportDiscovery, ReadsTheBaseAddressesTheKernelReports) {
         EXPECT_EQ(parse_base_addr(c.text), c.base) << "text \"" << c.text << "\"";
     }
 
+    for (const auto& [text, holder] : std::vector<std::pair<std::string, std::string>>{
+             {"none\n", ""}, {"ppdev0\n", "ppdev0"}, {"lp0", "lp0"}, {"", ""}}) {
+        EXPECT_EQ(parse_active_device(text), holder) << "text \"" << text << "\"";
+    }
+
     FakeSystemTree tree;
-    tree.add_port("parport1", "632\t1656\n");
+    tree.add_port("parport1", "632\t1656\n", "lp0\n");
     tree.add_port("parport0", "888\t1912\n");
     tree.add_port("parport2", "53264\t53256\n");
     tree.add_port("parportx", "956\t0\n");
@@ -152,8 +161,10 @@ TEST(ParportDiscovery, ReadsTheBaseAddressesTheKernelReports) {
     ASSERT_EQ(ports.size(), 3u);
     EXPECT_EQ(ports[0].base, 0x378);
     EXPECT_EQ(ports[0].device, tree.dev() / "parport0");
+    EXPECT_EQ(ports[0].holder, "");
     EXPECT_EQ(ports[1].base, 0x278);
     EXPECT_EQ(ports[1].device, tree.dev() / "parport1");
+    EXPECT_EQ(ports[1].holder, "lp0");
     EXPECT_EQ(ports[2].base, 0xD010);
     EXPECT_TRUE(find_parports(tree.proc() / "missing", tree.dev()).empty());
 }
@@ -253,6 +264,27 @@ TEST(PpdevChannel, AClaimThatFailsClosesTheDevice) {
     }
     EXPECT_EQ(kernel.calls,
               (std::vector<std::string>{"open parport0 rw", "PPCLAIM parport0", "close parport0"}));
+}
+
+// The kernel's PPCLAIM waits for as long as another driver holds the port, so such a port is not
+// claimed at all: it is reported busy, and a free one still opens.
+TEST(PpdevChannel, APortThatAnotherDriverHoldsIsBusyAndNeverClaimed) {
+    FakeSystemTree tree;
+    tree.add_port("parport0", "888\t0\n", "ppdev0\n");
+    FakeKernel kernel;
+    {
+        PpdevChannel channel(kernel.calls_table(), tree.proc(), tree.dev());
+        EXPECT_FALSE(channel.is_open());
+        EXPECT_EQ(channel.open_error(), EBUSY);
+        EXPECT_EQ(channel.open_hint(),
+                  "Порт " + (tree.dev() / "parport0").string() + " занят другой программой.");
+    }
+    EXPECT_TRUE(kernel.calls.empty());
+
+    tree.add_port("parport1", "632\t0\n");
+    PpdevChannel channel(kernel.calls_table(), tree.proc(), tree.dev());
+    EXPECT_TRUE(channel.is_open());
+    EXPECT_EQ(kernel.calls, (std::vector<std::string>{"open parport1 rw", "PPCLAIM parport1"}));
 }
 
 TEST(PpdevChannel, OneDeviceThatOpensIsEnough) {

@@ -153,6 +153,8 @@ TEST_F(MirtakSimTest, JogEndsWithStatusStepsAndElapsedLinesAndLogsEveryAccess) {
     const SimRun r = run(
         {"--port", "sim", "--port-log", log.string(), "--set", "TrackBar2=7", "click", "B_right"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_FALSE(r.out.empty());
+    EXPECT_EQ(r.out.front(), "clock: virtual");
     EXPECT_TRUE(r.has("port: sim"));
     EXPECT_EQ(r.from_end(3), "result: finished");
     EXPECT_EQ(r.from_end(2), "X=2.5 Y=0 Z=0 switches: none");
