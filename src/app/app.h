@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/canvas.h"
 #include "app/work_table.h"
 #include "core/forms.h"
 #include "core/host.h"
@@ -25,6 +26,8 @@ struct App {
     Forms& forms;
     Machine machine;
     WorkTable table;
+    // The preview window Form2's picture.
+    Canvas preview;
     GerberInterpreter gerber;
 };
 

@@ -176,6 +176,9 @@ struct ContinueForm {
 struct PreviewForm {
     bool visible = false;
     bool focused = false;
+    // Client size of the window; a preview recreates the picture at this size.
+    int width = 300;
+    int height = 200;
 };
 
 // The work table window Rab_stol (its picture lives with the work table drawing).
