@@ -24,11 +24,14 @@ TForm2::TForm2(PreviewForm& model, const Canvas& picture, QWidget* owner)
 TForm2::~TForm2() = default;
 
 void TForm2::show_at_first_size() {
-    // The frame is known once the window has been shown; before that the client area takes the
-    // whole size.
-    const QSize frame = frameGeometry().size() - geometry().size();
-    resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+    const auto fit = [this] {
+        const QSize frame = frameGeometry().size() - geometry().size();
+        resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
+    };
+    fit();
     show();
+    // The first showing is the one that tells how wide the frame is.
+    fit();
 }
 
 void TForm2::follow() {
