@@ -58,12 +58,13 @@ Desktop::Desktop(std::filesystem::path config_dir, PortMaker make_port)
         run_input([this] { guarded(host_, [this] { app_.table.FormClose(); }); });
     };
 
-    QObject::connect(qApp, &QApplication::focusChanged,
-                     [this](QWidget*, QWidget* now) { focus_changed(now); });
+    focus_watch_ = QObject::connect(qApp, &QApplication::focusChanged,
+                                    [this](QWidget*, QWidget* now) { focus_changed(now); });
     QObject::connect(&close_poll_, &QTimer::timeout, [this] { follow(); });
 }
 
 Desktop::~Desktop() {
+    QObject::disconnect(focus_watch_);
     if (!closed_) {
         guarded(host_, [this] { FormClose(app_.machine); });
         closed_ = true;

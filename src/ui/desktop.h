@@ -75,6 +75,7 @@ class Desktop {
     std::string applied_focus_;
     std::function<bool()> close_check_;
     QTimer close_poll_;
+    QMetaObject::Connection focus_watch_;
 };
 
 }  // namespace mirtak
