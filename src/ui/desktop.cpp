@@ -47,6 +47,12 @@ Desktop::Desktop(std::filesystem::path config_dir, PortMaker make_port)
     form1_ = std::make_unique<TForm1>(app_, dispatch);
     host_.set_dialog_parent(form1_.get());
     form1_->on_close = [this] { return main_window_closing(); };
+    form1_->on_key_down = [this](QWidget* target) {
+        auto* box = dynamic_cast<CheckBox*>(control_of(target, app_.machine.form.controls()));
+        if (box != nullptr && box->on_key_down) {
+            run_input(box->on_key_down);
+        }
+    };
     form1_->on_key = [this](char key) { run_input([this, key] { key_press(app_, key); }); };
     FormCreate(app_);
     form1_->show_channel(app_.machine.port_connection->channel().name());

@@ -95,7 +95,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !on_key) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
         return false;
     }
     auto* target = static_cast<QWidget*>(watched);
@@ -107,6 +107,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
     previewed_ = event;
     previewed_target_ = target;
+    if (on_key_down) {
+        on_key_down(target);
+    }
+    if (!on_key) {
+        return false;
+    }
     // A character key, as typed; a letter beyond ASCII is no jog key and goes on as one.
     const QString text = static_cast<QKeyEvent*>(event)->text();
     if (text.size() == 1 && text[0] != '\t') {

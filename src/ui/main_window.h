@@ -30,7 +30,9 @@ class TForm1 : public QWidget {
 
     // Asked when the window is to close; false keeps it open for now.
     std::function<bool()> on_close;
-    // Every character key the window sees, before the focused control gets it.
+    // Every key the window sees, before the focused control gets it: first as a key going down
+    // on the control it is meant for, then, for a character key, as that character.
+    std::function<void(QWidget*)> on_key_down;
     std::function<void(char)> on_key;
 
   protected:

@@ -84,5 +84,18 @@ TEST(KeyPreviewTest, DigitKeysJogOnlyOnTheManualTabOutsideTheCoordinateEdits) {
     }
 }
 
+// A key going down on "холстые перем." redraws the DXF preview, as its click does.
+TEST(KeyPreviewTest, AKeyOnTheTravelMovesBoxRedrawsTheDxfPreview) {
+    UiFixture f;
+    f.show_page(PAGE_PROGRAM);
+    f.form().name_files.set_text(std::string(MIRTAK_EXAMPLES) + "/drawing.dxf");
+    QWidget* box = f.widget("CB_holost");
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_TRUE(f.desktop->app().forms.Form2.visible);
+    EXPECT_TRUE(f.desktop->form2().isVisible());
+    EXPECT_FALSE(f.form().CB_holost.checked()) << "a key that is no click leaves the box";
+}
+
 }  // namespace
 }  // namespace mirtak

@@ -79,6 +79,21 @@ int main(int argc, char** argv) {
     });
     desktop.form1().findChild<QPushButton*>("b_stop2")->click();
 
+    // The wide window of the table question, asked by the display's refresh ("ДА" above stopped
+    // the watch).
+    form.CheckBox19.set_checked(true);
+    desktop.machine().state.pos_x = 151;
+    QTimer::singleShot(600, [&] {
+        ok = shoot(desktop.form1(), out / "f_stop_wide.png") && ok;
+        desktop.f_stop().findChild<QPushButton*>("Button1")->click();
+    });
+    QElapsedTimer asked;
+    asked.start();
+    while (asked.elapsed() < 1500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    desktop.machine().state.pos_x = 0;
+
     form.CheckBox9.operator_click();
     ok = shoot(desktop.rab_stol(), out / "work_table.png") && ok;
     desktop.app().forms.Form2.visible = true;
