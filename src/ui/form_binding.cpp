@@ -4,6 +4,7 @@
 #include <QAbstractSlider>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -174,6 +175,11 @@ void bind_grid(StringGrid& c, QTableWidget& w) {
     w.setColumnCount(c.columns());
     w.setRowCount(c.rows());
     w.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Plain cells from the first row and column on, as the grid draws them: no header bars.
+    w.horizontalHeader()->hide();
+    w.verticalHeader()->hide();
+    w.verticalHeader()->setDefaultSectionSize(18);
+    w.horizontalHeader()->setDefaultSectionSize(44);
     c.on_update = [&c, p = QPointer<QTableWidget>(&w)] {
         if (!p) {
             return;

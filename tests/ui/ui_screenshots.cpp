@@ -70,6 +70,11 @@ int main(int argc, char** argv) {
         ok = shoot(desktop.form1(), out / names[page]) && ok;
     }
 
+    pages->setCurrentIndex(1);
+    form.PageControl2.set_active_page(PAGE_GERBER);
+    ok = shoot(desktop.form1(), out / "tab_program_gerber.png") && ok;
+    form.PageControl2.set_active_page(PAGE_DXF);
+
     // The continue window, asked by the STOP over the tabs away from the manual tab: taken while
     // the question waits, then answered.
     pages->setCurrentIndex(1);
