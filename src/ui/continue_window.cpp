@@ -19,7 +19,6 @@ TF_stop::TF_stop(ContinueForm& model, QWidget* owner, const Dispatch& dispatch)
       owner_(owner),
       ui_(std::make_unique<Ui::TF_stop>()) {
     ui_->setupUi(this);
-    bind_control(model_.Label1, *ui_->Label1, dispatch);
     bind_control(model_.L_stop, *ui_->L_stop, dispatch);
     // The question keeps the width of its window, centred, whatever its length.
     model_.Label1.on_update = [this] {

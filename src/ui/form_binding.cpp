@@ -246,18 +246,12 @@ void bind_control(Control& control, QWidget& widget, const Dispatch& dispatch) {
     }
 }
 
-std::vector<std::string> bind_controls(QWidget& root, const std::vector<Control*>& controls,
-                                       const Dispatch& dispatch) {
-    std::vector<std::string> missing;
+void bind_controls(QWidget& root, const std::vector<Control*>& controls, const Dispatch& dispatch) {
     for (Control* c : controls) {
-        QWidget* w = root.findChild<QWidget*>(qs(c->name()));
-        if (w == nullptr) {
-            missing.push_back(c->name());
-            continue;
+        if (QWidget* w = root.findChild<QWidget*>(qs(c->name()))) {
+            bind_control(*c, *w, dispatch);
         }
-        bind_control(*c, *w, dispatch);
     }
-    return missing;
 }
 
 Control* control_of(QWidget* widget, const std::vector<Control*>& controls) {

@@ -18,10 +18,8 @@ using Dispatch = std::function<void(const std::function<void()>&)>;
 // QAbstractSlider, QSpinBox, QProgressBar, QTabWidget, QTableWidget.
 void bind_control(Control& control, QWidget& widget, const Dispatch& dispatch);
 
-// Binds each control that has a widget of its form name under `root`; returns the names that
-// have none.
-std::vector<std::string> bind_controls(QWidget& root, const std::vector<Control*>& controls,
-                                       const Dispatch& dispatch);
+// Binds each control that has a widget of its form name under `root`.
+void bind_controls(QWidget& root, const std::vector<Control*>& controls, const Dispatch& dispatch);
 
 // The model control a widget shows: the nearest widget, from `widget` up, named as one of the
 // controls; nullptr when none is.

@@ -18,14 +18,6 @@ void StatusPanels::set_text(int panel, const std::string& text) {
     update();
 }
 
-int StatusPanels::panel_left(int panel) const {
-    int x = 0;
-    for (int i = 0; i < panel; ++i) {
-        x += widths_.at(static_cast<std::size_t>(i));
-    }
-    return x;
-}
-
 void StatusPanels::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());

@@ -20,8 +20,6 @@ class StatusPanels : public QWidget {
     void set_panels(std::vector<int> widths, int owner_drawn);
     void set_painter(std::function<Painted(int panel)> paint) { paint_ = std::move(paint); }
     void set_text(int panel, const std::string& text);
-    // The x of the panel's left edge inside the bar.
-    int panel_left(int panel) const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -123,6 +123,20 @@ TEST(MainWindowTest, EachTabShowsItsControlsInPlace) {
         << "the speed stays clear of its unit";
 }
 
+// Every control of the form model has its widget of the same name (the file dialog and the
+// timers are no widgets).
+TEST(MainWindowTest, EveryControlOfTheModelHasItsWidget) {
+    UiFixture f;
+    for (const Control* c : f.form().controls()) {
+        if (dynamic_cast<const FileDialog*>(c) == nullptr &&
+            dynamic_cast<const Timer*>(c) == nullptr) {
+            EXPECT_NE(f.desktop->form1().findChild<QWidget*>(QString::fromStdString(c->name())),
+                      nullptr)
+                << c->name();
+        }
+    }
+}
+
 // Whatever changes a control, from code or by the operator, the widget and the model agree and
 // the control's handler has run.
 TEST(FormSeamTest, WidgetsAndModelFollowEachOther) {
