@@ -172,6 +172,12 @@ TEST(FormSeamTest, WidgetsAndModelFollowEachOther) {
     EXPECT_EQ(f.form().d_mark.text(), "12");
     EXPECT_EQ(d_mark->displayText(), "1,2");
 
+    // The automatic spindle takes the hand switch away: enabled state follows the model.
+    f.click("CheckBox11");
+    EXPECT_FALSE(f.widget("CheckBox10")->isEnabled());
+    f.click("CheckBox11");
+    EXPECT_TRUE(f.widget("CheckBox10")->isEnabled());
+
     // Choosing a kind of program shows its button.
     auto* programs = f.widget<QComboBox>("Programs");
     programs->setCurrentIndex(1);
