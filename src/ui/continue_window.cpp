@@ -37,6 +37,10 @@ TF_stop::~TF_stop() = default;
 void TF_stop::follow() {
     if (width() != model_.width) {
         setFixedSize(model_.width, kHeight);
+        // A question asked inside another one keeps the window over its owner's centre.
+        if (isVisible()) {
+            centre(*this, owner_);
+        }
     }
     if (model_.visible && !isVisible()) {
         centre(*this, owner_);
