@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QStyleFactory>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int EXIT_BAD_COMMAND_LINE = 2;
 constexpr int EXIT_NO_DISPLAY = 3;
+constexpr int kLogFlushMs = 250;
 
 std::filesystem::path executable_folder() {
     std::error_code ec;
@@ -89,6 +91,13 @@ int main(int argc, char** argv) {
     }
     if (o.dxf) {
         desktop.machine().form.name_files.set_text(*o.dxf);
+    }
+    // The log is written out a few times a second, also while a job runs, so a program that is
+    // killed leaves all but its last moments on disk.
+    QTimer log_flush;
+    if (port_log.is_open()) {
+        QObject::connect(&log_flush, &QTimer::timeout, [&port_log] { port_log.flush(); });
+        log_flush.start(kLogFlushMs);
     }
     return QApplication::exec();
 }
