@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -205,6 +207,9 @@ TEST(SecondaryWindowsTest, WorkTableAndPreviewWindowsShowAndHideAsTheModelSays) 
     // Created visible; the first refresh of the display hides it, "Виртуальный стол" being off.
     EXPECT_TRUE(table.isVisible());
     EXPECT_EQ(table.size(), QSize(594, 613));
+    auto* scroll = table.findChild<QScrollArea*>("ScrollBox1");
+    EXPECT_EQ(scroll->widget()->size(), QSize(2000, 2000));
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 523) << "scrolled down at start";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !table.isVisible(); }, 2000));
 
     f.show_page(PAGE_SETTINGS);
