@@ -41,6 +41,7 @@ void wire_job_handlers(App& app) {
     f.Button10.on_click = on_app(app, Button10Click);
     f.CheckBox14.on_click = on_app(app, Button10Click);
     f.CB_holost.on_click = on_app(app, dxf_preview);
+    f.CB_holost.on_key_down = on_app(app, dxf_preview);
 }
 
 }  // namespace mirtak

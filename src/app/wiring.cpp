@@ -64,13 +64,16 @@ void wire_controls(App& app) {
     wire_job_handlers(app);
 }
 
-void key_press(App& app, char key) {
-    // A key goes down before it is typed: "холстые перем." redraws the DXF preview at any key
-    // pressed while it has the focus, then the main window sees the key.
-    if (app.machine.form.focused == app.machine.form.CB_holost.name()) {
-        guarded(app.machine, [&app] { dxf_preview(app); });
-    }
+void key_typed(App& app, char key) {
     guarded(app.machine, [&app, key] { FormKeyPress(app.machine, key); });
+}
+
+void key_press(App& app, char key) {
+    auto* box = dynamic_cast<CheckBox*>(app.machine.form.find(app.machine.form.focused));
+    if (box != nullptr && box->on_key_down) {
+        box->on_key_down();
+    }
+    key_typed(app, key);
 }
 
 }  // namespace mirtak

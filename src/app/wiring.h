@@ -8,8 +8,11 @@ namespace mirtak {
 // controls included (wire_job_handlers).
 void wire_controls(App& app);
 
-// A key press: the key-down of the focused "холстые перем." box, if it has the focus, then the
-// main window's key preview; each behind the handler guard.
+// A key typed as the main window's key preview sees it (FormKeyPress), behind the handler guard.
+void key_typed(App& app, char key);
+
+// A key press from the console: the key goes down on the focused control first (the key-down
+// handler of "холстые перем." redraws the DXF preview), then it is typed.
 void key_press(App& app, char key);
 
 }  // namespace mirtak

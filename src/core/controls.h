@@ -111,6 +111,9 @@ class CheckBox : public Control {
         }
     }
     std::function<void()> on_click;
+    // A key pressed while the box has the focus; the window runs it before the key's character
+    // is handled.
+    std::function<void()> on_key_down;
     // The operator's click toggles the box and runs its handler; refused when hidden or disabled.
     bool operator_click() {
         if (!usable()) {

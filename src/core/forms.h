@@ -187,7 +187,8 @@ struct WorkTableForm {
     TrackBar TrackBar1{"TrackBar1", 20, 100, 50};
     Label Label2{"Label2", "50% "};
     Button Button2{"Button2", "очистить"};
-    int scroll_range = 1000;
+    // The scroll box's extent: the image's own 2000 pixels until the zoom slider first sets it.
+    int scroll_range = 2000;
 };
 
 // The four windows, created at start-up in this order.

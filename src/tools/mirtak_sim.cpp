@@ -25,6 +25,7 @@
 #include "core/startup.h"
 #include "core/termination_signals.h"
 #include "port/channel_factory.h"
+#include "port/port_log.h"
 #include "port/simulated_machine.h"
 #include "tools/console_clock.h"
 #include "tools/mirtak_sim_controls.h"
@@ -66,14 +67,6 @@ std::filesystem::path executable_folder() {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::current_path() : exe.parent_path();
-}
-
-void write_log_line(OutputFile& log, std::int64_t ns, const PortAccess& a) {
-    char line[64];
-    const int n =
-        std::snprintf(line, sizeof line, "%lld %c %02X %02X\n", static_cast<long long>(ns),
-                      a.write ? 'W' : 'R', a.address, a.value);
-    log.write(std::string_view(line, static_cast<std::size_t>(n)));
 }
 
 // Queues the answers and schedules the other actions: an action right after `wait MS` is due MS
@@ -251,7 +244,7 @@ int run(const SimOptions& o) {
             std::move(channel),
             [&host, &port_log, &state, &look_for_stop, started](const PortAccess& a) {
                 if (port_log) {
-                    write_log_line(*port_log, host.now() - started, a);
+                    port_log->write(port_log_line(host.now() - started, a));
                 }
                 host.charge_port_access();
                 if (state != nullptr) {

@@ -8,7 +8,7 @@ repo=$1
 # shellcheck source=script_test_support.sh
 source "$(dirname "$0")/script_test_support.sh"
 
-mkdir -p "$work/scripts" "$work/build/src/tools"
+mkdir -p "$work/scripts" "$work/build/src/tools" "$work/build/src/ui"
 cp "$repo/scripts/run" "$work/scripts/run"
 for step in install-deps build; do
     printf '#!/bin/sh\necho "%s $*" >>"%s/calls"\n' "$step" "$work" >"$work/scripts/$step"
@@ -17,20 +17,26 @@ cat >"$work/build/src/tools/mirtak-sim" <<'STUB'
 #!/bin/sh
 for a in "$@"; do echo "$a"; done
 STUB
-chmod +x "$work/scripts/"* "$work/build/src/tools/mirtak-sim"
+cp "$work/build/src/tools/mirtak-sim" "$work/build/src/ui/mirtak-cnc"
+chmod +x "$work/scripts/"* "$work/build/src/tools/mirtak-sim" "$work/build/src/ui/mirtak-cnc"
 
 # The value of the last --port among the console's arguments.
 last_port() {
     awk 'previous == "--port" { port = $0 } { previous = $0 } END { print port }'
 }
 
-port=$("$work/scripts/run" | last_port)
-[ "$port" = sim ] || fail "the demo runs on --port $port"
-[ "$(cat "$work/calls")" = "$(printf 'install-deps \nbuild ')" ] ||
-    fail "set-up steps: $(cat "$work/calls")"
+# Without a display the console plots the example; with one the window opens. Both run on the
+# simulated machine unless a real port is asked for.
+for display in "" :0; do
+    : >"$work/calls"
+    port=$(DISPLAY=$display WAYLAND_DISPLAY= "$work/scripts/run" | last_port)
+    [ "$port" = sim ] || fail "display '$display': the demo runs on --port $port"
+    [ "$(cat "$work/calls")" = "$(printf 'install-deps \nbuild ')" ] ||
+        fail "set-up steps: $(cat "$work/calls")"
 
-port=$("$work/scripts/run" --port auto | last_port)
-[ "$port" = auto ] || fail "asked for --port auto, runs on --port $port"
+    port=$(DISPLAY=$display WAYLAND_DISPLAY= "$work/scripts/run" --port auto | last_port)
+    [ "$port" = auto ] || fail "display '$display': asked for --port auto, runs on --port $port"
+done
 
 [ "$failures" -eq 0 ] && echo "scripts/run: as expected"
 exit "$failures"

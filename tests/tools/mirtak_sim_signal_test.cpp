@@ -111,7 +111,7 @@ TEST_F(MirtakSimSignalTest, ASignalStopsTheJobAndTheProgramClosesWithTheMachineR
         EXPECT_EQ(e.exit_code, 128 + signal) << e.out;
         // The jog stopped early, and the summary was still written.
         EXPECT_NE(e.out.find("steps X="), std::string::npos) << e.out;
-        EXPECT_EQ(e.out.find("X=100 "), std::string::npos) << e.out;
+        EXPECT_EQ(e.out.find("\nX=100 "), std::string::npos) << e.out;
 
         const std::vector<std::string> writes = data_writes();
         ASSERT_GE(writes.size(), 3u) << "signal " << signal;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "port/channel_factory.h"
+
+namespace mirtak {
+
+// The command line of mirtak-cnc.
+struct CncOptions {
+    PortChoice port = PortChoice::Auto;
+    std::optional<std::string> dir;       // the folder of cfg.ini and rez.ini
+    std::optional<std::string> port_log;  // every port access, as the console writes it
+    std::optional<std::string> dxf;       // put into name_files after start-up
+    bool help = false;
+};
+
+struct ParsedCncOptions {
+    CncOptions options;
+    std::string error;
+};
+ParsedCncOptions parse_cnc_options(const std::vector<std::string>& args);
+
+extern const char* const CNC_USAGE;
+
+}  // namespace mirtak

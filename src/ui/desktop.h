@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/app.h"
+#include "ui/qt_host.h"
+
+class QWidget;
+
+namespace mirtak {
+
+class TForm1;
+class TF_stop;
+class TForm2;
+class TRab_stol;
+
+// Builds the port object at start-up, with the host whose clock it may need.
+using PortMaker = std::function<std::unique_ptr<TLptPortConnection>(QtHost&)>;
+
+// The desktop program: the Qt host, the form model with its handlers, and the four windows,
+// created in their order (Form1, whose creation runs FormCreate, then F_stop, Form2, Rab_stol).
+// Every way the main window closes runs FormClose; a close asked for while a handler runs stops
+// the machine first and closes the window as soon as the handler has returned.
+class Desktop {
+  public:
+    Desktop(std::filesystem::path config_dir, PortMaker make_port);
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    // Shows the main window centred on the desktop; false when start-up asked the program to end.
+    bool start();
+
+    // The program is to end: a running motion stops (an open continue question is answered
+    // "НЕТ") and the main window closes through FormClose once no handler runs any more.
+    void request_close();
+    // Asked after every pump and every 100 ms when idle; true asks for the close above. The
+    // termination signals hang here.
+    void set_close_check(std::function<bool()> check);
+    bool closed() const { return closed_; }
+
+    QtHost& host() { return host_; }
+    App& app() { return app_; }
+    Machine& machine() { return app_.machine; }
+    TForm1& form1() { return *form1_; }
+    TF_stop& f_stop() { return *f_stop_; }
+    TForm2& form2() { return *form2_; }
+    TRab_stol& rab_stol() { return *rab_stol_; }
+
+  private:
+    void run_input(const std::function<void()>& input);
+    // The windows follow the parts of the model that are plain fields: which windows are shown,
+    // the continue window's width, the focus, the pictures.
+    void follow();
+    void stop_running();
+    bool main_window_closing();
+    void focus_changed(QWidget* now);
+
+    QtHost host_;
+    Forms forms_;
+    App app_;
+    std::unique_ptr<TForm1> form1_;
+    std::unique_ptr<TF_stop> f_stop_;
+    std::unique_ptr<TForm2> form2_;
+    std::unique_ptr<TRab_stol> rab_stol_;
+
+    int handlers_running_ = 0;
+    bool close_pending_ = false;
+    bool closed_ = false;
+    bool started_ = false;
+    std::string applied_focus_;
+    std::function<bool()> close_check_;
+    QTimer close_poll_;
+    QMetaObject::Connection focus_watch_;
+};
+
+}  // namespace mirtak

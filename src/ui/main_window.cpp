@@ -1,0 +1,125 @@
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+#include "app/status_texts.h"
+#include "ui/pictures.h"
+#include "ui/status_panels.h"
+#include "ui/window_look.h"
+#include "ui_TForm1.h"
+
+namespace mirtak {
+
+namespace {
+
+constexpr int kWidth = 402;
+constexpr int kHeight = 451;
+// The status bar: eight panels, the first seven drawn by the window.
+const std::vector<int> kPanelWidths{80, 80, 80, 30, 30, 30, 40, 30};
+constexpr int kOwnerDrawnPanels = 7;
+const QColor kGreen(0, 128, 0);
+const QColor kRed(255, 0, 0);
+
+}  // namespace
+
+TForm1::TForm1(App& app, const Dispatch& dispatch)
+    : app_(app), ui_(std::make_unique<Ui::TForm1>()) {
+    ui_->setupUi(this);
+    setFixedSize(kWidth, kHeight);
+    set_pictures();
+    fit_captions(*this);
+    bind_controls(*this, app.machine.form.controls(), dispatch);
+    bind_status_bar();
+    ui_->b_stop2->raise();
+    qApp->installEventFilter(this);
+}
+
+TForm1::~TForm1() {
+    qApp->removeEventFilter(this);
+}
+
+void TForm1::show_channel(const std::string& channel) {
+    setWindowTitle(QStringLiteral("Mirtak-cnc-7.3 — порт: ") + QString::fromStdString(channel));
+}
+
+void TForm1::set_pictures() {
+    const QSize arrow(22, 22);
+    for (auto [button, direction] : {std::pair{ui_->B_up, Arrow::Up},
+                                     {ui_->B_down, Arrow::Down},
+                                     {ui_->B_left, Arrow::Left},
+                                     {ui_->B_right, Arrow::Right},
+                                     {ui_->B_z_up, Arrow::Up},
+                                     {ui_->B_z_down, Arrow::Down}}) {
+        button->setIcon(arrow_icon(direction));
+        button->setIconSize(arrow);
+    }
+    ui_->change_name->setIcon(folder_icon());
+    ui_->BitBtn2->setIcon(folder_icon());
+    ui_->SpeedButton1->setIcon(load_icon());
+    ui_->SpeedButton1->setToolTip(QStringLiteral("загрузить режимы"));
+    ui_->SpeedButton2->setIcon(save_icon());
+    ui_->SpeedButton2->setToolTip(QStringLiteral("сохранить режимы"));
+    ui_->Image2->setPixmap(about_picture(ui_->Image2->width(), ui_->Image2->height()));
+    ui_->SpinEdit1->findChild<QLineEdit*>()->setReadOnly(true);
+}
+
+void TForm1::bind_status_bar() {
+    StatusPanels& bar = *ui_->StatusBar1;
+    StatusBar& model = app_.machine.form.StatusBar1;
+    bar.set_panels(kPanelWidths, kOwnerDrawnPanels);
+    // The owner-drawn panels show the machine as it is at painting time, not their texts.
+    bar.set_painter([this](int panel) {
+        return StatusPanels::Painted{panel_paint_text(app_.machine, panel),
+                                     panel < 3 ? kGreen : kRed};
+    });
+    QFont face = font();
+    face.setFamilies({"Tahoma", "Liberation Sans", "DejaVu Sans"});
+    model.on_update = [&model, &bar, face]() mutable {
+        face.setPointSize(model.font_size());
+        bar.setFont(face);
+        for (int i = 0; i < static_cast<int>(kPanelWidths.size()); ++i) {
+            bar.set_text(i, model.panel(i));
+        }
+    };
+    model.on_update();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (on_close && !on_close()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
+        return false;
+    }
+    auto* target = static_cast<QWidget*>(watched);
+    if (target->window() != this) {
+        return false;
+    }
+    if (event == previewed_ && previewed_target_ && target->isAncestorOf(previewed_target_)) {
+        return false;
+    }
+    previewed_ = event;
+    previewed_target_ = target;
+    if (on_key_down) {
+        on_key_down(target);
+    }
+    if (!on_key) {
+        return false;
+    }
+    // A character key, as typed; a letter beyond ASCII is no jog key and goes on as one.
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    if (text.size() == 1 && text[0] != '\t') {
+        const char16_t c = text[0].unicode();
+        on_key(c < 128 ? static_cast<char>(c) : '?');
+    }
+    return false;
+}
+
+}  // namespace mirtak

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "app/app.h"
+#include "ui/form_binding.h"
+
+namespace Ui {
+class TForm1;
+}
+
+namespace mirtak {
+
+class StatusPanels;
+
+// The main window Form1: the four tabs, the status bar and the STOP over the tabs, laid out by
+// TForm1.ui, every control of the form model bound to its widget.
+class TForm1 : public QWidget {
+  public:
+    TForm1(App& app, const Dispatch& dispatch);
+    ~TForm1() override;
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // The caption, followed by the port channel the machine is driven through.
+    void show_channel(const std::string& channel);
+
+    // Asked when the window is to close; false keeps it open for now.
+    std::function<bool()> on_close;
+    // Every key the window sees, before the focused control gets it: first as a key going down
+    // on the control it is meant for, then, for a character key, as that character.
+    std::function<void(QWidget*)> on_key_down;
+    std::function<void(char)> on_key;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void set_pictures();
+    void bind_status_bar();
+
+    App& app_;
+    std::unique_ptr<Ui::TForm1> ui_;
+    // The key event last previewed and the widget it went to: Qt hands an unused key on to the
+    // parents, and the window previews each key once.
+    const QEvent* previewed_ = nullptr;
+    QPointer<QWidget> previewed_target_;
+};
+
+}  // namespace mirtak

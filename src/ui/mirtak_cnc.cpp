@@ -1,0 +1,108 @@
+// mirtak-cnc: the desktop program, the main window on the machine.
+
+#include <QApplication>
+#include <QStyleFactory>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/termination_signals.h"
+#include "port/port_log.h"
+#include "port/simulated_machine.h"
+#include "ui/cnc_options.h"
+#include "ui/desktop.h"
+
+namespace {
+
+constexpr int EXIT_BAD_COMMAND_LINE = 2;
+constexpr int EXIT_NO_DISPLAY = 3;
+constexpr int kLogFlushMs = 250;
+
+std::filesystem::path executable_folder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
+// Without a platform chosen, Qt needs an X or Wayland display; say so instead of aborting.
+bool display_available() {
+    return std::getenv("QT_QPA_PLATFORM") != nullptr || std::getenv("DISPLAY") != nullptr ||
+           std::getenv("WAYLAND_DISPLAY") != nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace mirtak;
+    install_termination_handlers();
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const ParsedCncOptions parsed = parse_cnc_options(args);
+    if (!parsed.error.empty()) {
+        std::cerr << "mirtak-cnc: " << parsed.error << "\n" << CNC_USAGE;
+        return EXIT_BAD_COMMAND_LINE;
+    }
+    const CncOptions& o = parsed.options;
+    if (o.help) {
+        std::cout << CNC_USAGE;
+        return 0;
+    }
+    if (!display_available()) {
+        std::cerr << "mirtak-cnc: no display to open the window on (DISPLAY is not set)\n";
+        return EXIT_NO_DISPLAY;
+    }
+    std::ofstream port_log;
+    if (o.port_log) {
+        port_log.open(*o.port_log);
+        if (!port_log) {
+            std::cerr << "mirtak-cnc: cannot write the port log " << *o.port_log << "\n";
+            return EXIT_BAD_COMMAND_LINE;
+        }
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    std::int64_t started = 0;
+    const PortMaker make_port = [&](QtHost& host) {
+        // The log hears every access from the port object's construction on, its detection too.
+        std::function<void(const PortAccess&)> listener;
+        if (port_log.is_open()) {
+            listener = [&host, &port_log, &started](const PortAccess& a) {
+                port_log << port_log_line(host.now() - started, a);
+            };
+        }
+        auto port = std::make_unique<TLptPortConnection>(make_channel(o.port), std::move(listener));
+        if (SimulatedMachine* sim = port->simulated_machine()) {
+            sim->set_clock([&host] { return host.now(); });
+        }
+        return port;
+    };
+    Desktop desktop(o.dir ? std::filesystem::path(*o.dir) : executable_folder(), [&](QtHost& host) {
+        started = host.now();
+        return make_port(host);
+    });
+    // A termination signal closes the window as the operator would, FormClose releasing the motors.
+    desktop.set_close_check(termination_requested);
+    if (!desktop.start()) {
+        return 1;
+    }
+    if (o.dxf) {
+        desktop.machine().form.name_files.set_text(*o.dxf);
+    }
+    // The log is written out a few times a second, also while a job runs, so a program that is
+    // killed leaves all but its last moments on disk.
+    QTimer log_flush;
+    if (port_log.is_open()) {
+        QObject::connect(&log_flush, &QTimer::timeout, [&port_log] { port_log.flush(); });
+        log_flush.start(kLogFlushMs);
+    }
+    const int code = QApplication::exec();
+    // A run that a signal ended exits as the shells report a process ended by that signal.
+    return termination_signal() != 0 ? 128 + termination_signal() : code;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace mirtak {
+
+// The window's pictures, drawn for this program: the jog arrows, the file choice, loading and
+// saving the job modes, and the about picture.
+enum class Arrow { Up, Down, Left, Right };
+QIcon arrow_icon(Arrow direction);
+QIcon folder_icon();
+QIcon load_icon();
+QIcon save_icon();
+QPixmap about_picture(int width, int height);
+
+}  // namespace mirtak

@@ -1,0 +1,139 @@
+#include "ui/qt_host.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStringList>
+#include <QTimer>
+#include <chrono>
+
+#include "core/controls.h"
+#include "core/forms.h"
+#include "core/message.h"
+
+namespace mirtak {
+
+namespace {
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+struct QtHost::TimerSlot {
+    Timer* timer = nullptr;
+    QTimer qt;
+    bool running = false;
+};
+
+QtHost::QtHost() = default;
+QtHost::~QtHost() = default;
+
+std::int64_t QtHost::frequency() {
+    return 1'000'000'000;
+}
+
+std::int64_t QtHost::now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void QtHost::pump() {
+    const bool waiting_for_answer =
+        question_ != nullptr && question_->visible && pump_depth_ == question_depth_;
+    ++pump_depth_;
+    QCoreApplication::processEvents(waiting_for_answer ? QEventLoop::WaitForMoreEvents
+                                                       : QEventLoop::AllEvents);
+    --pump_depth_;
+    if (after_pump_) {
+        after_pump_();
+    }
+}
+
+void QtHost::dispatch(const std::function<void()>& input) {
+    if (dispatch_) {
+        dispatch_(input);
+    } else {
+        input();
+    }
+}
+
+void QtHost::attach_timer(Timer& timer) {
+    std::erase_if(timers_, [&timer](const auto& slot) { return slot->timer == &timer; });
+    auto slot = std::make_unique<TimerSlot>();
+    TimerSlot* s = slot.get();
+    s->timer = &timer;
+    QObject::connect(&s->qt, &QTimer::timeout, [this, s] {
+        // A tick that comes while its own handler still runs (inside that handler's pumps) is
+        // dropped, as a timer message is not delivered again while its handler is busy.
+        if (s->running || !s->timer->enabled() || !s->timer->on_timer) {
+            return;
+        }
+        s->running = true;
+        dispatch([s] { s->timer->on_timer(); });
+        s->running = false;
+    });
+    const auto restart = [s] {
+        if (s->timer->enabled()) {
+            s->qt.start(std::max(s->timer->interval(), 1));
+        } else {
+            s->qt.stop();
+        }
+    };
+    timer.on_restart = restart;
+    restart();
+    timers_.push_back(std::move(slot));
+}
+
+void QtHost::message_box(std::string_view text, std::string_view caption) {
+    QMessageBox::information(dialog_parent_, qs(caption), qs(text));
+}
+
+void QtHost::error_box(std::string_view text) {
+    QMessageBox::critical(dialog_parent_, qs(kApplicationTitle), qs(text));
+}
+
+void QtHost::show_continue(ContinueForm& dialog) {
+    question_ = &dialog;
+    question_depth_ = pump_depth_;
+    if (continue_shown_) {
+        continue_shown_(dialog);
+    }
+}
+
+void QtHost::beep() {
+    QApplication::beep();
+}
+
+bool QtHost::open_file(FileDialog& dialog) {
+    const QString start = dialog.file_name.empty()
+                              ? QString()
+                              : QFileInfo(QString::fromStdString(dialog.file_name)).absolutePath();
+    const QString chosen = QFileDialog::getOpenFileName(dialog_parent_, QString(), start,
+                                                        qt_file_filter(dialog.filter), nullptr,
+                                                        QFileDialog::DontUseNativeDialog);
+    if (chosen.isEmpty()) {
+        return false;
+    }
+    dialog.file_name = chosen.toStdString();
+    return true;
+}
+
+void QtHost::terminate() {
+    terminated_ = true;
+    QCoreApplication::exit(1);
+}
+
+QString qt_file_filter(const std::string& filter) {
+    const QStringList parts = QString::fromStdString(filter).split('|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        filters << parts[i].trimmed() + " (" + parts[i + 1].trimmed() + ")";
+    }
+    return filters.join(";;");
+}
+
+}  // namespace mirtak

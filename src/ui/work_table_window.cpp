@@ -1,0 +1,66 @@
+#include "ui/work_table_window.h"
+
+#include <QCloseEvent>
+#include <QScrollBar>
+
+#include "ui/window_look.h"
+#include "ui_TRab_stol.h"
+
+namespace mirtak {
+
+namespace {
+
+constexpr int kWidth = 594;
+constexpr int kHeight = 613;
+constexpr int kToolBarHeight = 29;
+constexpr int kStartScrollDown = 523;
+
+}  // namespace
+
+TRab_stol::TRab_stol(WorkTableForm& model, const WorkTable& table, QWidget* owner,
+                     const Dispatch& dispatch)
+    : QWidget(owner, Qt::Window), model_(model), ui_(std::make_unique<Ui::TRab_stol>()) {
+    ui_->setupUi(this);
+    fit_captions(*this);
+    ui_->Image1->set_picture(&table.image().picture());
+    bind_control(model_.TrackBar1, *ui_->TrackBar1, dispatch);
+    bind_control(model_.Label2, *ui_->Label2, dispatch);
+    bind_control(model_.Button2, *ui_->Button2, dispatch);
+    ui_->Image1->resize(model_.scroll_range, model_.scroll_range);
+    resize(kWidth, kHeight);
+}
+
+TRab_stol::~TRab_stol() = default;
+
+void TRab_stol::follow() {
+    if (ui_->Image1->width() != model_.scroll_range) {
+        ui_->Image1->resize(model_.scroll_range, model_.scroll_range);
+    }
+    if (model_.visible && !isVisible()) {
+        show();
+        // The scroll bars know their ranges once the window has been laid out by showing it.
+        if (!shown_before_) {
+            centre(*this);
+            ui_->ScrollBox1->verticalScrollBar()->setValue(kStartScrollDown);
+            shown_before_ = true;
+        }
+    } else if (!model_.visible && isVisible()) {
+        hide();
+    }
+    ui_->Image1->follow();
+}
+
+void TRab_stol::resizeEvent(QResizeEvent* /*event*/) {
+    ui_->ToolBar1->setGeometry(0, 0, width(), kToolBarHeight);
+    ui_->ScrollBox1->setGeometry(0, kToolBarHeight, width(), height() - kToolBarHeight);
+}
+
+void TRab_stol::closeEvent(QCloseEvent* event) {
+    if (on_close) {
+        on_close();
+    }
+    model_.visible = false;
+    event->accept();
+}
+
+}  // namespace mirtak

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "app/work_table.h"
+#include "core/forms.h"
+#include "ui/form_binding.h"
+
+namespace Ui {
+class TRab_stol;
+}
+
+namespace mirtak {
+
+// The work table window Rab_stol: the zoom tool bar and the scroll box with the table's image.
+class TRab_stol : public QWidget {
+  public:
+    TRab_stol(WorkTableForm& model, const WorkTable& table, QWidget* owner,
+              const Dispatch& dispatch);
+    ~TRab_stol() override;
+    TRab_stol(const TRab_stol&) = delete;
+    TRab_stol& operator=(const TRab_stol&) = delete;
+
+    // Visibility and scroll range as the model says; the image repainted when it has changed.
+    void follow();
+
+    // The window's closing, run as the handler of its close.
+    std::function<void()> on_close;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    WorkTableForm& model_;
+    std::unique_ptr<Ui::TRab_stol> ui_;
+    bool shown_before_ = false;
+};
+
+}  // namespace mirtak

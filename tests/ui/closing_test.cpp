@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QSlider>
+
+#include "ui_fixture.h"
+
+namespace mirtak {
+namespace {
+
+enum class Ending { CloseCheck, WindowClosed, QuestionOpen };
+
+// However the program is told to end while a long jog runs (the termination signals' check, the
+// window's close button, the window closed while the continue question waits), the jog stops at
+// its next step, the window closes through FormClose, and the port's last bytes release the
+// motors.
+TEST(ClosingTest, EndingDuringAJogStopsItAndReleasesTheMotors) {
+    for (const Ending ending : {Ending::CloseCheck, Ending::WindowClosed, Ending::QuestionOpen}) {
+        UiFixture f;
+        f.form().off_dv_ru.set_checked(false);  // so only FormClose releases the motors
+        f.widget<QSlider>("TrackBar1")->setValue(100);
+        f.widget<QSlider>("TrackBar2")->setValue(12);
+        bool end_now = false;
+        f.desktop->set_close_check([&] { return end_now; });
+        std::int64_t steps_at_end = -1;
+        when([&] { return f.sim->axis(AXIS_X).position >= 100; },
+             [&] {
+                 steps_at_end = f.sim->axis(AXIS_X).position;
+                 switch (ending) {
+                     case Ending::CloseCheck:
+                         end_now = true;
+                         break;
+                     case Ending::WindowClosed:
+                         f.desktop->form1().close();
+                         break;
+                     case Ending::QuestionOpen:
+                         // The STOP over the tabs asks; the window is closed instead of answering.
+                         when([&] { return f.desktop->f_stop().isVisible(); },
+                              [&] { f.desktop->form1().close(); });
+                         f.show_page(PAGE_PROGRAM);
+                         f.click("b_stop2");
+                         break;
+                 }
+             });
+        f.click("B_right");
+
+        const int e = static_cast<int>(ending);
+        ASSERT_GE(steps_at_end, 100) << e;
+        EXPECT_LE(f.sim->axis(AXIS_X).position - steps_at_end, 1) << e;
+        EXPECT_TRUE(f.desktop->closed()) << e;
+        EXPECT_FALSE(f.desktop->form1().isVisible()) << e;
+        EXPECT_TRUE(ends_with(f.data_writes(), kMotorsOff)) << e;
+    }
+}
+
+}  // namespace
+}  // namespace mirtak

@@ -1,0 +1,105 @@
+#include "ui/continue_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "ui_fixture.h"
+
+namespace mirtak {
+namespace {
+
+QPushButton* answer_button(UiFixture& f, bool yes) {
+    return f.desktop->f_stop().findChild<QPushButton*>(yes ? "Button1" : "Button2");
+}
+
+std::string question(UiFixture& f) {
+    return f.desktop->f_stop().findChild<QLabel*>("Label1")->text().toStdString();
+}
+
+bool asking(UiFixture& f, const std::string& q) {
+    return f.desktop->f_stop().isVisible() && question(f) == q;
+}
+
+// The STOP over the tabs: on the manual tab it is the manual STOP; on every other tab it asks
+// "Продолжить ?" in the narrow continue window, and "НЕТ" stops, "ДА" goes on and stops watching
+// the table size. Both release the motors afterwards.
+TEST(ContinueWindowTest, StopOverTheTabsAsksAwayFromTheManualTab) {
+    struct Case {
+        int page;
+        bool asks;
+        bool yes;
+    };
+    const Case cases[] = {{PAGE_MANUAL, false, false},
+                          {PAGE_PROGRAM, true, false},
+                          {PAGE_SETTINGS, true, true},
+                          {PAGE_ABOUT, true, false}};
+    for (const Case& c : cases) {
+        UiFixture f;
+        f.show_page(c.page);
+        bool asked = false;
+        int width = 0;
+        if (c.asks) {
+            when([&] { return asking(f, "Продолжить ?"); },
+                 [&] {
+                     asked = true;
+                     width = f.desktop->f_stop().width();
+                     answer_button(f, c.yes)->click();
+                 });
+        }
+        f.click("b_stop2");
+        EXPECT_EQ(asked, c.asks) << c.page;
+        if (c.asks) {
+            EXPECT_EQ(width, 160);
+            EXPECT_FALSE(f.desktop->f_stop().isVisible());
+        }
+        EXPECT_EQ(f.state().stop_flag, !c.yes) << c.page;
+        EXPECT_EQ(f.form().CheckBox19.checked(), !c.yes) << c.page;
+        EXPECT_EQ(f.widget<QCheckBox>("CheckBox19")->isChecked(), !c.yes) << c.page;
+        EXPECT_TRUE(ends_with(f.data_writes(), kMotorsOff)) << c.page;
+    }
+}
+
+// The table question (wide window) is open when the STOP over the tabs asks its own; the inner
+// answer ends only the inner question, the outer one comes back until it is answered itself. A
+// close of the window without an answer only makes it appear again.
+TEST(ContinueWindowTest, NestedQuestionsAreAnsweredInnerFirst) {
+    UiFixture f;
+    f.show_page(PAGE_PROGRAM);
+    f.state().pos_x = 151;  // beyond table_x: the next refresh asks
+    const std::string outer = "Выход за пределы, продолжить?";
+    const std::string inner = "Продолжить ?";
+    std::vector<std::string> seen;
+    bool done = false;
+    when([&] { return asking(f, outer); },
+         [&] {
+             seen.push_back(outer + " " + std::to_string(f.desktop->f_stop().width()));
+             f.desktop->f_stop().close();
+             when([&] { return asking(f, outer); },
+                  [&] {
+                      seen.push_back("again");
+                      when([&] { return asking(f, inner); },
+                           [&] {
+                               seen.push_back(inner + " " +
+                                              std::to_string(f.desktop->f_stop().width()));
+                               answer_button(f, true)->click();
+                               when([&] { return asking(f, outer); },
+                                    [&] {
+                                        seen.push_back(outer);
+                                        answer_button(f, false)->click();
+                                        done = true;
+                                    });
+                           });
+                      f.click("b_stop2");
+                  });
+         });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    EXPECT_EQ(seen, (std::vector<std::string>{outer + " 320", "again", inner + " 160", outer}));
+    EXPECT_TRUE(f.state().stop_flag) << "the outer answer was \"НЕТ\"";
+    EXPECT_FALSE(f.form().CheckBox19.checked()) << "the inner answer was \"ДА\"";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.desktop->f_stop().isVisible(); }, 1000));
+}
+
+}  // namespace
+}  // namespace mirtak

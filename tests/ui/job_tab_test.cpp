@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <fstream>
+
+#include "ui_fixture.h"
+
+namespace mirtak {
+namespace {
+
+// One LINE of 2 mm along X.
+constexpr const char* kShortLine =
+    "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+    " 11\n2.0\n 21\n0.0\n 31\n0.0\n  0\nENDSEC\n  0\nEOF\n";
+
+void type_into(UiFixture& f, const char* name, const char* text) {
+    auto* e = f.widget<QLineEdit>(name);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+}
+
+// The drawing job as an operator starts it on the jobs tab: the kind of program chosen in its
+// box, the speeds typed, "Рисовать" clicked. The machine draws the line, comes back to 0,0 and is
+// released at the end.
+TEST(JobTabTest, DrawingJobRunsFromItsButton) {
+    UiFixture f;
+    const std::filesystem::path dxf = f.dir() / "line.dxf";
+    std::ofstream(dxf) << kShortLine;
+    f.show_page(PAGE_PROGRAM);
+    auto* kind = f.widget<QComboBox>("Programs");
+    kind->setCurrentIndex(0);
+    emit kind->activated(0);
+    ASSERT_FALSE(f.widget("B_risov")->isHidden());
+    for (const char* speed : {"e_sped", "e_sped2", "e_sped_dow", "e_sped_up"}) {
+        type_into(f, speed, "20");
+    }
+    type_into(f, "name_files", dxf.string().c_str());
+    f.click("B_risov");
+
+    EXPECT_FALSE(f.state().job_running);
+    EXPECT_EQ(f.sim->axis(AXIS_X).steps, 2 * 800) << "2 mm out and back";
+    EXPECT_EQ(f.sim->axis(AXIS_X).position, 0);
+    EXPECT_GT(f.sim->axis(AXIS_Z).steps, 0) << "the pen went down and up";
+    EXPECT_NEAR(f.state().pos_x, 0, 1e-9);
+    EXPECT_TRUE(ends_with(f.data_writes(), kMotorsOff));
+}
+
+}  // namespace
+}  // namespace mirtak

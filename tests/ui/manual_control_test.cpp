@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+
+#include "ui_fixture.h"
+
+namespace mirtak {
+namespace {
+
+// A long jog started by a click, and STOP clicked while it runs: the click reaches the handler
+// through the pump between two steps, and the run ends at its next step.
+TEST(JogTest, StopClickedDuringAJogEndsItAtTheNextStep) {
+    UiFixture f;
+    f.widget<QSlider>("TrackBar1")->setValue(100);  // 14.286 mm/s: 175 µs a step
+    f.widget<QSlider>("TrackBar2")->setValue(12);   // 100 mm
+    std::int64_t steps_at_stop = -1;
+    when([&] { return f.sim->axis(AXIS_X).position >= 200; },
+         [&] {
+             steps_at_stop = f.sim->axis(AXIS_X).position;
+             f.click("B_stop");
+         });
+    f.click("B_right");
+
+    ASSERT_GE(steps_at_stop, 200);
+    const std::int64_t steps = f.sim->axis(AXIS_X).position;
+    EXPECT_LE(steps - steps_at_stop, 1) << "at most the step under way when STOP came";
+    EXPECT_LT(steps, 40000);
+    EXPECT_DOUBLE_EQ(f.state().pos_x, static_cast<double>(steps) / 400);
+    EXPECT_FALSE(f.state().stop_flag) << "the jog clears the flag at its end";
+    EXPECT_TRUE(ends_with(f.data_writes(), kMotorsOff));
+}
+
+// "ДОМОЙ" moves nothing without the limit check, the zero buttons and the go-to act on their
+// edits: the manual tab's buttons through their widgets, checked on the machine.
+TEST(JogTest, GoToPointAndZeroButtonsWorkFromTheirWidgets) {
+    UiFixture f;
+    f.widget<QSlider>("TrackBar1")->setValue(100);
+    auto* x = f.widget<QLineEdit>("Edit9");
+    x->selectAll();
+    x->setFocus();
+    x->selectAll();
+    QTest::keyClicks(x, "0.5");
+    f.click("BitBtn1");
+    EXPECT_EQ(f.sim->axis(AXIS_X).position, 200);
+    EXPECT_DOUBLE_EQ(f.state().pos_x, 0.5);
+    f.click("Button5");
+    EXPECT_EQ(f.state().pos_x, 0);
+    EXPECT_EQ(f.sim->axis(AXIS_X).position, 200) << "zeroing moves nothing";
+}
+
+struct KeyCase {
+    int page;
+    const char* focus;
+    bool moves;
+};
+
+// The window sees every key first: the digit keys jog on the manual tab only, never while a
+// coordinate edit has the focus, and the key still reaches the focused control.
+TEST(KeyPreviewTest, DigitKeysJogOnlyOnTheManualTabOutsideTheCoordinateEdits) {
+    const KeyCase cases[] = {
+        {PAGE_MANUAL, "B_stop", true},   {PAGE_MANUAL, "TrackBar2", true},
+        {PAGE_MANUAL, "Edit9", false},   {PAGE_MANUAL, "Edit14", false},
+        {PAGE_PROGRAM, "e_sped", false}, {PAGE_SETTINGS, "Edit1", false},
+        {PAGE_ABOUT, "Memo1", false},
+    };
+    for (const KeyCase& c : cases) {
+        UiFixture f;
+        f.show_page(c.page);
+        QWidget* target = f.widget(c.focus);
+        target->setFocus();
+        auto* edit = qobject_cast<QLineEdit*>(target);
+        if (edit != nullptr) {
+            edit->end(false);
+        }
+        const QString before = edit != nullptr ? edit->text() : QString();
+        QTest::keyClick(target, '6');
+        // 400 steps per mm: round(400 / 100) + 1 steps in the motor's + direction.
+        EXPECT_EQ(f.sim->axis(AXIS_X).position, c.moves ? 5 : 0) << c.focus;
+        if (edit != nullptr) {
+            EXPECT_EQ(edit->text(), before + "6") << c.focus << " still gets the key";
+        }
+    }
+}
+
+// A key going down on "холстые перем." redraws the DXF preview, as its click does.
+TEST(KeyPreviewTest, AKeyOnTheTravelMovesBoxRedrawsTheDxfPreview) {
+    UiFixture f;
+    f.show_page(PAGE_PROGRAM);
+    f.form().name_files.set_text(std::string(MIRTAK_EXAMPLES) + "/drawing.dxf");
+    QWidget* box = f.widget("CB_holost");
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_TRUE(f.desktop->app().forms.Form2.visible);
+    EXPECT_TRUE(f.desktop->form2().isVisible());
+    EXPECT_FALSE(f.form().CB_holost.checked()) << "a key that is no click leaves the box";
+}
+
+}  // namespace
+}  // namespace mirtak

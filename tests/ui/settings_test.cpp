@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <fstream>
+#include <sstream>
+
+#include "ui_fixture.h"
+
+namespace mirtak {
+namespace {
+
+std::string read_file(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void type_into(UiFixture& f, const char* name, const char* text) {
+    auto* e = f.widget<QLineEdit>(name);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+}
+
+// "Применить/сохранить" with a bad backlash edit: the error box tells of it, and what came before
+// that edit is taken and written, what comes after is not.
+TEST(SettingsTest, ApplyWithABadEditShowsTheErrorAndKeepsWhatWasSavedBeforeIt) {
+    UiFixture f;
+    f.show_page(PAGE_SETTINGS);
+    type_into(f, "Edit1", "250");
+    type_into(f, "ly_x", "2");
+    type_into(f, "ly_y", "abc");
+    f.click("CheckBox20");  // Step/Dir: written after the backlash, so never reached
+    std::string error;
+    UiFixture::close_next_box(&error);
+    f.click("Button9");
+
+    EXPECT_FALSE(error.empty()) << "the standard error box was shown";
+    EXPECT_NE(error.find("abc"), std::string::npos) << error;
+    EXPECT_DOUBLE_EQ(f.state().steps_per_mm[AXIS_X], 250);
+    EXPECT_DOUBLE_EQ(f.state().backlash_mm[AXIS_X], 2);
+    const std::string cfg = read_file(f.dir() / "cfg.ini");
+    EXPECT_NE(cfg.find("itx=250"), std::string::npos) << cfg;
+    EXPECT_NE(cfg.find("ly_x=2"), std::string::npos) << cfg;
+    EXPECT_EQ(cfg.find("ly_y"), std::string::npos) << cfg;
+    EXPECT_EQ(cfg.find("st/dir"), std::string::npos) << cfg;
+}
+
+// The port panel on its widgets: the test byte composed from the eight boxes is written, and the
+// poll shows the data register in the label and the indicators.
+TEST(SettingsTest, PortPanelSendsTheTestByteAndShowsTheRegister) {
+    UiFixture f;
+    f.show_page(PAGE_SETTINGS);
+    f.click("CheckBox1");
+    f.click("CheckBox8");
+    f.click("Button4");
+    EXPECT_TRUE(ends_with(f.data_writes(), {129}));
+    EXPECT_EQ(f.widget<QLabel>("Label35")->text(), "129");
+    auto* bit7 = f.widget<QProgressBar>("Gauge9");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bit7->value() == 100; }, 2000));
+    EXPECT_EQ(f.widget<QLabel>("Label23")->text(), "129");
+    EXPECT_EQ(f.widget<QProgressBar>("Gauge3")->value(), 0);
+}
+
+}  // namespace
+}  // namespace mirtak

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <QSlider>
+#include <csignal>
+#include <cstdlib>
+
+#include "core/termination_signals.h"
+#include "ui_fixture.h"
+
+namespace mirtak {
+namespace {
+
+// The window as mirtak-cnc wires it: a termination signal during a long jog stops the jog at its
+// next step, closes the window through FormClose, and leaves the motors released. The handlers are
+// the process's own for good, so the run happens in a child process of its own.
+void jog_and_signal(int signal) {
+    install_termination_handlers();
+    UiFixture f;
+    f.desktop->set_close_check(termination_requested);
+    f.form().off_dv_ru.set_checked(false);  // so only FormClose releases the motors
+    f.widget<QSlider>("TrackBar1")->setValue(100);
+    f.widget<QSlider>("TrackBar2")->setValue(12);
+    f.form().CheckBox10.set_checked(true);  // the spindle runs during the jog
+    std::int64_t steps_at_signal = -1;
+    when([&] { return f.sim->axis(AXIS_X).position >= 100; },
+         [&] {
+             steps_at_signal = f.sim->axis(AXIS_X).position;
+             std::raise(signal);
+         });
+    f.click("B_right");
+    const std::vector<std::uint8_t> writes = f.data_writes();
+    const bool released = ends_with(writes, kMotorsOff) && (writes.back() & 0x80) == 0;
+    const bool stopped = steps_at_signal >= 100 &&
+                         f.sim->axis(AXIS_X).position - steps_at_signal <= 1 && f.desktop->closed();
+    std::exit(released && stopped ? 0 : 1);
+}
+
+TEST(SignalTest, ATerminationSignalDuringAJogClosesTheWindowWithTheMotorsReleased) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        EXPECT_EXIT(jog_and_signal(signal), testing::ExitedWithCode(0), "") << signal;
+    }
+}
+
+}  // namespace
+}  // namespace mirtak

@@ -1,0 +1,167 @@
+#pragma once
+
+// The desktop program on the simulated port, its windows on Qt's offscreen platform, for the tests
+// of the window layer:
+//
+//   UiFixture f;                       // cfg.ini: 400 steps per mm, table 150 x 150 x 50
+//   f.click("B_right");                // a real mouse click on the widget of that name
+//   EXPECT_EQ(f.sim->axis(AXIS_X).position, 1);
+//
+// As in the app fixture, the simulated machine is wired as the settings say with its drivers at
+// phase index 1, and its recorded accesses are cleared before the test begins.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "port/channel_factory.h"
+#include "port/lpt_constants.h"
+#include "port/simulated_machine.h"
+#include "support/temp_folder.h"
+#include "ui/continue_window.h"
+#include "ui/desktop.h"
+#include "ui/main_window.h"
+#include "ui/preview_window.h"
+#include "ui/work_table_window.h"
+
+namespace mirtak {
+
+// One application for all the tests of the executable, on the offscreen platform.
+inline QApplication& test_application() {
+    static int argc = 1;
+    static char name[] = "ui_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        auto* a = new QApplication(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        return a;
+    }();
+    return *app;
+}
+
+// Runs `action` as soon as `ready` holds, looked at every few milliseconds from the event loop,
+// also from inside a running handler's pumps.
+inline void when(std::function<bool()> ready, std::function<void()> action) {
+    auto* poll = new QTimer;
+    poll->setInterval(2);
+    QObject::connect(poll, &QTimer::timeout, [poll, ready, action] {
+        if (ready()) {
+            poll->stop();
+            poll->deleteLater();
+            action();
+        }
+    });
+    poll->start();
+}
+
+class UiFixture {
+  public:
+    UiFixture() : UiFixture(default_cfg()) {}
+    explicit UiFixture(const std::string& cfg) {
+        test_application();
+        dir_.write("cfg.ini", cfg);
+        desktop = std::make_unique<Desktop>(dir_.path(), [this](QtHost& host) {
+            auto port = std::make_unique<TLptPortConnection>(make_simulated_channel());
+            port->simulated_machine()->set_clock([&host] { return host.now(); });
+            return port;
+        });
+        sim = desktop->machine().port_connection->simulated_machine();
+        sim->set_recording(true);
+        sim->set_phase_wiring();
+        for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+            sim->set_units_per_mm(axis, desktop->machine().state.steps_per_mm[axis]);
+        }
+        sim->write(LPT_SEL_2 | LPT_DATA, 1 + 16 + 32 + 64);
+        sim->write(LPT_SEL_2 | LPT_DATA, 1);
+        sim->clear_accesses();
+        desktop->start();
+        // A box that nobody closes would hold the test for ever: it fails the test and is closed.
+        QObject::connect(&stray_boxes_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box != nullptr && box == seen_box_) {
+                ADD_FAILURE() << "a box left open: " << box->text().toStdString();
+                box->accept();
+            }
+            seen_box_ = box;
+        });
+        stray_boxes_.start(1000);
+        // The main window is the active one, so the focus can go to its controls.
+        desktop->form1().activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&desktop->form1()));
+    }
+    UiFixture(const UiFixture&) = delete;
+    UiFixture& operator=(const UiFixture&) = delete;
+
+    static std::string default_cfg() {
+        return "[SOME]\nitx=400\nity=400\nitz=400\nx_gab=150\ny_gab=150\nz_gab=50\ngab=1\n";
+    }
+
+    MainForm& form() { return desktop->machine().form; }
+    MachineState& state() { return desktop->machine().state; }
+    const std::filesystem::path& dir() const { return dir_.path(); }
+
+    template <typename W = QWidget>
+    W* widget(const char* name) {
+        W* w = desktop->form1().findChild<W*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    void click(const char* name) { QTest::mouseClick(widget(name), Qt::LeftButton); }
+    void show_page(int page) { form().PageControl1.set_active_page(page); }
+
+    // The bytes written to the data register since the set-up, in order.
+    std::vector<std::uint8_t> data_writes() const {
+        std::vector<std::uint8_t> out;
+        for (const RecordedAccess& a : sim->accesses()) {
+            if (a.write && a.address == (LPT_SEL_2 | LPT_DATA)) {
+                out.push_back(a.value);
+            }
+        }
+        return out;
+    }
+
+    // The text of the next message or error box, which is then closed with its button.
+    static void close_next_box(std::string* text) {
+        when(
+            [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+            [text] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (text != nullptr) {
+                    *text = box->text().toStdString();
+                }
+                box->accept();
+            });
+    }
+
+  private:
+    TempFolder dir_;
+    QTimer stray_boxes_;
+    QWidget* seen_box_ = nullptr;
+
+  public:
+    std::unique_ptr<Desktop> desktop;
+    SimulatedMachine* sim = nullptr;
+};
+
+// The motors-off bytes of phase mode: no coil on, latched into all three drivers.
+inline const std::vector<std::uint8_t> kMotorsOff{0x00, 0x70, 0x00};
+
+inline bool ends_with(const std::vector<std::uint8_t>& bytes,
+                      const std::vector<std::uint8_t>& tail) {
+    return bytes.size() >= tail.size() &&
+           std::equal(tail.begin(), tail.end(),
+                      bytes.end() - static_cast<std::ptrdiff_t>(tail.size()));
+}
+
+}  // namespace mirtak
