@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numeric>
 
 namespace mirtak {
 
@@ -9,26 +10,86 @@ namespace {
 
 constexpr std::uint32_t LEAF_SIZE = 8;
 
+struct Corner {
+    double x;
+    double y;
+    std::uint32_t segment;
+};
+
+bool same_position(const Corner& a, const Corner& b) {
+    return a.x == b.x && a.y == b.y;
+}
+
+template <typename A, typename B>
+bool lower_position(const A& a, const B& b) {
+    return a.x < b.x || (a.x == b.x && a.y < b.y);
+}
+
 }  // namespace
 
 EndpointIndex::EndpointIndex(const std::vector<Segment>& segments)
-    : first_entry_(segments.size()),
-      second_entry_(segments.size()),
-      removed_(segments.size(), false) {
-    entries_.reserve(2 * segments.size());
-    for (std::uint32_t i = 0; i < segments.size(); ++i) {
-        entries_.push_back({segments[i].start_x, segments[i].start_y, i});
-        entries_.push_back({segments[i].end_x, segments[i].end_y, i});
+    : start_point_(segments.size()),
+      end_point_(segments.size()),
+      place_(segments.size()),
+      at_(segments.size()),
+      taken_(segments.size(), false) {
+    std::iota(place_.begin(), place_.end(), 0U);
+    std::iota(at_.begin(), at_.end(), 0U);
+    {
+        // Both ends of every segment, gathered by position; within a position by segment, which
+        // is each segment's first place, so every group is a heap by place already.
+        std::vector<Corner> corners;
+        corners.reserve(2 * segments.size());
+        for (std::uint32_t i = 0; i < segments.size(); ++i) {
+            corners.push_back({segments[i].start_x, segments[i].start_y, i});
+            corners.push_back({segments[i].end_x, segments[i].end_y, i});
+        }
+        std::sort(corners.begin(), corners.end(), [](const Corner& a, const Corner& b) {
+            if (a.x != b.x) {
+                return a.x < b.x;
+            }
+            if (a.y != b.y) {
+                return a.y < b.y;
+            }
+            return a.segment < b.segment;
+        });
+        std::size_t distinct = 0;
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            distinct += i == 0 || !same_position(corners[i - 1], corners[i]);
+        }
+        points_.reserve(distinct);
+        heap_.reserve(corners.size());
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const Corner& k = corners[i];
+            if (i == 0 || !same_position(corners[i - 1], k)) {
+                points_.push_back({k.x, k.y, static_cast<std::uint32_t>(heap_.size()), 0});
+            } else if (corners[i - 1].segment == k.segment) {
+                continue;  // a segment of no length is entered at its point once
+            }
+            heap_.push_back(k.segment);
+            ++points_.back().size;
+        }
     }
-    nodes_.reserve(4 * entries_.size() / LEAF_SIZE + 1);
-    leaf_of_entry_.resize(entries_.size());
-    build(0, static_cast<std::uint32_t>(entries_.size()), 0);
-    // The tree has reordered the entries; find each segment's two again.
-    std::vector<bool> seen(segments.size(), false);
-    for (std::uint32_t e = 0; e < entries_.size(); ++e) {
-        const std::uint32_t s = entries_[e].segment;
-        (seen[s] ? second_entry_ : first_entry_)[s] = e;
-        seen[s] = true;
+    nodes_.reserve(4 * points_.size() / LEAF_SIZE + 1);
+    leaf_of_point_.resize(points_.size());
+    build(0, static_cast<std::uint32_t>(points_.size()), 0);
+    by_position_.resize(points_.size());
+    std::iota(by_position_.begin(), by_position_.end(), 0U);
+    std::sort(by_position_.begin(), by_position_.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return lower_position(points_[a], points_[b]);
+    });
+    // The tree has reordered the points; find each segment's two again.
+    for (std::uint32_t p = 0; p < points_.size(); ++p) {
+        const EndPoint& point = points_[p];
+        for (std::uint32_t e = point.begin; e < point.begin + point.size; ++e) {
+            const Segment& s = segments[heap_[e]];
+            if (s.start_x == point.x && s.start_y == point.y) {
+                start_point_[heap_[e]] = p;
+            }
+            if (s.end_x == point.x && s.end_y == point.y) {
+                end_point_[heap_[e]] = p;
+            }
+        }
     }
 }
 
@@ -38,10 +99,10 @@ std::uint32_t EndpointIndex::build(std::uint32_t begin, std::uint32_t end, std::
     n.min_x = n.min_y = std::numeric_limits<double>::infinity();
     n.max_x = n.max_y = -std::numeric_limits<double>::infinity();
     for (std::uint32_t e = begin; e < end; ++e) {
-        n.min_x = std::min(n.min_x, entries_[e].x);
-        n.max_x = std::max(n.max_x, entries_[e].x);
-        n.min_y = std::min(n.min_y, entries_[e].y);
-        n.max_y = std::max(n.max_y, entries_[e].y);
+        n.min_x = std::min(n.min_x, points_[e].x);
+        n.max_x = std::max(n.max_x, points_[e].x);
+        n.min_y = std::min(n.min_y, points_[e].y);
+        n.max_y = std::max(n.max_y, points_[e].y);
     }
     n.begin = begin;
     n.end = end;
@@ -50,16 +111,17 @@ std::uint32_t EndpointIndex::build(std::uint32_t begin, std::uint32_t end, std::
     nodes_.push_back(n);
     if (end - begin <= LEAF_SIZE) {
         for (std::uint32_t e = begin; e < end; ++e) {
-            leaf_of_entry_[e] = id;
+            leaf_of_point_[e] = id;
         }
         return id;
     }
     // Split at the median along the wider side of the box.
     const bool along_x = n.max_x - n.min_x >= n.max_y - n.min_y;
     const std::uint32_t middle = begin + (end - begin) / 2;
-    std::nth_element(
-        entries_.begin() + begin, entries_.begin() + middle, entries_.begin() + end,
-        [along_x](const Entry& a, const Entry& b) { return along_x ? a.x < b.x : a.y < b.y; });
+    std::nth_element(points_.begin() + begin, points_.begin() + middle, points_.begin() + end,
+                     [along_x](const EndPoint& a, const EndPoint& b) {
+                         return along_x ? a.x < b.x : a.y < b.y;
+                     });
     const std::uint32_t left = build(begin, middle, id);
     const std::uint32_t right = build(middle, end, id);
     nodes_[id].left = left;
@@ -67,17 +129,73 @@ std::uint32_t EndpointIndex::build(std::uint32_t begin, std::uint32_t end, std::
     return id;
 }
 
-void EndpointIndex::remove(std::uint32_t segment) {
-    removed_[segment] = true;
-    for (const std::uint32_t e : {first_entry_[segment], second_entry_[segment]}) {
-        std::uint32_t node = leaf_of_entry_[e];
-        while (true) {
-            --nodes_[node].alive;
-            if (node == 0) {
-                break;
-            }
-            node = nodes_[node].parent;
+// The heaps' order: the standard heap functions keep the greatest on top, so a segment in a later
+// place counts as the lesser.
+bool EndpointIndex::later(std::uint32_t a, std::uint32_t b) const {
+    return place_[a] > place_[b];
+}
+
+void EndpointIndex::pop(EndPoint& p) {
+    const auto first = heap_.begin() + p.begin;
+    std::pop_heap(first, first + p.size,
+                  [this](std::uint32_t a, std::uint32_t b) { return later(a, b); });
+    --p.size;
+}
+
+void EndpointIndex::push(EndPoint& p, std::uint32_t segment) {
+    const auto first = heap_.begin() + p.begin;
+    first[p.size] = segment;
+    ++p.size;
+    std::push_heap(first, first + p.size,
+                   [this](std::uint32_t a, std::uint32_t b) { return later(a, b); });
+}
+
+// Brings a remaining segment back to the top of the point's heap, or empties it and counts the
+// point out of the tree when none is left.
+void EndpointIndex::drop_taken(std::uint32_t point) {
+    EndPoint& p = points_[point];
+    if (p.size == 0) {
+        return;
+    }
+    while (p.size > 0 && taken_[heap_[p.begin]]) {
+        pop(p);
+    }
+    if (p.size > 0) {
+        return;
+    }
+    for (std::uint32_t node = leaf_of_point_[point];; node = nodes_[node].parent) {
+        --nodes_[node].alive;
+        if (node == 0) {
+            break;
         }
+    }
+}
+
+void EndpointIndex::take(std::uint32_t segment) {
+    const std::uint32_t displaced = at_[first_place_];
+    const std::uint32_t a = start_point_[displaced];
+    const std::uint32_t b = end_point_[displaced];
+    if (displaced != segment) {
+        // The displaced segment holds the lowest place of all that remain, so it is the top of
+        // both its heaps; it leaves them while its place changes.
+        pop(points_[a]);
+        if (b != a) {
+            pop(points_[b]);
+        }
+        const std::uint32_t place = place_[segment];
+        place_[displaced] = place;
+        at_[place] = displaced;
+        push(points_[a], displaced);
+        if (b != a) {
+            push(points_[b], displaced);
+        }
+    }
+    // The segment taken keeps its old place in the heaps it still sits in, so their order holds
+    // until it reaches a top and is dropped.
+    taken_[segment] = true;
+    ++first_place_;
+    for (const std::uint32_t point : {a, b, start_point_[segment], end_point_[segment]}) {
+        drop_taken(point);
     }
 }
 
@@ -89,35 +207,44 @@ double EndpointIndex::bound(const Node& n, Point c) const {
     return length(dx, dy);
 }
 
-std::uint32_t EndpointIndex::nearest(Point c, const std::vector<std::uint32_t>& rank) const {
+std::uint32_t EndpointIndex::nearest(Point c) const {
     Best best{std::numeric_limits<double>::infinity(), std::numeric_limits<std::uint32_t>::max(),
               0};
-    search(0, c, rank, best);
+    const auto found = std::lower_bound(
+        by_position_.begin(), by_position_.end(), c,
+        [this](std::uint32_t p, Point at) { return lower_position(points_[p], at); });
+    if (found != by_position_.end() && points_[*found].x == c.x && points_[*found].y == c.y &&
+        points_[*found].size > 0) {
+        const EndPoint& p = points_[*found];
+        const std::uint32_t segment = heap_[p.begin];
+        best = {distance(c, p.x, p.y), place_[segment], segment};
+    }
+    search(0, c, best);
     return best.segment;
 }
 
-void EndpointIndex::search(std::uint32_t node, Point c, const std::vector<std::uint32_t>& rank,
-                           Best& best) const {
+void EndpointIndex::search(std::uint32_t node, Point c, Best& best) const {
     const Node& n = nodes_[node];
     if (n.alive == 0) {
         return;
     }
     if (n.left == 0) {
         for (std::uint32_t e = n.begin; e < n.end; ++e) {
-            const Entry& entry = entries_[e];
-            if (removed_[entry.segment]) {
+            const EndPoint& p = points_[e];
+            if (p.size == 0) {
                 continue;
             }
-            const double d = distance(c, entry.x, entry.y);
-            const std::uint32_t r = rank[entry.segment];
-            if (d < best.distance || (d == best.distance && r < best.rank)) {
-                best = {d, r, entry.segment};
+            const double d = distance(c, p.x, p.y);
+            const std::uint32_t segment = heap_[p.begin];
+            const std::uint32_t place = place_[segment];
+            if (d < best.distance || (d == best.distance && place < best.place)) {
+                best = {d, place, segment};
             }
         }
         return;
     }
     // Nearer child first; a child is entered while it may hold a point at the best distance or
-    // nearer, since an equal distance with a lower rank still wins.
+    // nearer, since an equal distance with a lower place still wins.
     std::uint32_t first = n.left;
     std::uint32_t second = n.right;
     double first_bound = bound(nodes_[first], c);
@@ -127,10 +254,10 @@ void EndpointIndex::search(std::uint32_t node, Point c, const std::vector<std::u
         std::swap(first_bound, second_bound);
     }
     if (first_bound <= best.distance) {
-        search(first, c, rank, best);
+        search(first, c, best);
     }
     if (second_bound <= best.distance) {
-        search(second, c, rank, best);
+        search(second, c, best);
     }
 }
 

@@ -1,7 +1,6 @@
 #include "jobs/optimiser_order.h"
 
 #include <cstdint>
-#include <numeric>
 #include <utility>
 
 #include "jobs/optimiser_index.h"
@@ -41,28 +40,19 @@ void order_segments(std::vector<Segment>& segments) {
         return;
     }
     EndpointIndex index(segments);
-    // The reference's table: which segment stands at each place, and the place of each segment.
-    std::vector<std::uint32_t> at(m);
-    std::iota(at.begin(), at.end(), 0U);
-    std::vector<std::uint32_t> place = at;
     // current[p]: the current point of pass p.
     std::vector<Point> current;
     current.reserve(m - 1);
     std::vector<Segment> ordered(m);
     Point c{0, 0};
-    for (std::uint32_t p = 0; p + 1 < m; ++p) {
+    for (std::size_t p = 0; p + 1 < m; ++p) {
         current.push_back(c);
-        const std::uint32_t chosen = index.nearest(c, place);
-        const std::uint32_t displaced = at[p];
-        at[place[chosen]] = displaced;
-        place[displaced] = place[chosen];
-        at[p] = chosen;
-        place[chosen] = p;
-        index.remove(chosen);
+        const std::uint32_t chosen = index.nearest(c);
+        index.take(chosen);
         ordered[p] = oriented(segments[chosen], current, p);
         c = {ordered[p].end_x, ordered[p].end_y};
     }
-    ordered[m - 1] = oriented(segments[at[m - 1]], current, m - 2);
+    ordered[m - 1] = oriented(segments[index.nearest(c)], current, m - 2);
     segments = std::move(ordered);
 }
 
