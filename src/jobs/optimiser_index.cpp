@@ -10,16 +10,6 @@ namespace {
 
 constexpr std::uint32_t LEAF_SIZE = 8;
 
-struct Corner {
-    double x;
-    double y;
-    std::uint32_t segment;
-};
-
-bool same_position(const Corner& a, const Corner& b) {
-    return a.x == b.x && a.y == b.y;
-}
-
 template <typename A, typename B>
 bool lower_position(const A& a, const B& b) {
     return a.x < b.x || (a.x == b.x && a.y < b.y);
@@ -36,22 +26,28 @@ EndpointIndex::EndpointIndex(const std::vector<Segment>& segments)
     std::iota(place_.begin(), place_.end(), 0U);
     std::iota(at_.begin(), at_.end(), 0U);
     {
-        // Both ends of every segment, gathered by position; within a position by segment, which
-        // is each segment's first place, so every group is a heap by place already.
-        std::vector<Corner> corners;
-        corners.reserve(2 * segments.size());
-        for (std::uint32_t i = 0; i < segments.size(); ++i) {
-            corners.push_back({segments[i].start_x, segments[i].start_y, i});
-            corners.push_back({segments[i].end_x, segments[i].end_y, i});
-        }
-        std::sort(corners.begin(), corners.end(), [](const Corner& a, const Corner& b) {
-            if (a.x != b.x) {
-                return a.x < b.x;
+        // Both ends of every segment (corner 2s is the start of segment s, 2s + 1 its end),
+        // gathered by position; within a position by segment, which is each segment's first
+        // place, so every group is a heap by place already.
+        auto x = [&segments](std::uint32_t k) {
+            return k % 2 == 0 ? segments[k / 2].start_x : segments[k / 2].end_x;
+        };
+        auto y = [&segments](std::uint32_t k) {
+            return k % 2 == 0 ? segments[k / 2].start_y : segments[k / 2].end_y;
+        };
+        auto same_position = [&](std::uint32_t a, std::uint32_t b) {
+            return x(a) == x(b) && y(a) == y(b);
+        };
+        std::vector<std::uint32_t> corners(2 * segments.size());
+        std::iota(corners.begin(), corners.end(), 0U);
+        std::sort(corners.begin(), corners.end(), [&](std::uint32_t a, std::uint32_t b) {
+            if (x(a) != x(b)) {
+                return x(a) < x(b);
             }
-            if (a.y != b.y) {
-                return a.y < b.y;
+            if (y(a) != y(b)) {
+                return y(a) < y(b);
             }
-            return a.segment < b.segment;
+            return a < b;
         });
         std::size_t distinct = 0;
         for (std::size_t i = 0; i < corners.size(); ++i) {
@@ -60,13 +56,13 @@ EndpointIndex::EndpointIndex(const std::vector<Segment>& segments)
         points_.reserve(distinct);
         heap_.reserve(corners.size());
         for (std::size_t i = 0; i < corners.size(); ++i) {
-            const Corner& k = corners[i];
+            const std::uint32_t k = corners[i];
             if (i == 0 || !same_position(corners[i - 1], k)) {
-                points_.push_back({k.x, k.y, static_cast<std::uint32_t>(heap_.size()), 0});
-            } else if (corners[i - 1].segment == k.segment) {
+                points_.push_back({x(k), y(k), static_cast<std::uint32_t>(heap_.size()), 0});
+            } else if (corners[i - 1] / 2 == k / 2) {
                 continue;  // a segment of no length is entered at its point once
             }
-            heap_.push_back(k.segment);
+            heap_.push_back(k / 2);
             ++points_.back().size;
         }
     }
@@ -171,7 +167,8 @@ void EndpointIndex::drop_taken(std::uint32_t point) {
     }
 }
 
-void EndpointIndex::take(std::uint32_t segment) {
+std::uint32_t EndpointIndex::take(std::uint32_t segment) {
+    const std::uint32_t place = place_[segment];
     const std::uint32_t displaced = at_[first_place_];
     const std::uint32_t a = start_point_[displaced];
     const std::uint32_t b = end_point_[displaced];
@@ -182,7 +179,6 @@ void EndpointIndex::take(std::uint32_t segment) {
         if (b != a) {
             pop(points_[b]);
         }
-        const std::uint32_t place = place_[segment];
         place_[displaced] = place;
         at_[place] = displaced;
         push(points_[a], displaced);
@@ -197,6 +193,7 @@ void EndpointIndex::take(std::uint32_t segment) {
     for (const std::uint32_t point : {a, b, start_point_[segment], end_point_[segment]}) {
         drop_taken(point);
     }
+    return place;
 }
 
 // No end point in the box is nearer to c than this: each rounded step of length() is monotone,

@@ -23,8 +23,8 @@ class EndpointIndex {
     std::uint32_t nearest(Point c) const;
 
     // Takes the segment out as the reference's exchange does: it goes to the first remaining place,
-    // and the segment that stood there moves to the place it leaves.
-    void take(std::uint32_t segment);
+    // and the segment that stood there moves to the place it leaves, which is returned.
+    std::uint32_t take(std::uint32_t segment);
 
   private:
     struct EndPoint {
