@@ -13,7 +13,8 @@ int rounding_digits(const Machine& m) {
     // The edit's mask admits one digit; a text beyond it would make the rounding unit overflow
     // or vanish, so it fails like any text that is not the edit's number.
     if (digits < 0 || digits > 9) {
-        throw ConversionError("«" + text + "» — число знаков после запятой должно быть от 0 до 9");
+        throw ConversionError(quoted_text(text) +
+                              " — число знаков после запятой должно быть от 0 до 9");
     }
     return digits;
 }
