@@ -2,11 +2,14 @@
 // to 20 000 segments) on drawings of every kind that makes ties and coincident points common,
 // whether both agree, the pen-up travel before and after ordering, the LINE scan on a text that
 // never ends its entity, and a whole file rewritten. With --memory, first the peak memory of the
-// optimiser on a drawing of about 100 MB, against the file's size.
+// optimiser on drawings of about 100 MB (full entities in chains, and bare scattered ones),
+// against the file's size.
 //
 //   bench_optimiser [--memory]
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -130,9 +133,21 @@ void append_entity(std::string& out, unsigned handle, const Segment& s) {
     out += text;
 }
 
-// A drawing of chained strokes written to `path` in pieces until it holds at least `bytes`, so
-// that making it costs no memory to speak of. Returns the number of LINE entities.
-std::size_t write_drawing(const fs::path& path, std::size_t bytes) {
+// A LINE entity with nothing but its layer and coordinates: the most segments a file can carry.
+void append_bare_entity(std::string& out, const Segment& s) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "  0\r\nLINE\r\n  8\r\n0\r\n 10\r\n%.4f\r\n 20\r\n%.4f\r\n 11\r\n%.4f\r\n"
+                  " 21\r\n%.4f\r\n",
+                  s.start_x, s.start_y, s.end_x, s.end_y);
+    out += text;
+}
+
+// A drawing written to `path` in pieces until it holds at least `bytes`, so that making it costs
+// no memory to speak of: `full` gives chains of strokes in full entities, otherwise strokes
+// scattered over the sheet in bare entities, two distinct end points each. Returns the number of
+// LINE entities.
+std::size_t write_drawing(const fs::path& path, std::size_t bytes, bool full) {
     std::ofstream file(path, std::ios::binary);
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> place(0.0, 1000.0);
@@ -142,12 +157,16 @@ std::size_t write_drawing(const fs::path& path, std::size_t bytes) {
     std::size_t written = 0, count = 0;
     double x = 0, y = 0;
     while (written + piece.size() < bytes) {
-        if (chain(rng) == 0) {
+        if (!full || chain(rng) == 0) {
             x = fixed4(place(rng));
             y = fixed4(place(rng));
         }
         const Segment s{x, y, fixed4(x + stroke(rng)), fixed4(y + stroke(rng))};
-        append_entity(piece, static_cast<unsigned>(0x100 + count), s);
+        if (full) {
+            append_entity(piece, static_cast<unsigned>(0x100 + count), s);
+        } else {
+            append_bare_entity(piece, s);
+        }
         ++count;
         x = s.end_x;
         y = s.end_y;
@@ -164,26 +183,33 @@ std::size_t write_drawing(const fs::path& path, std::size_t bytes) {
     return count;
 }
 
-double peak_resident_mb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
-
-// The peak is that of the whole process, so this runs before anything else has taken memory.
-void measure_memory(const fs::path& folder, Figures& figures) {
+// The optimiser run in a child process of its own, so that its peak resident memory is its own
+// whatever ran before; the child starts as small as this process is when it forks.
+void measure_memory(const fs::path& folder, bool full, Figures& figures) {
+    const std::string shape = full ? "full" : "bare";
     const fs::path input = folder / "large.dxf", output = folder / "large+.dxf";
-    const std::size_t entities = write_drawing(input, std::size_t{100} << 20);
+    const std::size_t entities = write_drawing(input, std::size_t{100} << 20, full);
     const double file_mb = static_cast<double>(fs::file_size(input)) / (1 << 20);
-    const double before_mb = peak_resident_mb();
-    const double ms = milliseconds([&] { mirtak::optimise_dxf_file(input, output); });
-    const double peak_mb = peak_resident_mb();
-    std::printf("memory: file_mb=%.1f entities=%zu ms=%.0f peak_mb=%.1f (before %.1f) ratio=%.2f\n",
-                file_mb, entities, ms, peak_mb, before_mb, peak_mb / file_mb);
-    figures.add("memory_file_mb", file_mb);
-    figures.add("memory_ms", ms);
-    figures.add("memory_peak_mb", peak_mb);
-    figures.add("memory_ratio", peak_mb / file_mb);
+    rusage usage{};
+    int status = 0;
+    const double ms = milliseconds([&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            mirtak::optimise_dxf_file(input, output);
+            std::_Exit(0);
+        }
+        ::wait4(child, &status, 0, &usage);
+    });
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("the optimiser failed on the " + shape + " drawing");
+    }
+    const double peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    std::printf("memory %s: file_mb=%.1f entities=%zu ms=%.0f peak_mb=%.1f ratio=%.2f\n",
+                shape.c_str(), file_mb, entities, ms, peak_mb, peak_mb / file_mb);
+    figures.add("memory_file_mb_" + shape, file_mb);
+    figures.add("memory_ms_" + shape, ms);
+    figures.add("memory_peak_mb_" + shape, peak_mb);
+    figures.add("memory_ratio_" + shape, peak_mb / file_mb);
     fs::remove(input);
     fs::remove(output);
 }
@@ -237,7 +263,8 @@ int main(int argc, char** argv) {
     const fs::path folder = pattern;
     Figures figures;
     if (memory) {
-        measure_memory(folder, figures);
+        measure_memory(folder, true, figures);
+        measure_memory(folder, false, figures);
     }
 
     struct Kind {

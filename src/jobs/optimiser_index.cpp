@@ -1,6 +1,7 @@
 #include "jobs/optimiser_index.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -8,11 +9,18 @@ namespace mirtak {
 
 namespace {
 
-constexpr std::uint32_t LEAF_SIZE = 8;
+constexpr std::uint32_t LEAF_SIZE = 16;
 
-template <typename A, typename B>
-bool lower_position(const A& a, const B& b) {
-    return a.x < b.x || (a.x == b.x && a.y < b.y);
+float rounded_down(double v) {
+    const auto f = static_cast<float>(v);
+    return static_cast<double>(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity())
+                                      : f;
+}
+
+float rounded_up(double v) {
+    const auto f = static_cast<float>(v);
+    return static_cast<double>(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity())
+                                      : f;
 }
 
 }  // namespace
@@ -67,13 +75,7 @@ EndpointIndex::EndpointIndex(const std::vector<Segment>& segments)
         }
     }
     nodes_.reserve(4 * points_.size() / LEAF_SIZE + 1);
-    leaf_of_point_.resize(points_.size());
-    build(0, static_cast<std::uint32_t>(points_.size()), 0);
-    by_position_.resize(points_.size());
-    std::iota(by_position_.begin(), by_position_.end(), 0U);
-    std::sort(by_position_.begin(), by_position_.end(), [this](std::uint32_t a, std::uint32_t b) {
-        return lower_position(points_[a], points_[b]);
-    });
+    build(0, static_cast<std::uint32_t>(points_.size()));
     // The tree has reordered the points; find each segment's two again.
     for (std::uint32_t p = 0; p < points_.size(); ++p) {
         const EndPoint& point = points_[p];
@@ -89,38 +91,32 @@ EndpointIndex::EndpointIndex(const std::vector<Segment>& segments)
     }
 }
 
-std::uint32_t EndpointIndex::build(std::uint32_t begin, std::uint32_t end, std::uint32_t parent) {
+std::uint32_t EndpointIndex::build(std::uint32_t begin, std::uint32_t end) {
     const auto id = static_cast<std::uint32_t>(nodes_.size());
-    Node n{};
-    n.min_x = n.min_y = std::numeric_limits<double>::infinity();
-    n.max_x = n.max_y = -std::numeric_limits<double>::infinity();
+    double min_x = std::numeric_limits<double>::infinity();
+    double max_x = -std::numeric_limits<double>::infinity();
+    double min_y = min_x;
+    double max_y = max_x;
     for (std::uint32_t e = begin; e < end; ++e) {
-        n.min_x = std::min(n.min_x, points_[e].x);
-        n.max_x = std::max(n.max_x, points_[e].x);
-        n.min_y = std::min(n.min_y, points_[e].y);
-        n.max_y = std::max(n.max_y, points_[e].y);
+        min_x = std::min(min_x, points_[e].x);
+        max_x = std::max(max_x, points_[e].x);
+        min_y = std::min(min_y, points_[e].y);
+        max_y = std::max(max_y, points_[e].y);
     }
-    n.begin = begin;
-    n.end = end;
-    n.parent = parent;
-    n.alive = end - begin;
-    nodes_.push_back(n);
+    nodes_.push_back({rounded_down(min_x), rounded_up(max_x), rounded_down(min_y),
+                      rounded_up(max_y), begin, end, 0, end - begin});
     if (end - begin <= LEAF_SIZE) {
-        for (std::uint32_t e = begin; e < end; ++e) {
-            leaf_of_point_[e] = id;
-        }
         return id;
     }
     // Split at the median along the wider side of the box.
-    const bool along_x = n.max_x - n.min_x >= n.max_y - n.min_y;
+    const bool along_x = max_x - min_x >= max_y - min_y;
     const std::uint32_t middle = begin + (end - begin) / 2;
     std::nth_element(points_.begin() + begin, points_.begin() + middle, points_.begin() + end,
                      [along_x](const EndPoint& a, const EndPoint& b) {
                          return along_x ? a.x < b.x : a.y < b.y;
                      });
-    const std::uint32_t left = build(begin, middle, id);
-    const std::uint32_t right = build(middle, end, id);
-    nodes_[id].left = left;
+    build(begin, middle);
+    const std::uint32_t right = build(middle, end);
     nodes_[id].right = right;
     return id;
 }
@@ -159,11 +155,14 @@ void EndpointIndex::drop_taken(std::uint32_t point) {
     if (p.size > 0) {
         return;
     }
-    for (std::uint32_t node = leaf_of_point_[point];; node = nodes_[node].parent) {
+    // Down from the root through the nodes whose range of points holds it.
+    for (std::uint32_t node = 0;;) {
         --nodes_[node].alive;
-        if (node == 0) {
+        const Node& n = nodes_[node];
+        if (n.right == 0) {
             break;
         }
+        node = point < nodes_[n.right].begin ? node + 1 : n.right;
     }
 }
 
@@ -199,24 +198,22 @@ std::uint32_t EndpointIndex::take(std::uint32_t segment) {
 // No end point in the box is nearer to c than this: each rounded step of length() is monotone,
 // and the box side is at least as near to c as any coordinate within it.
 double EndpointIndex::bound(const Node& n, Point c) const {
-    const double dx = c.x < n.min_x ? n.min_x - c.x : (c.x > n.max_x ? c.x - n.max_x : 0.0);
-    const double dy = c.y < n.min_y ? n.min_y - c.y : (c.y > n.max_y ? c.y - n.max_y : 0.0);
+    const double min_x = n.min_x, max_x = n.max_x, min_y = n.min_y, max_y = n.max_y;
+    const double dx = c.x < min_x ? min_x - c.x : (c.x > max_x ? c.x - max_x : 0.0);
+    const double dy = c.y < min_y ? min_y - c.y : (c.y > max_y ? c.y - max_y : 0.0);
     return length(dx, dy);
 }
 
 std::uint32_t EndpointIndex::nearest(Point c) const {
-    Best best{std::numeric_limits<double>::infinity(), std::numeric_limits<std::uint32_t>::max(),
-              0};
-    const auto found = std::lower_bound(
-        by_position_.begin(), by_position_.end(), c,
-        [this](std::uint32_t p, Point at) { return lower_position(points_[p], at); });
-    if (found != by_position_.end() && points_[*found].x == c.x && points_[*found].y == c.y &&
-        points_[*found].size > 0) {
-        const EndPoint& p = points_[*found];
-        const std::uint32_t segment = heap_[p.begin];
-        best = {distance(c, p.x, p.y), place_[segment], segment};
-    }
+    // First a point at distance 0, which prunes every box that does not touch c; only if there is
+    // none, the search at large.
+    constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+    Best best{0, kNone, 0};
     search(0, c, best);
+    if (best.place == kNone) {
+        best.distance = std::numeric_limits<double>::infinity();
+        search(0, c, best);
+    }
     return best.segment;
 }
 
@@ -225,7 +222,7 @@ void EndpointIndex::search(std::uint32_t node, Point c, Best& best) const {
     if (n.alive == 0) {
         return;
     }
-    if (n.left == 0) {
+    if (n.right == 0) {
         for (std::uint32_t e = n.begin; e < n.end; ++e) {
             const EndPoint& p = points_[e];
             if (p.size == 0) {
@@ -242,7 +239,7 @@ void EndpointIndex::search(std::uint32_t node, Point c, Best& best) const {
     }
     // Nearer child first; a child is entered while it may hold a point at the best distance or
     // nearer, since an equal distance with a lower place still wins.
-    std::uint32_t first = n.left;
+    std::uint32_t first = node + 1;
     std::uint32_t second = n.right;
     double first_bound = bound(nodes_[first], c);
     double second_bound = bound(nodes_[second], c);

@@ -11,9 +11,10 @@ namespace mirtak {
 // their end points. A k-d tree holds each distinct end point once, with the remaining segments
 // that end there in a heap by place, so a thousand segments at one point cost one entry of the
 // tree and the lowest place among them is at hand. The current point is most often the end point
-// of other segments too; that point, found by its position, is at distance 0 and prunes all of the
-// tree but the boxes that touch it. Each node keeps the box of its points and how
-// many of them still have a segment, so emptied parts of the drawing cost nothing to pass over.
+// of other segments too, so the search first looks for a point at distance 0, which only the boxes
+// touching the current point can hold, before it looks further afield. Each node keeps the box of
+// its points and how many of them still have a segment, so emptied parts of the drawing cost
+// nothing to pass over.
 class EndpointIndex {
   public:
     explicit EndpointIndex(const std::vector<Segment>& segments);
@@ -36,16 +37,16 @@ class EndpointIndex {
         std::uint32_t begin;
         std::uint32_t size;
     };
+    // The box is kept in floats, rounded outwards, so it still holds every point of the node and
+    // its bound is never above a true distance; a node is half the size it would be in doubles.
     struct Node {
-        double min_x;
-        double max_x;
-        double min_y;
-        double max_y;
+        float min_x;
+        float max_x;
+        float min_y;
+        float max_y;
         std::uint32_t begin;  // points [begin, end)
         std::uint32_t end;
-        std::uint32_t left;  // children, 0 for a leaf (the root is never a child)
-        std::uint32_t right;
-        std::uint32_t parent;
+        std::uint32_t right;  // 0 for a leaf; the left child follows its parent
         std::uint32_t alive;  // points with a segment left
     };
     struct Best {
@@ -54,7 +55,7 @@ class EndpointIndex {
         std::uint32_t segment;
     };
 
-    std::uint32_t build(std::uint32_t begin, std::uint32_t end, std::uint32_t parent);
+    std::uint32_t build(std::uint32_t begin, std::uint32_t end);
     void search(std::uint32_t node, Point c, Best& best) const;
     double bound(const Node& n, Point c) const;
     bool later(std::uint32_t a, std::uint32_t b) const;
@@ -65,9 +66,6 @@ class EndpointIndex {
     std::vector<EndPoint> points_;
     std::vector<std::uint32_t> heap_;
     std::vector<Node> nodes_;
-    std::vector<std::uint32_t> leaf_of_point_;
-    // The points in order of position, to find the one at the current point without a search.
-    std::vector<std::uint32_t> by_position_;
     // The points of each segment's start and end (the same point for a segment of no length).
     std::vector<std::uint32_t> start_point_;
     std::vector<std::uint32_t> end_point_;
