@@ -38,7 +38,7 @@ class EndpointIndex {
         std::uint32_t size;
     };
     // The box is kept in floats, rounded outwards, so it still holds every point of the node and
-    // its bound is never above a true distance; a node is half the size it would be in doubles.
+    // its bound is never above a true distance, and the tree takes less room than in doubles.
     struct Node {
         float min_x;
         float max_x;
