@@ -1,28 +1,51 @@
 // The path optimiser on generated drawings: the fast ordering beside the quadratic reference (up
-// to 20 000 segments), whether both agree, and the pen-up travel before and after ordering.
+// to 20 000 segments) on drawings of every kind that makes ties and coincident points common,
+// whether both agree, the pen-up travel before and after ordering, the LINE scan on a text that
+// never ends its entity, and a whole file rewritten. With --memory, first the peak memory of the
+// optimiser on drawings of about 100 MB (full entities in chains, and bare scattered ones),
+// against the file's size.
+//
+//   bench_optimiser [--memory]
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/platform_error.h"
+#include "jobs/optimiser.h"
 #include "jobs/optimiser_order.h"
 #include "jobs/optimiser_reference.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using mirtak::Segment;
+using Drawing = std::vector<Segment>;
+
+double fixed4(double v) {
+    return std::nearbyint(v * 10000.0) / 10000.0;
+}
 
 // Short strokes scattered over a 1000 x 1000 mm sheet, with the four fraction digits of a DXF
 // value.
-std::vector<Segment> generate(std::size_t count, unsigned seed) {
-    std::mt19937 rng(seed);
+Drawing random_strokes(std::size_t count) {
+    std::mt19937 rng(static_cast<unsigned>(count));
     std::uniform_real_distribution<double> place(0.0, 1000.0);
     std::uniform_real_distribution<double> stroke(-10.0, 10.0);
-    auto fixed4 = [](double v) { return std::nearbyint(v * 10000.0) / 10000.0; };
-    std::vector<Segment> d;
+    Drawing d;
     d.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const double x = place(rng), y = place(rng);
@@ -31,8 +54,45 @@ std::vector<Segment> generate(std::size_t count, unsigned seed) {
     return d;
 }
 
+// One LINE copied over and over.
+Drawing duplicated(std::size_t count) {
+    return Drawing(count, Segment{10, 20, 30, 40});
+}
+
+// Lines of no length, all at the origin.
+Drawing zero_length_at_one_point(std::size_t count) {
+    return Drawing(count, Segment{0, 0, 0, 0});
+}
+
+// Spokes of 100 mm from one centre, evenly round it.
+Drawing radial(std::size_t count) {
+    Drawing d;
+    d.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double a = 2 * M_PI * static_cast<double>(i) / static_cast<double>(count);
+        d.push_back({500, 500, fixed4(500 + 100 * std::cos(a)), fixed4(500 + 100 * std::sin(a))});
+    }
+    return d;
+}
+
+// Unit strokes between the nodes of a 100 x 100 mm grid: every node is shared by many segments,
+// and most distances are tied with several others.
+Drawing grid_aligned(std::size_t count) {
+    std::mt19937 rng(static_cast<unsigned>(count) + 1);
+    std::uniform_int_distribution<int> node(0, 99);
+    std::uniform_int_distribution<int> direction(0, 3);
+    const int dx[] = {1, 0, -1, 0}, dy[] = {0, 1, 0, -1};
+    Drawing d;
+    d.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int x = node(rng), y = node(rng), k = direction(rng);
+        d.push_back({double(x), double(y), double(x + dx[k]), double(y + dy[k])});
+    }
+    return d;
+}
+
 // Travel with the pen up: from the origin to the first start, then from each end to the next start.
-double pen_up_travel(const std::vector<Segment>& d) {
+double pen_up_travel(const Drawing& d) {
     double total = 0, x = 0, y = 0;
     for (const Segment& s : d) {
         total += std::hypot(s.start_x - x, s.start_y - y);
@@ -49,42 +109,210 @@ double milliseconds(F&& f) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-}  // namespace
-
-int main() {
-    const std::size_t sizes[] = {1000, 5000, 20000, 100000};
-    const std::size_t reference_limit = 20000;
-    std::string figures;
-    auto add = [&figures](const std::string& name, double value) {
+class Figures {
+  public:
+    void add(const std::string& name, double value) {
         char text[64];
         std::snprintf(text, sizeof text, "%.2f", value);
-        figures += (figures.empty() ? "" : " ") + name + "=" + text;
-    };
-    bool all_match = true;
-    for (const std::size_t n : sizes) {
-        const std::vector<Segment> input = generate(n, static_cast<unsigned>(n));
-        std::vector<Segment> fast = input;
-        const double fast_ms = milliseconds([&] { mirtak::order_segments(fast); });
-        const std::string tag = "_" + std::to_string(n);
-        std::printf("segments=%zu fast_ms=%.2f", n, fast_ms);
-        add("fast_ms" + tag, fast_ms);
-        if (n <= reference_limit) {
-            std::vector<Segment> reference = input;
-            const double reference_ms =
-                milliseconds([&] { mirtak::order_segments_reference(reference); });
-            const bool match = reference == fast;
-            all_match = all_match && match;
-            std::printf(" reference_ms=%.2f speedup=%.1f match=%d", reference_ms,
-                        reference_ms / fast_ms, match ? 1 : 0);
-            add("reference_ms" + tag, reference_ms);
-            add("speedup" + tag, reference_ms / fast_ms);
-        }
-        const double before = pen_up_travel(input), after = pen_up_travel(fast);
-        std::printf(" travel_before_mm=%.0f travel_after_mm=%.0f\n", before, after);
-        add("travel_before_mm" + tag, before);
-        add("travel_after_mm" + tag, after);
+        line_ += (line_.empty() ? "" : " ") + name + "=" + text;
     }
-    figures += all_match ? " match=1" : " match=0";
-    std::printf("%s\n", figures.c_str());
+    const std::string& line() const { return line_; }
+
+  private:
+    std::string line_;
+};
+
+// A LINE entity as a drawing program writes it: handle, owner, subclass markers, layer, Z codes.
+void append_entity(std::string& out, unsigned handle, const Segment& s) {
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "  0\r\nLINE\r\n  5\r\n%X\r\n330\r\n1F\r\n100\r\nAcDbEntity\r\n  8\r\nContour\r\n"
+                  "100\r\nAcDbLine\r\n 10\r\n%.4f\r\n 20\r\n%.4f\r\n 30\r\n0.0\r\n 11\r\n%.4f\r\n"
+                  " 21\r\n%.4f\r\n 31\r\n0.0\r\n",
+                  handle, s.start_x, s.start_y, s.end_x, s.end_y);
+    out += text;
+}
+
+// A LINE entity with nothing but its layer and coordinates: the most segments a file can carry.
+void append_bare_entity(std::string& out, const Segment& s) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "  0\r\nLINE\r\n  8\r\n0\r\n 10\r\n%.4f\r\n 20\r\n%.4f\r\n 11\r\n%.4f\r\n"
+                  " 21\r\n%.4f\r\n",
+                  s.start_x, s.start_y, s.end_x, s.end_y);
+    out += text;
+}
+
+// A drawing written to `path` in pieces until it holds at least `bytes`, so that making it costs
+// no memory to speak of: `full` gives chains of strokes in full entities, otherwise strokes
+// scattered over the sheet in bare entities, two distinct end points each. Returns the number of
+// LINE entities.
+std::size_t write_drawing(const fs::path& path, std::size_t bytes, bool full) {
+    std::ofstream file(path, std::ios::binary);
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<double> place(0.0, 1000.0);
+    std::uniform_real_distribution<double> stroke(-5.0, 5.0);
+    std::uniform_int_distribution<int> chain(0, 20);
+    std::string piece = "  0\r\nSECTION\r\n  2\r\nENTITIES\r\n";
+    std::size_t written = 0, count = 0;
+    double x = 0, y = 0;
+    while (written + piece.size() < bytes) {
+        if (!full || chain(rng) == 0) {
+            x = fixed4(place(rng));
+            y = fixed4(place(rng));
+        }
+        const Segment s{x, y, fixed4(x + stroke(rng)), fixed4(y + stroke(rng))};
+        if (full) {
+            append_entity(piece, static_cast<unsigned>(0x100 + count), s);
+        } else {
+            append_bare_entity(piece, s);
+        }
+        ++count;
+        x = s.end_x;
+        y = s.end_y;
+        if (piece.size() > (1 << 20)) {
+            file << piece;
+            written += piece.size();
+            piece.clear();
+        }
+    }
+    file << piece << "  0\r\nENDSEC\r\n  0\r\nEOF\r\n";
+    if (!file.flush()) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+    return count;
+}
+
+// The optimiser run in a child process of its own, so that its peak resident memory is its own
+// whatever ran before; the child starts as small as this process is when it forks.
+void measure_memory(const fs::path& folder, bool full, Figures& figures) {
+    const std::string shape = full ? "full" : "bare";
+    const fs::path input = folder / "large.dxf", output = folder / "large+.dxf";
+    const std::size_t entities = write_drawing(input, std::size_t{100} << 20, full);
+    const double file_mb = static_cast<double>(fs::file_size(input)) / (1 << 20);
+    rusage usage{};
+    int status = 0;
+    const double ms = milliseconds([&] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            mirtak::optimise_dxf_file(input, output);
+            std::_Exit(0);
+        }
+        ::wait4(child, &status, 0, &usage);
+    });
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("the optimiser failed on the " + shape + " drawing");
+    }
+    const double peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+    std::printf("memory %s: file_mb=%.1f entities=%zu ms=%.0f peak_mb=%.1f ratio=%.2f\n",
+                shape.c_str(), file_mb, entities, ms, peak_mb, peak_mb / file_mb);
+    figures.add("memory_file_mb_" + shape, file_mb);
+    figures.add("memory_ms_" + shape, ms);
+    figures.add("memory_peak_mb_" + shape, peak_mb);
+    figures.add("memory_ratio_" + shape, peak_mb / file_mb);
+    fs::remove(input);
+    fs::remove(output);
+}
+
+// Every "LINE" line of this text starts an entity that no "  0" ends.
+void measure_scan(const fs::path& folder, Figures& figures) {
+    const fs::path input = folder / "unended.dxf", output = folder / "unended+.dxf";
+    std::string text;
+    for (int i = 0; i < 100000; ++i) {
+        text += "LINE\r\n";
+    }
+    std::ofstream(input, std::ios::binary) << text;
+    const double ms = milliseconds([&] {
+        try {
+            mirtak::optimise_dxf_file(input, output);
+        } catch (const mirtak::ConversionError&) {
+            // The entity has no coordinates: the expected end of this run.
+        }
+    });
+    std::printf("scan: unended_lines=100000 ms=%.2f\n", ms);
+    figures.add("scan_unended_ms", ms);
+    fs::remove(input);
+}
+
+// A whole file of 100 000 entities read, ordered and written.
+void measure_file(const fs::path& folder, Figures& figures) {
+    const fs::path input = folder / "drawing.dxf", output = folder / "drawing+.dxf";
+    std::string text;
+    unsigned handle = 0x100;
+    for (const Segment& s : random_strokes(100000)) {
+        append_entity(text, handle++, s);
+    }
+    text += "  0\r\nEOF\r\n";
+    std::ofstream(input, std::ios::binary) << text;
+    const double ms = milliseconds([&] { mirtak::optimise_dxf_file(input, output); });
+    std::printf("file: entities=100000 ms=%.2f\n", ms);
+    figures.add("file_ms_100000", ms);
+    fs::remove(input);
+    fs::remove(output);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool memory = argc > 1 && std::string_view(argv[1]) == "--memory";
+    std::string pattern = (fs::temp_directory_path() / "bench-optimiser-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 2;
+    }
+    const fs::path folder = pattern;
+    Figures figures;
+    if (memory) {
+        measure_memory(folder, true, figures);
+        measure_memory(folder, false, figures);
+    }
+
+    struct Kind {
+        const char* name;
+        Drawing (*generate)(std::size_t);
+    };
+    const Kind kinds[] = {{"random", random_strokes},
+                          {"duplicated", duplicated},
+                          {"zero_length", zero_length_at_one_point},
+                          {"radial", radial},
+                          {"grid", grid_aligned}};
+    const std::size_t sizes[] = {1000, 20000, 100000};
+    const std::size_t reference_limit = 20000;
+    bool all_match = true;
+    double slowest_100000 = 0;
+    for (const Kind& kind : kinds) {
+        for (const std::size_t n : sizes) {
+            const Drawing input = kind.generate(n);
+            Drawing fast = input;
+            const double fast_ms = milliseconds([&] { mirtak::order_segments(fast); });
+            const std::string tag = std::string("_") + kind.name + "_" + std::to_string(n);
+            std::printf("%s segments=%zu fast_ms=%.2f", kind.name, n, fast_ms);
+            figures.add("fast_ms" + tag, fast_ms);
+            if (n == 100000) {
+                slowest_100000 = std::max(slowest_100000, fast_ms);
+            }
+            if (n <= reference_limit) {
+                Drawing reference = input;
+                const double reference_ms =
+                    milliseconds([&] { mirtak::order_segments_reference(reference); });
+                const bool match = reference == fast;
+                all_match = all_match && match;
+                std::printf(" reference_ms=%.2f match=%d", reference_ms, match ? 1 : 0);
+                figures.add("reference_ms" + tag, reference_ms);
+            }
+            const double before = pen_up_travel(input), after = pen_up_travel(fast);
+            std::printf(" travel_before_mm=%.0f travel_after_mm=%.0f\n", before, after);
+            if (kind.generate == random_strokes) {
+                figures.add("travel_before_mm" + tag, before);
+                figures.add("travel_after_mm" + tag, after);
+            }
+        }
+    }
+    figures.add("fast_ms_slowest_100000", slowest_100000);
+    measure_scan(folder, figures);
+    measure_file(folder, figures);
+    fs::remove_all(folder);
+    figures.add("match", all_match ? 1 : 0);
+    std::printf("%s\n", figures.line().c_str());
     return all_match ? 0 : 1;
 }

@@ -90,7 +90,7 @@ bool split_decimal(std::string_view text, char separator, DecimalText& out) {
 }
 
 [[noreturn]] void throw_invalid_number(std::string_view text) {
-    throw ConversionError("«" + std::string(text) + "» — недопустимое число");
+    throw ConversionError(quoted_text(text) + " — недопустимое число");
 }
 
 // The value times 10^4, rounded halves to even from the digits alone. False when its magnitude
@@ -227,7 +227,7 @@ std::int32_t parse_edit_integer(std::string_view text) {
         }
     }
     if (digits.empty() || pos != trimmed.size() || !in_range) {
-        throw ConversionError("«" + std::string(text) + "» — недопустимое целое число");
+        throw ConversionError(quoted_text(text) + " — недопустимое целое число");
     }
     return static_cast<std::int32_t>(negative ? -value : value);
 }

@@ -21,6 +21,12 @@ class FileError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// An offending text as a message quotes it: in «», at most its first 40 characters (UTF-8 code
+// points) followed by "…" when there is more, and every control character, NUL included, shown
+// as its visible picture (␀, ␉, ␊, ␡…), so a NUL cannot cut the message short and a 200 MB value
+// does not fill the error box.
+std::string quoted_text(std::string_view text);
+
 // The one wording of a file failure: "<action> «<path>»", followed by ": <system reason>" when
 // `error` (an errno value) is not 0. Every FileError about a named file is worded by it, so the
 // operator reads the same message whichever part of the program failed.

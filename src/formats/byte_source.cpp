@@ -53,7 +53,7 @@ std::size_t FileSource::read(char* buffer, std::size_t size) {
             return static_cast<std::size_t>(got);
         }
         if (errno != EINTR) {
-            throw FileError("Ошибка чтения файла «" + path_.string() + "»");
+            throw FileError(file_error_text("Ошибка чтения файла", path_, errno));
         }
     }
 }

@@ -36,7 +36,7 @@ double parameter_value(std::string_view number) {
         }
     }
     if (!std::isfinite(digits)) {
-        throw ConversionError("«" + std::string(number) + "» — недопустимое число");
+        throw ConversionError(quoted_text(number) + " — недопустимое число");
     }
     return digits / 100;
 }

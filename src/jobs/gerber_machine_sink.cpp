@@ -27,7 +27,7 @@ bool is_digit(char c) {
 double marker_diameter(const Edit& d_mark) {
     const std::string& t = d_mark.text();
     if (t.size() != 2 || !is_digit(t[0]) || !is_digit(t[1])) {
-        throw ConversionError("«" + t + "» — недопустимое целое число");
+        throw ConversionError(quoted_text(t) + " — недопустимое целое число");
     }
     return ((t[0] - '0') * 10 + (t[1] - '0')) / 10.0;
 }

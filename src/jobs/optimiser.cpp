@@ -1,17 +1,19 @@
 #include "jobs/optimiser.h"
 
+#include "common/atomic_file.h"
 #include "jobs/optimiser_dxf.h"
 #include "jobs/optimiser_order.h"
 #include "jobs/optimiser_text.h"
 
 namespace mirtak {
 
+// The text is held once, as read, and walked in place; beside it stand only the segments, the
+// ordering's index while it runs, and then the rewritten text.
 void optimise_dxf_file(const std::filesystem::path& input, const std::filesystem::path& output) {
-    const std::vector<std::string> lines = read_text_lines(input);
-    const std::vector<LineEntity> entities = find_line_entities(lines);
-    std::vector<Segment> segments = read_segments(lines, entities);
+    const std::string text = read_whole_file(input);
+    std::vector<Segment> segments = read_segments(text);
     order_segments(segments);
-    write_text_lines(output, rewrite_lines(lines, entities, segments));
+    replace_file_atomically(output, rewrite_text(text, segments));
 }
 
 }  // namespace mirtak

@@ -1,8 +1,8 @@
 #include "jobs/optimiser_dxf.h"
 
 #include <array>
+#include <cstddef>
 #include <optional>
-#include <string_view>
 
 #include "common/number_text.h"
 #include "formats/dxf_number.h"
@@ -11,9 +11,13 @@ namespace mirtak {
 
 namespace {
 
-const std::string ENTITY_END = "  0";
+constexpr std::string_view ENTITY_NAME = "LINE";
+constexpr std::string_view ENTITY_END = "  0";
 
-std::optional<Coordinate> coordinate_code(const std::string& line) {
+// Which coordinate of a segment a group code carries.
+enum class Coordinate { start_x, start_y, end_x, end_y };
+
+std::optional<Coordinate> coordinate_code(std::string_view line) {
     if (line == " 10") {
         return Coordinate::start_x;
     }
@@ -43,60 +47,126 @@ double value_of(const Segment& s, Coordinate c) {
     return 0;
 }
 
-}  // namespace
+// The lines of the text one after another, as views into it.
+class Lines {
+  public:
+    explicit Lines(std::string_view text) : text_(text) {}
 
-std::vector<LineEntity> find_line_entities(const std::vector<std::string>& lines) {
-    std::vector<LineEntity> entities;
-    const std::size_t n = lines.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (lines[i] != "LINE") {
+    bool done() const { return next_ >= text_.size(); }
+
+    std::string_view next() {
+        const std::size_t begin = next_;
+        const std::size_t feed = text_.find('\n', begin);
+        if (feed == std::string_view::npos) {
+            next_ = text_.size();
+            return text_.substr(begin);
+        }
+        next_ = feed + 1;
+        const std::size_t end = feed > begin && text_[feed - 1] == '\r' ? feed - 1 : feed;
+        return text_.substr(begin, end - begin);
+    }
+
+  private:
+    std::string_view text_;
+    std::size_t next_ = 0;
+};
+
+// Where the rewritten lines go: first only counted, so the text is then built in one allocation.
+class LineSizes {
+  public:
+    void line(std::string_view text) { size_ += text.size() + 2; }
+    std::size_t size() const { return size_; }
+
+  private:
+    std::size_t size_ = 0;
+};
+
+class LineText {
+  public:
+    explicit LineText(std::size_t size) { text_.reserve(size); }
+    void line(std::string_view text) {
+        text_ += text;
+        text_ += "\r\n";
+    }
+    std::string take() { return std::move(text_); }
+
+  private:
+    std::string text_;
+};
+
+template <typename Out>
+void rewrite(std::string_view text, const std::vector<Segment>& segments, Out& out) {
+    Lines lines(text);
+    std::size_t k = 0;
+    while (!lines.done()) {
+        std::string_view line = lines.next();
+        out.line(line);
+        if (line != ENTITY_NAME) {
             continue;
         }
-        LineEntity e;
-        e.name_line = i;
-        std::size_t j = i + 1;
-        if (j < n && lines[j] != ENTITY_END) {
-            for (++j; j < n && lines[j] != ENTITY_END; ++j) {
-                if (const auto c = coordinate_code(lines[j])) {
-                    e.values.push_back({j + 1, *c});
-                }
-            }
+        const Segment& s = segments[k++];
+        if (lines.done()) {
+            break;
         }
-        e.end_line = j;
-        entities.push_back(std::move(e));
+        line = lines.next();
+        out.line(line);
+        while (line != ENTITY_END && !lines.done()) {
+            line = lines.next();
+            out.line(line);
+            const std::optional<Coordinate> c = coordinate_code(line);
+            if (!c || lines.done()) {
+                continue;
+            }
+            line = lines.next();
+            if (line == ENTITY_END) {
+                out.line(line);
+                break;
+            }
+            out.line(comma_to_dot(format_general(value_of(s, *c), ',')));
+        }
     }
-    return entities;
 }
 
-std::vector<Segment> read_segments(const std::vector<std::string>& lines,
-                                   const std::vector<LineEntity>& entities) {
+}  // namespace
+
+std::vector<Segment> read_segments(std::string_view text) {
     std::vector<Segment> segments;
-    segments.reserve(entities.size());
-    for (const LineEntity& e : entities) {
-        std::array<std::string_view, 4> text{};
-        for (const LineEntity::Value& v : e.values) {
-            text[static_cast<std::size_t>(v.coordinate)] =
-                v.line < lines.size() ? std::string_view(lines[v.line]) : std::string_view();
+    Lines lines(text);
+    while (!lines.done()) {
+        if (lines.next() != ENTITY_NAME) {
+            continue;
         }
-        segments.push_back(
-            {dxf_number(text[0]), dxf_number(text[1]), dxf_number(text[2]), dxf_number(text[3])});
+        std::array<std::string_view, 4> texts{};
+        std::optional<Coordinate> code;
+        if (!lines.done() && lines.next() != ENTITY_END) {
+            while (!lines.done()) {
+                const std::string_view line = lines.next();
+                if (code) {
+                    texts[static_cast<std::size_t>(*code)] = line;
+                }
+                if (line == ENTITY_END) {
+                    code.reset();
+                    break;
+                }
+                code = coordinate_code(line);
+            }
+        }
+        // A code on the last line of the text has the empty text.
+        if (code) {
+            texts[static_cast<std::size_t>(*code)] = std::string_view();
+        }
+        segments.push_back({dxf_number(texts[0]), dxf_number(texts[1]), dxf_number(texts[2]),
+                            dxf_number(texts[3])});
     }
     return segments;
 }
 
-std::vector<std::string> rewrite_lines(const std::vector<std::string>& lines,
-                                       const std::vector<LineEntity>& entities,
-                                       const std::vector<Segment>& segments) {
-    std::vector<std::string> out = lines;
-    for (std::size_t k = 0; k < entities.size(); ++k) {
-        for (const LineEntity::Value& v : entities[k].values) {
-            if (v.line < lines.size() && v.line != entities[k].end_line) {
-                out[v.line] =
-                    comma_to_dot(format_general(value_of(segments[k], v.coordinate), ','));
-            }
-        }
-    }
-    return out;
+std::string rewrite_text(std::string_view text, const std::vector<Segment>& segments) {
+    LineSizes sizes;
+    rewrite(text, segments, sizes);
+    LineText out(sizes.size());
+    rewrite(text, segments, out);
+    return out.take();
 }
 
 }  // namespace mirtak

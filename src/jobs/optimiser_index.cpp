@@ -1,124 +1,245 @@
 #include "jobs/optimiser_index.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <numeric>
 
 namespace mirtak {
 
 namespace {
 
-constexpr std::uint32_t LEAF_SIZE = 8;
+constexpr std::uint32_t LEAF_SIZE = 16;
+
+float rounded_down(double v) {
+    const auto f = static_cast<float>(v);
+    return static_cast<double>(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity())
+                                      : f;
+}
+
+float rounded_up(double v) {
+    const auto f = static_cast<float>(v);
+    return static_cast<double>(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity())
+                                      : f;
+}
 
 }  // namespace
 
 EndpointIndex::EndpointIndex(const std::vector<Segment>& segments)
-    : first_entry_(segments.size()),
-      second_entry_(segments.size()),
-      removed_(segments.size(), false) {
-    entries_.reserve(2 * segments.size());
-    for (std::uint32_t i = 0; i < segments.size(); ++i) {
-        entries_.push_back({segments[i].start_x, segments[i].start_y, i});
-        entries_.push_back({segments[i].end_x, segments[i].end_y, i});
+    : start_point_(segments.size()),
+      end_point_(segments.size()),
+      place_(segments.size()),
+      at_(segments.size()),
+      taken_(segments.size(), false) {
+    std::iota(place_.begin(), place_.end(), 0U);
+    std::iota(at_.begin(), at_.end(), 0U);
+    {
+        // Both ends of every segment (corner 2s is the start of segment s, 2s + 1 its end),
+        // gathered by position; within a position by segment, which is each segment's first
+        // place, so every group is a heap by place already.
+        auto x = [&segments](std::uint32_t k) {
+            return k % 2 == 0 ? segments[k / 2].start_x : segments[k / 2].end_x;
+        };
+        auto y = [&segments](std::uint32_t k) {
+            return k % 2 == 0 ? segments[k / 2].start_y : segments[k / 2].end_y;
+        };
+        auto same_position = [&](std::uint32_t a, std::uint32_t b) {
+            return x(a) == x(b) && y(a) == y(b);
+        };
+        std::vector<std::uint32_t> corners(2 * segments.size());
+        std::iota(corners.begin(), corners.end(), 0U);
+        std::sort(corners.begin(), corners.end(), [&](std::uint32_t a, std::uint32_t b) {
+            if (x(a) != x(b)) {
+                return x(a) < x(b);
+            }
+            if (y(a) != y(b)) {
+                return y(a) < y(b);
+            }
+            return a < b;
+        });
+        std::size_t distinct = 0;
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            distinct += i == 0 || !same_position(corners[i - 1], corners[i]);
+        }
+        points_.reserve(distinct);
+        heap_.reserve(corners.size());
+        for (std::size_t i = 0; i < corners.size(); ++i) {
+            const std::uint32_t k = corners[i];
+            if (i == 0 || !same_position(corners[i - 1], k)) {
+                points_.push_back({x(k), y(k), static_cast<std::uint32_t>(heap_.size()), 0});
+            } else if (corners[i - 1] / 2 == k / 2) {
+                continue;  // a segment of no length is entered at its point once
+            }
+            heap_.push_back(k / 2);
+            ++points_.back().size;
+        }
     }
-    nodes_.reserve(4 * entries_.size() / LEAF_SIZE + 1);
-    leaf_of_entry_.resize(entries_.size());
-    build(0, static_cast<std::uint32_t>(entries_.size()), 0);
-    // The tree has reordered the entries; find each segment's two again.
-    std::vector<bool> seen(segments.size(), false);
-    for (std::uint32_t e = 0; e < entries_.size(); ++e) {
-        const std::uint32_t s = entries_[e].segment;
-        (seen[s] ? second_entry_ : first_entry_)[s] = e;
-        seen[s] = true;
+    nodes_.reserve(4 * points_.size() / LEAF_SIZE + 1);
+    build(0, static_cast<std::uint32_t>(points_.size()));
+    // The tree has reordered the points; find each segment's two again.
+    for (std::uint32_t p = 0; p < points_.size(); ++p) {
+        const EndPoint& point = points_[p];
+        for (std::uint32_t e = point.begin; e < point.begin + point.size; ++e) {
+            const Segment& s = segments[heap_[e]];
+            if (s.start_x == point.x && s.start_y == point.y) {
+                start_point_[heap_[e]] = p;
+            }
+            if (s.end_x == point.x && s.end_y == point.y) {
+                end_point_[heap_[e]] = p;
+            }
+        }
     }
 }
 
-std::uint32_t EndpointIndex::build(std::uint32_t begin, std::uint32_t end, std::uint32_t parent) {
+std::uint32_t EndpointIndex::build(std::uint32_t begin, std::uint32_t end) {
     const auto id = static_cast<std::uint32_t>(nodes_.size());
-    Node n{};
-    n.min_x = n.min_y = std::numeric_limits<double>::infinity();
-    n.max_x = n.max_y = -std::numeric_limits<double>::infinity();
+    double min_x = std::numeric_limits<double>::infinity();
+    double max_x = -std::numeric_limits<double>::infinity();
+    double min_y = min_x;
+    double max_y = max_x;
     for (std::uint32_t e = begin; e < end; ++e) {
-        n.min_x = std::min(n.min_x, entries_[e].x);
-        n.max_x = std::max(n.max_x, entries_[e].x);
-        n.min_y = std::min(n.min_y, entries_[e].y);
-        n.max_y = std::max(n.max_y, entries_[e].y);
+        min_x = std::min(min_x, points_[e].x);
+        max_x = std::max(max_x, points_[e].x);
+        min_y = std::min(min_y, points_[e].y);
+        max_y = std::max(max_y, points_[e].y);
     }
-    n.begin = begin;
-    n.end = end;
-    n.parent = parent;
-    n.alive = end - begin;
-    nodes_.push_back(n);
+    nodes_.push_back({rounded_down(min_x), rounded_up(max_x), rounded_down(min_y),
+                      rounded_up(max_y), begin, end, 0, end - begin});
     if (end - begin <= LEAF_SIZE) {
-        for (std::uint32_t e = begin; e < end; ++e) {
-            leaf_of_entry_[e] = id;
-        }
         return id;
     }
     // Split at the median along the wider side of the box.
-    const bool along_x = n.max_x - n.min_x >= n.max_y - n.min_y;
+    const bool along_x = max_x - min_x >= max_y - min_y;
     const std::uint32_t middle = begin + (end - begin) / 2;
-    std::nth_element(
-        entries_.begin() + begin, entries_.begin() + middle, entries_.begin() + end,
-        [along_x](const Entry& a, const Entry& b) { return along_x ? a.x < b.x : a.y < b.y; });
-    const std::uint32_t left = build(begin, middle, id);
-    const std::uint32_t right = build(middle, end, id);
-    nodes_[id].left = left;
+    std::nth_element(points_.begin() + begin, points_.begin() + middle, points_.begin() + end,
+                     [along_x](const EndPoint& a, const EndPoint& b) {
+                         return along_x ? a.x < b.x : a.y < b.y;
+                     });
+    build(begin, middle);
+    const std::uint32_t right = build(middle, end);
     nodes_[id].right = right;
     return id;
 }
 
-void EndpointIndex::remove(std::uint32_t segment) {
-    removed_[segment] = true;
-    for (const std::uint32_t e : {first_entry_[segment], second_entry_[segment]}) {
-        std::uint32_t node = leaf_of_entry_[e];
-        while (true) {
-            --nodes_[node].alive;
-            if (node == 0) {
-                break;
-            }
-            node = nodes_[node].parent;
+// The heaps' order: the standard heap functions keep the greatest on top, so a segment in a later
+// place counts as the lesser.
+bool EndpointIndex::later(std::uint32_t a, std::uint32_t b) const {
+    return place_[a] > place_[b];
+}
+
+void EndpointIndex::pop(EndPoint& p) {
+    const auto first = heap_.begin() + p.begin;
+    std::pop_heap(first, first + p.size,
+                  [this](std::uint32_t a, std::uint32_t b) { return later(a, b); });
+    --p.size;
+}
+
+void EndpointIndex::push(EndPoint& p, std::uint32_t segment) {
+    const auto first = heap_.begin() + p.begin;
+    first[p.size] = segment;
+    ++p.size;
+    std::push_heap(first, first + p.size,
+                   [this](std::uint32_t a, std::uint32_t b) { return later(a, b); });
+}
+
+// Brings a remaining segment back to the top of the point's heap, or empties it and counts the
+// point out of the tree when none is left.
+void EndpointIndex::drop_taken(std::uint32_t point) {
+    EndPoint& p = points_[point];
+    if (p.size == 0) {
+        return;
+    }
+    while (p.size > 0 && taken_[heap_[p.begin]]) {
+        pop(p);
+    }
+    if (p.size > 0) {
+        return;
+    }
+    // Down from the root through the nodes whose range of points holds it.
+    for (std::uint32_t node = 0;;) {
+        --nodes_[node].alive;
+        const Node& n = nodes_[node];
+        if (n.right == 0) {
+            break;
+        }
+        node = point < nodes_[n.right].begin ? node + 1 : n.right;
+    }
+}
+
+std::uint32_t EndpointIndex::take(std::uint32_t segment) {
+    const std::uint32_t place = place_[segment];
+    const std::uint32_t displaced = at_[first_place_];
+    const std::uint32_t a = start_point_[displaced];
+    const std::uint32_t b = end_point_[displaced];
+    if (displaced != segment) {
+        // The displaced segment holds the lowest place of all that remain, so it is the top of
+        // both its heaps; it leaves them while its place changes.
+        pop(points_[a]);
+        if (b != a) {
+            pop(points_[b]);
+        }
+        place_[displaced] = place;
+        at_[place] = displaced;
+        push(points_[a], displaced);
+        if (b != a) {
+            push(points_[b], displaced);
         }
     }
+    // The segment taken keeps its old place in the heaps it still sits in, so their order holds
+    // until it reaches a top and is dropped.
+    taken_[segment] = true;
+    ++first_place_;
+    for (const std::uint32_t point : {a, b, start_point_[segment], end_point_[segment]}) {
+        drop_taken(point);
+    }
+    return place;
 }
 
 // No end point in the box is nearer to c than this: each rounded step of length() is monotone,
 // and the box side is at least as near to c as any coordinate within it.
 double EndpointIndex::bound(const Node& n, Point c) const {
-    const double dx = c.x < n.min_x ? n.min_x - c.x : (c.x > n.max_x ? c.x - n.max_x : 0.0);
-    const double dy = c.y < n.min_y ? n.min_y - c.y : (c.y > n.max_y ? c.y - n.max_y : 0.0);
+    const double min_x = n.min_x, max_x = n.max_x, min_y = n.min_y, max_y = n.max_y;
+    const double dx = c.x < min_x ? min_x - c.x : (c.x > max_x ? c.x - max_x : 0.0);
+    const double dy = c.y < min_y ? min_y - c.y : (c.y > max_y ? c.y - max_y : 0.0);
     return length(dx, dy);
 }
 
-std::uint32_t EndpointIndex::nearest(Point c, const std::vector<std::uint32_t>& rank) const {
-    Best best{std::numeric_limits<double>::infinity(), std::numeric_limits<std::uint32_t>::max(),
-              0};
-    search(0, c, rank, best);
+std::uint32_t EndpointIndex::nearest(Point c) const {
+    // First a point at distance 0, which prunes every box that does not touch c; only if there is
+    // none, the search at large.
+    constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+    Best best{0, kNone, 0};
+    search(0, c, best);
+    if (best.place == kNone) {
+        best.distance = std::numeric_limits<double>::infinity();
+        search(0, c, best);
+    }
     return best.segment;
 }
 
-void EndpointIndex::search(std::uint32_t node, Point c, const std::vector<std::uint32_t>& rank,
-                           Best& best) const {
+void EndpointIndex::search(std::uint32_t node, Point c, Best& best) const {
     const Node& n = nodes_[node];
     if (n.alive == 0) {
         return;
     }
-    if (n.left == 0) {
+    if (n.right == 0) {
         for (std::uint32_t e = n.begin; e < n.end; ++e) {
-            const Entry& entry = entries_[e];
-            if (removed_[entry.segment]) {
+            const EndPoint& p = points_[e];
+            if (p.size == 0) {
                 continue;
             }
-            const double d = distance(c, entry.x, entry.y);
-            const std::uint32_t r = rank[entry.segment];
-            if (d < best.distance || (d == best.distance && r < best.rank)) {
-                best = {d, r, entry.segment};
+            const double d = distance(c, p.x, p.y);
+            const std::uint32_t segment = heap_[p.begin];
+            const std::uint32_t place = place_[segment];
+            if (d < best.distance || (d == best.distance && place < best.place)) {
+                best = {d, place, segment};
             }
         }
         return;
     }
     // Nearer child first; a child is entered while it may hold a point at the best distance or
-    // nearer, since an equal distance with a lower rank still wins.
-    std::uint32_t first = n.left;
+    // nearer, since an equal distance with a lower place still wins.
+    std::uint32_t first = node + 1;
     std::uint32_t second = n.right;
     double first_bound = bound(nodes_[first], c);
     double second_bound = bound(nodes_[second], c);
@@ -127,10 +248,10 @@ void EndpointIndex::search(std::uint32_t node, Point c, const std::vector<std::u
         std::swap(first_bound, second_bound);
     }
     if (first_bound <= best.distance) {
-        search(first, c, rank, best);
+        search(first, c, best);
     }
     if (second_bound <= best.distance) {
-        search(second, c, rank, best);
+        search(second, c, best);
     }
 }
 

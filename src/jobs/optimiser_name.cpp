@@ -14,6 +14,10 @@ std::string optimised_name(std::string_view name) {
             --cut;
         }
     }
+    // A folder separator among them would put the output into another folder, over a file there.
+    if (name.find('/', cut) != std::string_view::npos) {
+        return std::string(name) + "+.dxf";
+    }
     return std::string(name.substr(0, cut)) + "+.dxf";
 }
 

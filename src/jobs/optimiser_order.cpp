@@ -1,7 +1,6 @@
 #include "jobs/optimiser_order.h"
 
 #include <cstdint>
-#include <numeric>
 #include <utility>
 
 #include "jobs/optimiser_index.h"
@@ -10,19 +9,25 @@ namespace mirtak {
 
 namespace {
 
-// The segment as it stands after passes 0 .. last. Every pass turns a segment so that its start is
-// the end point strictly nearer to that pass's current point and leaves it as it was when both are
-// equally near; so the latest pass that saw a difference decides, and with none, the file's own
-// orientation stands. Going back is short: only current points on the segment's perpendicular
-// bisector are equally near to both ends. A segment of no length has its ends equally near to
-// every point and is never turned.
-Segment oriented(const Segment& s, const std::vector<Point>& current, std::size_t last) {
+// The current point of pass p: the origin, then the end of the segment the pass before placed.
+Point current_point(const std::vector<Segment>& placed, std::size_t p) {
+    return p == 0 ? Point{0, 0} : Point{placed[p - 1].end_x, placed[p - 1].end_y};
+}
+
+// The segment as it stands after passes 0 .. last, whose segments are in place. Every pass turns a
+// segment so that its start is the end point strictly nearer to that pass's current point and
+// leaves it as it was when both are equally near; so the latest pass that saw a difference
+// decides, and with none, the file's own orientation stands. Going back is short: only current
+// points on the segment's perpendicular bisector are equally near to both ends. A segment of no
+// length has its ends equally near to every point and is never turned.
+Segment oriented(const Segment& s, const std::vector<Segment>& placed, std::size_t last) {
     if (s.start_x == s.end_x && s.start_y == s.end_y) {
         return s;
     }
     for (std::size_t p = last + 1; p-- > 0;) {
-        const double ds = distance(current[p], s.start_x, s.start_y);
-        const double de = distance(current[p], s.end_x, s.end_y);
+        const Point c = current_point(placed, p);
+        const double ds = distance(c, s.start_x, s.start_y);
+        const double de = distance(c, s.end_x, s.end_y);
         if (de < ds) {
             return {s.end_x, s.end_y, s.start_x, s.start_y};
         }
@@ -40,30 +45,15 @@ void order_segments(std::vector<Segment>& segments) {
     if (m < 2) {
         return;
     }
+    // The table is exchanged as the reference exchanges it, so the segments not yet placed keep
+    // the file's orientation and stand in the reference's places; each is turned when placed.
     EndpointIndex index(segments);
-    // The reference's table: which segment stands at each place, and the place of each segment.
-    std::vector<std::uint32_t> at(m);
-    std::iota(at.begin(), at.end(), 0U);
-    std::vector<std::uint32_t> place = at;
-    // current[p]: the current point of pass p.
-    std::vector<Point> current;
-    current.reserve(m - 1);
-    std::vector<Segment> ordered(m);
-    Point c{0, 0};
-    for (std::uint32_t p = 0; p + 1 < m; ++p) {
-        current.push_back(c);
-        const std::uint32_t chosen = index.nearest(c, place);
-        const std::uint32_t displaced = at[p];
-        at[place[chosen]] = displaced;
-        place[displaced] = place[chosen];
-        at[p] = chosen;
-        place[chosen] = p;
-        index.remove(chosen);
-        ordered[p] = oriented(segments[chosen], current, p);
-        c = {ordered[p].end_x, ordered[p].end_y};
+    for (std::size_t p = 0; p + 1 < m; ++p) {
+        const std::uint32_t chosen = index.nearest(current_point(segments, p));
+        std::swap(segments[p], segments[index.take(chosen)]);
+        segments[p] = oriented(segments[p], segments, p);
     }
-    ordered[m - 1] = oriented(segments[at[m - 1]], current, m - 2);
-    segments = std::move(ordered);
+    segments[m - 1] = oriented(segments[m - 1], segments, m - 2);
 }
 
 }  // namespace mirtak

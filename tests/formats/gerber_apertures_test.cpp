@@ -145,6 +145,12 @@ TEST_F(GetApp, ReadsTheNamedFile) {
 
 TEST_F(GetApp, AHugeParameterIsAConversionError) {
     EXPECT_THROW(load("%ADD10C," + std::string(400, '9') + "*%\n"), ConversionError);
+    try {
+        load("%ADD10C," + std::string(100000, '9') + "*%\n");
+        ADD_FAILURE();
+    } catch (const ConversionError& e) {
+        EXPECT_EQ(std::string(e.what()), "«" + std::string(40, '9') + "…» — недопустимое число");
+    }
 }
 
 }  // namespace

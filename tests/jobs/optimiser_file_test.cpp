@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -30,6 +31,14 @@ std::string text(std::initializer_list<std::string> lines, const std::string& eo
 std::string line_entity(const std::string& x1, const std::string& y1, const std::string& x2,
                         const std::string& y2) {
     return text({"LINE", "  8", "0", " 10", x1, " 20", y1, " 11", x2, " 21", y2, "  0"});
+}
+
+// A LINE as drawing programs write it: handle, owner, subclass markers, layer, Z codes.
+std::string full_entity(const std::string& handle, const std::string& layer, const std::string& x1,
+                        const std::string& y1, const std::string& x2, const std::string& y2) {
+    return text({"LINE", "  5", handle,     "330", "1F", "100", "AcDbEntity", "  8",
+                 layer,  "100", "AcDbLine", " 10", x1,   " 20", y1,           " 30",
+                 "0.0",  " 11", x2,         " 21", y2,   " 31", "0.0",        "  0"});
 }
 
 class OptimiserFile : public testing::Test {
@@ -113,6 +122,64 @@ INSTANTIATE_TEST_SUITE_P(
                     text({"LINE", "5", " 10", "20", "7", " 11", "3", " 21", "4", "  0"}, CRLF)}),
     [](const testing::TestParamInfo<RewriteCase>& param) { return std::string(param.param.name); });
 
+// A value line that reads like a code is replaced and passed over, and the line after it is tested
+// afresh: here the start X of the far entity is written " 20", a number with a leading blank. Its
+// code lines all stay; only the value lines carry the segment moved there.
+TEST_F(OptimiserFile, AValueReadingLikeACodeKeepsTheNextCodeLine) {
+    const std::string input =
+        text({"  0", "SECTION",    "  2", "ENTITIES", "  0", "LINE",     "  5", "2A",
+              "100", "AcDbEntity", "  8", "0",        "100", "AcDbLine", " 10", " 20",
+              " 20", "5",          " 11", "30",       " 21", "6",        "  0"}) +
+        full_entity("2B", "0", "1", "1", "2", "2") + text({"ENDSEC", "  0", "EOF"});
+    optimise_dxf_file(write_input(input), output());
+    EXPECT_EQ(dir_.read("part+.dxf"),
+              text({"  0", "SECTION",    "  2", "ENTITIES", "  0", "LINE",       "  5", "2A",
+                    "100", "AcDbEntity", "  8", "0",        "100", "AcDbLine",   " 10", "1",
+                    " 20", "1",          " 11", "2",        " 21", "2",          "  0", "LINE",
+                    "  5", "2B",         "330", "1F",       "100", "AcDbEntity", "  8", "0",
+                    "100", "AcDbLine",   " 10", "20",       " 20", "5",          " 30", "0.0",
+                    " 11", "30",         " 21", "6",        " 31", "0.0",        "  0", "ENDSEC",
+                    "  0", "EOF"},
+                   CRLF));
+}
+
+// Entities on a layer named LINE: the "LINE" value inside each entity starts no other, so each of
+// the three segments is written exactly once, in the greedy order.
+TEST_F(OptimiserFile, ALayerNamedLineStartsNoEntity) {
+    const std::string input = text({"  0", "SECTION", "  2", "ENTITIES", "  0"}) +
+                              full_entity("30", "LINE", "20", "0", "30", "0") +
+                              full_entity("31", "LINE", "0", "0", "10", "0") +
+                              full_entity("32", "LINE", "40", "0", "30", "0") +
+                              text({"ENDSEC", "  0", "EOF"});
+    optimise_dxf_file(write_input(input), output());
+    auto expected = [](const std::string& handle, const std::string& x1, const std::string& x2) {
+        return text({"LINE", "  5", handle,     "330", "1F", "100", "AcDbEntity", "  8",
+                     "LINE", "100", "AcDbLine", " 10", x1,   " 20", "0",          " 30",
+                     "0.0",  " 11", x2,         " 21", "0",  " 31", "0.0",        "  0"},
+                    CRLF);
+    };
+    EXPECT_EQ(dir_.read("part+.dxf"), text({"  0", "SECTION", "  2", "ENTITIES", "  0"}, CRLF) +
+                                          expected("30", "0", "10") + expected("31", "20", "30") +
+                                          expected("32", "30", "40") +
+                                          text({"ENDSEC", "  0", "EOF"}, CRLF));
+}
+
+// "LINE" lines that no "  0" follows lie inside the first one's entity: one entity, read once,
+// whose coordinates are those its walk met last.
+TEST_F(OptimiserFile, LineLinesInsideAnUnendedEntityStartNone) {
+    std::string input = text({"LINE", "  8", "0", " 10", "1", " 20", "2", " 11", "3", " 21", "4"});
+    for (int i = 0; i < 3; ++i) {
+        input += text({"LINE", "  8", "LINE"});
+    }
+    optimise_dxf_file(write_input(input), output());
+    std::string expected =
+        text({"LINE", "  8", "0", " 10", "1", " 20", "2", " 11", "3", " 21", "4"}, CRLF);
+    for (int i = 0; i < 3; ++i) {
+        expected += text({"LINE", "  8", "LINE"}, CRLF);
+    }
+    EXPECT_EQ(dir_.read("part+.dxf"), expected);
+}
+
 TEST_F(OptimiserFile, LongCodeSpellingFailsConversionAndWritesNothing) {
     const fs::path input =
         write_input(line_entity("1", "1", "2", "2") + text({"LINE", "  8", "0", "  10", "1", "  20",
@@ -135,10 +202,47 @@ TEST_F(OptimiserFile, CodeOnTheLastLineHasAnEmptyText) {
     EXPECT_TRUE(nothing_written());
 }
 
-TEST_F(OptimiserFile, MissingInputIsAFileError) {
-    EXPECT_THROW(optimise_dxf_file(dir_.path() / "absent.dxf", output()), FileError);
-    EXPECT_THROW(optimise_dxf_file(dir_.path(), output()), FileError);
-    EXPECT_TRUE(fs::is_empty(dir_.path()));
+// The message names the file and gives the system's reason, as the jobs' messages do.
+TEST_F(OptimiserFile, AnInputThatCannotBeOpenedIsAFileErrorWithItsReason) {
+    struct Case {
+        fs::path input;
+        std::string message;
+    };
+    const Case cases[] = {
+        {dir_.path() / "absent.dxf", "Не удаётся открыть файл «" +
+                                         (dir_.path() / "absent.dxf").string() +
+                                         "»: No such file or directory"},
+        {dir_.path(), "Не удаётся открыть файл «" + dir_.path().string() + "»: Is a directory"},
+        {dir_.path() / "part.dxf" / "x.dxf", "Не удаётся открыть файл «" +
+                                                 (dir_.path() / "part.dxf" / "x.dxf").string() +
+                                                 "»: Not a directory"},
+    };
+    write_input(text({"EOF"}));
+    for (const Case& c : cases) {
+        try {
+            optimise_dxf_file(c.input, output());
+            ADD_FAILURE() << c.input << " was read";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+    EXPECT_TRUE(nothing_written());
+}
+
+TEST_F(OptimiserFile, AnUnreadableInputGivesPermissionDenied) {
+    const fs::path input = write_input(text({"EOF"}));
+    fs::permissions(input, fs::perms::none);
+    if (std::ifstream(input)) {
+        GTEST_SKIP() << "this user reads files whatever their permissions (root)";
+    }
+    try {
+        optimise_dxf_file(input, output());
+        ADD_FAILURE() << "the file was read";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Не удаётся открыть файл «" + input.string() + "»: Permission denied");
+    }
+    EXPECT_TRUE(nothing_written());
 }
 
 TEST_F(OptimiserFile, ReplacesAnExistingOutputWhole) {
@@ -206,7 +310,12 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"drawing.txt", "drawing+.dxf"}, NameCase{"чертёж.dxf", "чертёж+.dxf"},
                     NameCase{"чертёж", "че+.dxf"}, NameCase{"a.dx", "+.dxf"},
                     // Fewer than four characters: appended.
-                    NameCase{"abc", "abc+.dxf"}, NameCase{"ёж", "ёж+.dxf"}, NameCase{"", "+.dxf"}));
+                    NameCase{"abc", "abc+.dxf"}, NameCase{"ёж", "ёж+.dxf"}, NameCase{"", "+.dxf"},
+                    // A folder separator in the last four: appended, so the output stays in the
+                    // input's folder instead of replacing a file in the one above.
+                    NameCase{"/home/cnc/abc", "/home/cnc/abc+.dxf"},
+                    NameCase{"/home/cnc/ab", "/home/cnc/ab+.dxf"}, NameCase{"cnc/ж", "cnc/ж+.dxf"},
+                    NameCase{"/a", "/a+.dxf"}));
 
 }  // namespace
 }  // namespace mirtak

@@ -134,6 +134,33 @@ TEST(OptimiserOrder, MatchesTheReferenceOnRandomDrawingsWithTies) {
     }
 }
 
+// Hundreds of segments between a handful of points, so every point holds a deep heap of
+// segments whose places the ordering keeps exchanging: copies, reversed copies, segments of no
+// length and spokes from one of the points.
+TEST(OptimiserOrder, MatchesTheReferenceWhereManySegmentsShareFewPoints) {
+    std::mt19937 rng(31);
+    for (int round = 0; round < 200; ++round) {
+        std::uniform_int_distribution<int> points(1, 6);
+        std::vector<Point> corner(static_cast<std::size_t>(points(rng)));
+        std::uniform_int_distribution<int> small(-2, 2);
+        for (Point& p : corner) {
+            p = {double(small(rng)), double(small(rng))};
+        }
+        std::uniform_int_distribution<std::size_t> pick(0, corner.size() - 1);
+        std::uniform_int_distribution<int> count(0, 400);
+        Drawing input(static_cast<std::size_t>(count(rng)));
+        for (Segment& s : input) {
+            const Point a = corner[pick(rng)], b = corner[pick(rng)];
+            s = {a.x, a.y, b.x, b.y};
+        }
+        Drawing reference = input;
+        order_segments_reference(reference);
+        Drawing fast = input;
+        order_segments(fast);
+        ASSERT_EQ(fast, reference) << "round " << round;
+    }
+}
+
 TEST(OptimiserOrder, MatchesTheReferenceOnALargeGrid) {
     // Many segments on a 20 x 20 grid: long runs of exactly equal distances.
     std::mt19937 rng(7);

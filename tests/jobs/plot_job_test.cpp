@@ -140,6 +140,16 @@ TEST(PlotJobTest, EveryNumberIsRoundedToTheDigitsOfMaskEdit1) {
     }
 }
 
+// Exact binary ties go to the even hundredth: the machine stops at 0.38 and 12.88, not a step
+// short.
+TEST(PlotJobTest, ExactTiesAreRoundedToEvenBeforeTheMachineMoves) {
+    JobFixture job;
+    job.use_dxf(job.write_file("ties.dxf", dxf({line(0, 0, 0.375, 12.875)})));
+    risunok(job.machine);
+    EXPECT_DOUBLE_EQ(job.tool().x, 0.38);
+    EXPECT_DOUBLE_EQ(job.tool().y, 12.88);
+}
+
 TEST(PlotJobTest, ADigitCountBeyondTheMaskFailsTheConversionBeforeAnyMotion) {
     for (const char* digits : {"10", "-1", "5000", "-2147483648", ""}) {
         JobFixture job;
