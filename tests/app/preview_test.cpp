@@ -149,6 +149,13 @@ TEST(DxfPreviewTest, MapsAndDrawsAsTheWindowSystemDid) {
          false,
          {at(0, 21, BLACK), at(0, 20, SILVER), at(20, 99, SILVER), at(21, 99, WHITE)},
          {0, 20}},
+        // Both spans 0: both directions take the fallback scale, every point of the drawing lies
+        // at the lower-left corner, and of the grid only its first column is on the picture.
+        {"a drawing of one point",
+         line(5, 5, 5, 5),
+         false,
+         {at(0, 100, SILVER), at(0, 199, SILVER), at(1, 100, WHITE), at(150, 199, WHITE)},
+         {0, 200}},
         // s = 2000 / 30: with 3.14 for pi the end is 0.008 mm right of (0, 10), which at this
         // scale is the pixel column 667 instead of 666; the red travel line ends there.
         {"an arc from 0 to 90 degrees, counter-clockwise, ending a hair short of (0, 10)",
