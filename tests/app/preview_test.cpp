@@ -149,6 +149,14 @@ TEST(DxfPreviewTest, MapsAndDrawsAsTheWindowSystemDid) {
          false,
          {at(0, 21, BLACK), at(0, 20, SILVER), at(20, 99, SILVER), at(21, 99, WHITE)},
          {0, 20}},
+        // X -15..50 and Y -15..30: s = 200 / 55, the origin at (54, 146) between the grid's
+        // columns 36 and 72 and rows 164 and 128; each arm of the cross reaches 10 mm.
+        {"the blue origin cross, mapped as the drawing is",
+         line(-15, -15, 50, 30),
+         false,
+         {at(18, 146, BLUE), at(89, 146, BLUE), at(90, 146, WHITE), at(54, 182, BLUE),
+          at(54, 111, BLUE), at(54, 110, WHITE), at(36, 146, SILVER)},
+         {236, 37}},
         // Both spans 0: both directions take the fallback scale, every point of the drawing lies
         // at the lower-left corner, and of the grid only its first column is on the picture.
         {"a drawing of one point",
