@@ -267,7 +267,7 @@ TEST(GerberPreviewTest, FitsAndDrawsEachCommand) {
          false,
          3.75,
          {near(150, 50, BLUE), none_near(150, 45, BLUE), at(38, 100, SILVER), at(37, 100, WHITE),
-          at(112, 120, SILVER), at(113, 120, WHITE)},
+          at(112, 120, SILVER), at(113, 120, WHITE), at(100, 162, SILVER), at(100, 161, WHITE)},
          {}},
         {"a 0.6 mm flash is a circle of radius 1.2 px",
          "a.gbr",
