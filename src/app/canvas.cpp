@@ -122,14 +122,13 @@ void Canvas::arc(QPoint corner, QPoint other_corner, QPoint start, QPoint end) {
     if (span == 0) {
         span = kDegreesPerTurn;
     }
-    // The painter's own arc takes whole sixteenths of a degree, which turns a hair of a large
-    // ellipse into the whole of it; the path takes the angles as they are.
+    // The painter's own arc strokes this path, but from whole sixteenths of a degree, which turns
+    // a hair of a large ellipse into the whole of it; the path takes the angles as they are.
     QPainterPath path;
     path.arcMoveTo(ellipse, from);
     path.arcTo(ellipse, from, span);
     QPainter painter(&picture_);
-    painter.setPen(pen_of(pen_colour_, pen_width_));
-    painter.drawPath(path);
+    painter.strokePath(path, pen_of(pen_colour_, pen_width_));
 }
 
 void Canvas::draw_scaled(const QImage& source, double zoom) {
