@@ -1,6 +1,7 @@
 #include "app/canvas.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 #include <QRectF>
 #include <algorithm>
@@ -16,17 +17,16 @@ QPen pen_of(QColor colour, int width) {
     return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-constexpr int kSixteenthsPerTurn = 360 * 16;
+constexpr double kDegreesPerTurn = 360;
 
-// The painter's angle, in sixteenths of a degree, of the point where a radial in the direction
-// (dx, dy) from the centre (picture Y down) meets the ellipse of semi-axes a and b. The painter
-// measures an ellipse's angles on the circle the ellipse is stretched from, not along the radial:
-// the point at angle t is (a cos t, b sin t), so t is the angle of (b dx, a dy) rather than of
-// (dx, dy).
-int painter_angle(double dx, double dy, double a, double b) {
+// The painter's angle, in degrees, of the point where a radial in the direction (dx, dy) from the
+// centre (picture Y down) meets the ellipse of semi-axes a and b. The painter measures an
+// ellipse's angles on the circle the ellipse is stretched from, not along the radial: the point at
+// angle t is (a cos t, b sin t), so t is the angle of (b dx, a dy) rather than of (dx, dy).
+double painter_angle(double dx, double dy, double a, double b) {
     const double up = -dy;
     const double t = a > 0 && b > 0 ? std::atan2(a * up, b * dx) : std::atan2(up, dx);
-    return static_cast<int>(std::lround(t * 180 / std::numbers::pi * 16));
+    return t * 180 / std::numbers::pi;
 }
 
 }  // namespace
@@ -116,15 +116,19 @@ void Canvas::arc(QPoint corner, QPoint other_corner, QPoint start, QPoint end) {
     // The radials start at the box's centre, in the points' own coordinates.
     const double centre_x = (left + right) / 2.0;
     const double centre_y = (top + bottom) / 2.0;
-    const int from = painter_angle(start.x() - centre_x, start.y() - centre_y, a, b);
-    const int to = painter_angle(end.x() - centre_x, end.y() - centre_y, a, b);
-    int span = ((to - from) % kSixteenthsPerTurn + kSixteenthsPerTurn) % kSixteenthsPerTurn;
+    const double from = painter_angle(start.x() - centre_x, start.y() - centre_y, a, b);
+    const double to = painter_angle(end.x() - centre_x, end.y() - centre_y, a, b);
+    double span = std::fmod(to - from + kDegreesPerTurn, kDegreesPerTurn);
     if (span == 0) {
-        span = kSixteenthsPerTurn;
+        span = kDegreesPerTurn;
     }
+    // The painter's own arc strokes this path, but from whole sixteenths of a degree, which turns
+    // a hair of a large ellipse into the whole of it; the path takes the angles as they are.
+    QPainterPath path;
+    path.arcMoveTo(ellipse, from);
+    path.arcTo(ellipse, from, span);
     QPainter painter(&picture_);
-    painter.setPen(pen_of(pen_colour_, pen_width_));
-    painter.drawArc(ellipse, from, span);
+    painter.strokePath(path, pen_of(pen_colour_, pen_width_));
 }
 
 void Canvas::draw_scaled(const QImage& source, double zoom) {

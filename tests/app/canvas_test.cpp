@@ -97,5 +97,17 @@ TEST(CanvasTest, ArcsRunCounterClockwiseBetweenTheRadialsOfTheirPoints) {
     }
 }
 
+// A radius of 2000 pixels with the end one pixel above the rightmost start: the sweep is about
+// 0.03 degrees counter-clockwise, a hair of the ellipse, not the whole of it. Within the picture
+// the whole ellipse would run down its right-hand column from top to bottom.
+TEST(CanvasTest, AHairOfALargeArcStaysAHair) {
+    Canvas canvas;
+    canvas.create(110, 110);
+    canvas.arc({-3900, -1950}, {100, 2050}, {100, 50}, {100, 49});
+    EXPECT_TRUE(black_near(canvas, 99, 50));
+    EXPECT_FALSE(black_near(canvas, 99, 10));
+    EXPECT_FALSE(black_near(canvas, 99, 90));
+}
+
 }  // namespace
 }  // namespace mirtak

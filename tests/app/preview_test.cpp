@@ -149,6 +149,21 @@ TEST(DxfPreviewTest, MapsAndDrawsAsTheWindowSystemDid) {
          false,
          {at(0, 21, BLACK), at(0, 20, SILVER), at(20, 99, SILVER), at(21, 99, WHITE)},
          {0, 20}},
+        // X -15..50 and Y -15..30: s = 200 / 55, the origin at (54, 146) between the grid's
+        // columns 36 and 72 and rows 164 and 128; each arm of the cross reaches 10 mm.
+        {"the blue origin cross, mapped as the drawing is",
+         line(-15, -15, 50, 30),
+         false,
+         {at(18, 146, BLUE), at(89, 146, BLUE), at(90, 146, WHITE), at(54, 182, BLUE),
+          at(54, 111, BLUE), at(54, 110, WHITE), at(36, 146, SILVER)},
+         {236, 37}},
+        // Both spans 0: both directions take the fallback scale, every point of the drawing lies
+        // at the lower-left corner, and of the grid only its first column is on the picture.
+        {"a drawing of one point",
+         line(5, 5, 5, 5),
+         false,
+         {at(0, 100, SILVER), at(0, 199, SILVER), at(1, 100, WHITE), at(150, 199, WHITE)},
+         {0, 200}},
         // s = 2000 / 30: with 3.14 for pi the end is 0.008 mm right of (0, 10), which at this
         // scale is the pixel column 667 instead of 666; the red travel line ends there.
         {"an arc from 0 to 90 degrees, counter-clockwise, ending a hair short of (0, 10)",
@@ -252,7 +267,7 @@ TEST(GerberPreviewTest, FitsAndDrawsEachCommand) {
          false,
          3.75,
          {near(150, 50, BLUE), none_near(150, 45, BLUE), at(38, 100, SILVER), at(37, 100, WHITE),
-          at(112, 120, SILVER), at(113, 120, WHITE)},
+          at(112, 120, SILVER), at(113, 120, WHITE), at(100, 162, SILVER), at(100, 161, WHITE)},
          {}},
         {"a 0.6 mm flash is a circle of radius 1.2 px",
          "a.gbr",

@@ -88,6 +88,11 @@ TEST(GridTest, GridEveryTenMillimetresAndTheTableOutline) {
     EXPECT_EQ(pixel(b, 1998, 1600), BLUE);  // outline right at 400 x 5
     EXPECT_EQ(pixel(b, 2, 1600), BLUE);     // outline left
     EXPECT_EQ(pixel(b, 1000, 1150), SILVER);
+    EXPECT_EQ(pixel(b, 100, 125), SILVER);   // every 50 pixels across
+    EXPECT_EQ(pixel(b, 1950, 125), SILVER);  // up to the last before 2000
+    EXPECT_EQ(pixel(b, 1025, 50), SILVER);   // and down
+    EXPECT_EQ(pixel(b, 2, 1240), SILVER) << "the outline's left edge ends at 1250";
+    EXPECT_EQ(pixel(b, 1025, 1243), WHITE) << "nothing above the outline's top but the grid";
 }
 
 TEST(GridTest, NoGridWithoutATableScale) {
@@ -240,6 +245,34 @@ TEST(WorkTableWindowTest, ZoomShowsTheBitmapScaled) {
     EXPECT_EQ(f.forms.Rab_stol.scroll_range, 2000);
     EXPECT_EQ(pixel(f.app.table.image(), 650, 1350), RED);
     EXPECT_EQ(f.app.table.image().pen_position(), QPoint(1300, 1350));
+}
+
+// With table_scale 5 the table's outline runs along the bitmap's right and bottom edges (pixels
+// 1997 to 1999) and along y 1250: at each zoom it lands on the last column and row of the copy,
+// and the image is white beyond, where the copy at 100 % had left the bitmap.
+TEST(WorkTableWindowTest, TheWholeBitmapFitsTheZoomedSquare) {
+    const struct {
+        int percent;
+        int size;  // the copy's width and height, and the scroll range
+        int top;   // the outline's top edge on the image
+    } cases[] = {{20, 400, 250}, {50, 1000, 625}, {70, 1400, 875}, {100, 2000, 1250}};
+    for (const auto& c : cases) {
+        AppSetup setup;
+        setup.table_x = 400;
+        setup.table_y = 150;
+        AppFixture f(setup);
+        f.forms.Rab_stol.TrackBar1.set_position(100);
+        f.forms.Rab_stol.TrackBar1.set_position(c.percent);  // from 100 %, which left no white
+        const Canvas& image = f.app.table.image();
+        EXPECT_EQ(f.forms.Rab_stol.scroll_range, c.size) << c.percent;
+        EXPECT_EQ(pixel(image, c.size - 1, c.top + 20), BLUE) << c.percent << ": right edge";
+        EXPECT_EQ(pixel(image, c.size / 2 + 5, c.size - 1), BLUE) << c.percent << ": bottom edge";
+        EXPECT_EQ(pixel(image, c.size / 2 + 5, c.top), BLUE) << c.percent << ": top edge";
+        if (c.size < WorkTable::BITMAP_SIZE) {
+            EXPECT_EQ(pixel(image, c.size, c.top + 20), WHITE) << c.percent;
+            EXPECT_EQ(pixel(image, c.size / 2 + 5, c.size), WHITE) << c.percent;
+        }
+    }
 }
 
 TEST(WorkTableWindowTest, ClearingErasesTheTraceAndRedrawsTheGrid) {
