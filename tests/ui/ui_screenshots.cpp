@@ -1,5 +1,6 @@
 // Pictures of the desktop program as the operator sees it, for a person to look at: each tab of
-// the main window, the continue window over it, the preview window and the work table window.
+// the main window, the continue window over it, the work table window after the example plotting
+// job, and the preview window with each example file.
 // Run under a real X server (xvfb-run): ui_screenshots OUTPUT_FOLDER CONFIG_FOLDER DXF_FILE
 
 #include <QApplication>
@@ -99,9 +100,24 @@ int main(int argc, char** argv) {
     }
     desktop.machine().state.pos_x = 0;
 
+    // The work table window after the example plotting job, run from its button at a brisk speed.
     form.CheckBox9.operator_click();
+    pages->setCurrentIndex(1);
+    form.e_sped.set_text("20");
+    form.e_sped2.set_text("20");
+    desktop.form1().findChild<QPushButton*>("B_risov")->click();
     ok = shoot(desktop.rab_stol(), out / "work_table.png") && ok;
-    desktop.app().forms.Form2.visible = true;
-    ok = shoot(desktop.form2(), out / "preview.png") && ok;
+
+    // The preview window with each example file: the drawing, the Gerber board and its drill file.
+    const std::filesystem::path examples = std::filesystem::path(argv[3]).parent_path();
+    desktop.form1().findChild<QPushButton*>("Call_V_render")->click();
+    ok = shoot(desktop.form2(), out / "preview_dxf.png") && ok;
+    form.PageControl2.set_active_page(PAGE_GERBER);
+    for (const char* name : {"board.gbr", "board.drl"}) {
+        form.Edit15.set_text((examples / name).string());
+        desktop.form1().findChild<QPushButton*>("Button10")->click();
+        const std::string picture = std::string("preview_") + (name + 6) + ".png";
+        ok = shoot(desktop.form2(), out / picture) && ok;
+    }
     return ok ? 0 : 1;
 }
