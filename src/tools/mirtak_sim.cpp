@@ -19,6 +19,7 @@
 
 #include "app/app.h"
 #include "app/app_startup.h"
+#include "app/simulated_wiring.h"
 #include "app/status_texts.h"
 #include "app/wiring.h"
 #include "core/headless_host.h"
@@ -32,7 +33,6 @@
 #include "tools/mirtak_sim_host.h"
 #include "tools/mirtak_sim_options.h"
 #include "tools/mirtak_sim_output.h"
-#include "tools/mirtak_sim_setup.h"
 #include "tools/mirtak_sim_summary.h"
 
 namespace mirtak {

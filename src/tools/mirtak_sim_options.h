@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/simulated_wiring.h"
 #include "port/channel_factory.h"
 
 namespace mirtak {
@@ -17,17 +18,6 @@ struct SimAction {
     char key = 0;         // Key
     bool yes = true;      // Answer
     long long ms = 0;     // Wait
-};
-
-// A switch place in mm of the axis's coordinate; empty: not placed.
-using SwitchPlace = std::optional<double>;
-
-// The switches of --sim-switches: the X, Y, Z negative switches and the common upper one (placed
-// at `upper` on every axis, or at each axis's table travel when `upper_at_travel`).
-struct SimSwitches {
-    std::array<SwitchPlace, 3> negative{};
-    SwitchPlace upper;
-    bool upper_at_travel = false;
 };
 
 struct SimOptions {

@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "app/app_startup.h"
+#include "app/simulated_wiring.h"
 #include "app/wiring.h"
 #include "core/handler_guard.h"
 #include "core/startup.h"
@@ -82,6 +83,7 @@ bool Desktop::start() {
     if (host_.terminated()) {
         return false;
     }
+    match_simulated_machine(app_.machine, default_switches());
     form1_->show();
     centre(*form1_);
     started_ = true;
@@ -112,6 +114,11 @@ void Desktop::run_input(const std::function<void()>& input) {
         // Every handler has its own guard; this one keeps anything else that a control's input
         // raises out of the event loop, which would end the program with the motors held.
         guarded(host_, input);
+    }
+    // The simulated machine is wired and geared as the settings now say, as the real one would be
+    // by its owner after a change on the settings tab.
+    if (handlers_running_ == 0) {
+        match_simulated_machine(app_.machine, default_switches());
     }
     follow();
     if (handlers_running_ == 0 && close_pending_) {

@@ -67,3 +67,26 @@ TEST(SettingsTest, PortPanelSendsTheTestByteAndShowsTheRegister) {
 
 }  // namespace
 }  // namespace mirtak
+
+namespace mirtak {
+namespace {
+
+// The simulated machine is wired as the settings tab says, as the console wires it: after the
+// Step/Dir box is checked, a jog's STEP pulses move the motor, and after it is cleared again the
+// phase patterns do.
+TEST(SettingsTest, TheSimulatedMachineFollowsTheWiringOfTheSettingsTab) {
+    UiFixture f;
+    for (const bool step_dir : {true, false}) {
+        f.show_page(PAGE_SETTINGS);
+        f.click("CheckBox20");
+        ASSERT_EQ(f.form().CheckBox20.checked(), step_dir);
+        EXPECT_EQ(f.sim->step_dir_wiring(), step_dir);
+        f.show_page(PAGE_MANUAL);
+        const std::int64_t before = f.sim->axis(AXIS_X).position;
+        f.click("B_right");
+        EXPECT_EQ(f.sim->axis(AXIS_X).position - before, 1) << step_dir;
+    }
+}
+
+}  // namespace
+}  // namespace mirtak

@@ -1,4 +1,4 @@
-#include "tools/mirtak_sim_setup.h"
+#include "app/simulated_wiring.h"
 
 #include <array>
 #include <cmath>
