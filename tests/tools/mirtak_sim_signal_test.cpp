@@ -109,7 +109,8 @@ TEST_F(MirtakSimSignalTest, ASignalStopsTheJobAndTheProgramClosesWithTheMachineR
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         const Ended e = jog_and_signal({signal});
         EXPECT_EQ(e.exit_code, 128 + signal) << e.out;
-        // The jog stopped early, and the summary was still written.
+        // The jog stopped early, and the summary was still written and says so.
+        EXPECT_NE(e.out.find("result: stopped by a signal\n"), std::string::npos) << e.out;
         EXPECT_NE(e.out.find("steps X="), std::string::npos) << e.out;
         EXPECT_EQ(e.out.find("X=100 "), std::string::npos) << e.out;
 
