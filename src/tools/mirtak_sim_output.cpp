@@ -28,11 +28,13 @@ bool OutputFile::create(const std::filesystem::path& target, std::string& error)
     std::error_code no_status;  // a name that leads nowhere yet is a new file
     const std::filesystem::file_status status = std::filesystem::status(target, no_status);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        // Without waiting: a pipe that nobody reads is refused at once (ENXIO), not waited for.
+        fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd_ < 0) {
             error = target.string() + ": " + std::strerror(errno);
             return false;
         }
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
         buffer_.reserve(kBufferSize);
         return true;
     }

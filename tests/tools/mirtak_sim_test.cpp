@@ -1,6 +1,7 @@
 // The console run as a process: its output lines, its exit codes and its port log.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -466,6 +467,13 @@ TEST_F(MirtakSimTest, ALogOrPictureIsWrittenWhereItsNameLeads) {
             }
         }
     }
+    // A pipe that nobody reads would hold the console before it starts: refused at once.
+    const fs::path pipe = dir_.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const SimRun r = run({"--port-log", pipe.string(), "click", "B_right"});
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_NE(r.err.find("cannot write the port log"), std::string::npos) << r.err;
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
 }
 
 }  // namespace
