@@ -95,13 +95,17 @@ bool write_byte(Machine& m, int sum) {
     return write_data(m, sum & 0xFF);
 }
 
-// How a key step ended: made; refused by a switch, which ends the jog at once; or not written,
-// which ends the jog's steps (the motors are still released as asked).
+// How a key step ended: made; refused by a switch, which ends the jog at once; or not written (a
+// failed write, or a signal during its wait), which ends the jog's steps (the motors are still
+// released as asked).
 enum class KeyStep { made, refused, not_written };
 
 KeyStep step_dir_key_step(Machine& m, int axis, int direction) {
     MachineState& s = m.state;
     tormoz(m, axis, speed_ru(m));
+    if (termination_requested()) {
+        return KeyStep::not_written;
+    }
     if (!key_step_allowed(m, axis, direction)) {
         return KeyStep::refused;
     }
@@ -129,6 +133,10 @@ KeyStep phase_key_step(Machine& m, int axis, int direction) {
         return KeyStep::refused;
     }
     tormoz(m, axis, speed_ru(m));
+    // A signal handled inside the wait ends the jog before this step.
+    if (termination_requested()) {
+        return KeyStep::not_written;
+    }
     const int index = advanced_phase(m, s.phase_index[axis], direction);
     const int p = phase_pattern[index];
     key_spindle_rule(m, axis);

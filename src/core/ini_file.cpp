@@ -1,9 +1,12 @@
 #include "core/ini_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "common/atomic_file.h"
 #include "common/platform_error.h"
@@ -67,10 +70,23 @@ void check_names(std::string_view section, std::string_view key) {
     }
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+// Closes a descriptor when it goes out of scope.
+class OpenFile {
+  public:
+    explicit OpenFile(int fd) : fd_(fd) {}
+    ~OpenFile() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
 };
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 constexpr std::string_view kReadFailure = "Не удаётся прочитать файл";
 
@@ -203,21 +219,36 @@ void IniDocument::insert_line(std::size_t at, std::string content) {
 }
 
 IniDocument read_ini_file(const fs::path& path) {
-    FilePtr f(std::fopen(path.string().c_str(), "rb"));
-    if (!f) {
+    // Opened without waiting and judged on the open file: a pipe would hold the program for
+    // ever, and a device such as /dev/zero would never end.
+    const OpenFile f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (f.get() < 0) {
         if (errno == ENOENT) {
             return {};
         }
         throw FileError(file_error_text(kReadFailure, path, errno));
     }
+    struct stat info {};
+    if (::fstat(f.get(), &info) != 0) {
+        throw FileError(file_error_text(kReadFailure, path, errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw FileError(file_error_text(kReadFailure, path) + ": это не обычный файл");
+    }
     std::string bytes;
     char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) {
-        bytes.append(buffer, n);
-    }
-    if (std::ferror(f.get()) != 0) {
-        throw FileError(file_error_text(kReadFailure, path, errno));
+    for (;;) {
+        const ssize_t n = ::read(f.get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            throw FileError(file_error_text(kReadFailure, path, errno));
+        }
+        if (n == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
     }
     return IniDocument(bytes);
 }

@@ -96,6 +96,10 @@ bool phase_loop(Machine& m, const Run& run) {
         m.host.pump();
         m.form.Gauge1.set_progress(static_cast<int>(i * 100 / run.count));
         tormoz(m, run.axis, run.speed);
+        // A STOP handled inside the wait may have released the motors already.
+        if (stop_requested(m)) {
+            break;
+        }
         const int index = advanced_phase(s.phase_index[run.axis], run.sign * inc, full_step);
         const int p = phase_pattern[index];
         if (m.form.CheckBox18.checked() && !switch_free(m, run.axis, run.coordinate_direction)) {
@@ -125,6 +129,9 @@ bool step_dir_loop(Machine& m, const Run& run) {
         m.host.pump();
         m.form.Gauge1.set_progress(static_cast<int>(i * 100 / run.count));
         tormoz(m, run.axis, run.speed);
+        if (stop_requested(m)) {
+            break;
+        }
         if (m.form.CheckBox18.checked() && !switch_free(m, run.axis, run.coordinate_direction)) {
             return false;
         }

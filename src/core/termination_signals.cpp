@@ -10,7 +10,9 @@ namespace mirtak {
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// SIGPIPE too: output whose reader has gone (a console piped into a pager that was closed) would
+// otherwise end the process at its next write, in the middle of a motion.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 volatile std::sig_atomic_t requested_by = 0;
 

@@ -5,9 +5,9 @@
 namespace mirtak {
 
 // Installs what leaves the machine safe when the program is ended from outside or by a fault:
-// handlers for SIGINT, SIGTERM, SIGHUP and SIGQUIT, and a terminate handler. The first of those
-// signals only asks the program to end (termination_requested): the motion under way stops at its
-// next step as after STOP, the handler ends as it does after STOP, and the host then closes the
+// handlers for SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE, and a terminate handler. The first of
+// those signals only asks the program to end (termination_requested): the motion under way stops at
+// its next step as after STOP, the handler ends as it does after STOP, and the host then closes the
 // main window (FormClose releases the motors). A second signal, and anything that reaches
 // std::terminate, ends the process at once after writing the motors-off bytes to the port that
 // FormCreate armed, where its channel can do that from a signal handler.

@@ -233,8 +233,12 @@ int run(const SimOptions& o) {
 
     Forms forms;
     bool stop_seen = false;
-    const auto look_for_stop = [&stop_seen, &forms](const MachineState& s) {
+    // A signal stops a handler without a port access between the stop and the handler's end,
+    // so it is seen as a signal that came while a handler ran.
+    bool signal_seen = false;
+    const auto look_for_stop = [&stop_seen, &signal_seen, &forms](const MachineState& s) {
         stop_seen = stop_seen || s.stop_flag || forms.F_stop.L_stop.caption() == "no";
+        signal_seen = signal_seen || (termination_requested() && s.handler_depth > 0);
     };
     const MachineState* state = nullptr;
     // The log counts time from the console's start, whatever the clock's own origin, and holds
@@ -310,6 +314,7 @@ int run(const SimOptions& o) {
     const std::string steps = steps_line(app, at_start);
     const std::string elapsed = elapsed_line(host.now() - started);
     const RunOutcome outcome = host.error_shown() ? RunOutcome::Error
+                               : signal_seen      ? RunOutcome::Signalled
                                : stop_seen        ? RunOutcome::Stopped
                                                   : RunOutcome::Finished;
     int code = finish(outcome == RunOutcome::Error ? 1 : 0);

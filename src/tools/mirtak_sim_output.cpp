@@ -23,8 +23,31 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::create(const std::filesystem::path& target, std::string& error) {
     target_ = target;
+    // A name that leads to no regular file (a device, a pipe) is written into, as no rename may
+    // replace the node; a link to a file is followed, so that it stays a link.
+    std::error_code no_status;  // a name that leads nowhere yet is a new file
+    const std::filesystem::file_status status = std::filesystem::status(target, no_status);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        // Without waiting: a pipe that nobody reads is refused at once (ENXIO), not waited for.
+        fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd_ < 0) {
+            error = target.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+        buffer_.reserve(kBufferSize);
+        return true;
+    }
+    std::error_code ec;
+    destination_ =
+        std::filesystem::exists(status) ? std::filesystem::canonical(target, ec) : target;
+    if (ec) {
+        error = target.string() + ": " + ec.message();
+        return false;
+    }
     std::string name =
-        (target.parent_path() / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+        (destination_.parent_path() / ("." + destination_.filename().string() + ".tmp-XXXXXX"))
+            .string();
     fd_ = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0) {
         error = target.string() + ": " + std::strerror(errno);
@@ -64,7 +87,8 @@ void OutputFile::flush() {
 
 bool OutputFile::commit(std::string& error) {
     flush();
-    if (failure_ == 0 && ::fsync(fd_) != 0) {
+    const bool renamed = !temporary_.empty();
+    if (failure_ == 0 && renamed && ::fsync(fd_) != 0) {
         failure_ = errno;
     }
     if (failure_ == 0) {
@@ -74,7 +98,7 @@ bool OutputFile::commit(std::string& error) {
             failure_ = errno;
         }
     }
-    if (failure_ == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (failure_ == 0 && renamed && ::rename(temporary_.c_str(), destination_.c_str()) != 0) {
         failure_ = errno;
     }
     if (failure_ != 0) {

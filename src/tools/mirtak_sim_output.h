@@ -8,7 +8,8 @@ namespace mirtak {
 
 // A file the console writes (the port log, the trace picture): the bytes go into a temporary file
 // beside it, and only a complete file replaces it, by a rename. A run that ends early or fails to
-// write leaves an older file as it was and no temporary file behind.
+// write leaves an older file as it was and no temporary file behind. A link is followed to the
+// file it names; a device or pipe (/dev/null, /dev/stdout) is written into directly.
 class OutputFile {
   public:
     OutputFile() = default;
@@ -33,6 +34,7 @@ class OutputFile {
     void discard();
 
     std::filesystem::path target_;
+    std::filesystem::path destination_;  // target_ with its links followed
     std::filesystem::path temporary_;
     int fd_ = -1;
     int failure_ = 0;

@@ -8,6 +8,8 @@ std::string outcome_line(RunOutcome outcome) {
             return "result: finished";
         case RunOutcome::Stopped:
             return "result: stopped by STOP or a \"no\" answer";
+        case RunOutcome::Signalled:
+            return "result: stopped by a signal";
         case RunOutcome::Error:
             return "result: ended by an error (see the error line above)";
     }

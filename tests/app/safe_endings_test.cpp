@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,6 +17,8 @@
 
 #include "app/wiring.h"
 #include "app_fixture.h"
+#include "core/config.h"
+#include "core/termination_signals.h"
 #include "formats/line_reader.h"
 
 namespace mirtak {
@@ -210,6 +215,50 @@ TEST(SafeEndingsTest, StopEndsArcsThatSpanHugeAngles) {
         EXPECT_FALSE(app.state().job_running) << radius;
         EXPECT_TRUE(app.ends_with_motors_off()) << radius;
         EXPECT_TRUE(app.position_is_true()) << radius;
+    }
+}
+
+// A signal handled inside the pacing wait of a step, in a button jog and in a key jog: the step
+// that was waiting is not made. Each case runs in a child process, as the first signal's request
+// lasts for the rest of the process; the child's exit code says what its motor did.
+TEST(SafeEndingsTest, ASignalInsideAStepsPacingWaitMakesNoStepAfterIt) {
+    enum ChildEnd { kNoStepAfter = 0, kStepAfter = 1, kNotInTheWait = 2 };
+    const std::vector<std::pair<std::string, std::function<void(SafeApp&)>>> jogs = {
+        {"button jog X+", [](SafeApp& a) { a.form().B_right.operator_click(); }},
+        {"key jog X+", [](SafeApp& a) { key_press(a.app, '6'); }},
+    };
+    for (const auto& [name, jog] : jogs) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Left through a return, so that the program's folders are removed.
+            const auto run = [&jog] {
+                SafeApp app;
+                app.form().PageControl1.set_active_page(PAGE_MANUAL);
+                app.form().TrackBar2.set_position(12);
+                install_termination_handlers();
+                // The first step goes at once; the signal comes half-way through the second's
+                // wait.
+                const auto period = static_cast<std::int64_t>(
+                    1.8e9 / (app.state().steps_per_mm[AXIS_X] * speed_ru(app.machine())));
+                std::int64_t steps_at_signal = -1;
+                app.host.schedule(
+                    [&app, &steps_at_signal] {
+                        steps_at_signal = app.sim->axis(AXIS_X).steps;
+                        std::raise(SIGTERM);
+                    },
+                    app.host.now() + period / 2, true);
+                jog(app);
+                const std::int64_t steps = app.sim->axis(AXIS_X).steps;
+                return steps_at_signal < 1        ? kNotInTheWait
+                       : steps == steps_at_signal ? kNoStepAfter
+                                                  : kStepAfter;
+            };
+            ::_exit(run());
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child) << name;
+        ASSERT_TRUE(WIFEXITED(status)) << name;
+        EXPECT_EQ(WEXITSTATUS(status), kNoStepAfter) << name;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -171,6 +172,28 @@ TEST(IniFileTest, FailuresAreFileErrorsAndLeaveNothingBehind) {
     EXPECT_THROW(read_ini_file(dir.path() / "cfg.ini"), FileError);
     EXPECT_THROW(write_ini_value(dir.path() / "cfg.ini", "SOME", "itx", "1"), FileError);
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"cfg.ini"});
+}
+
+// A profile that is a pipe would hold the start-up for ever, and one that leads to /dev/zero would
+// fill the memory: each is refused at once, as a job file is, and left as it was.
+TEST(IniFileTest, AProfileThatIsNoRegularFileIsRefusedAtOnce) {
+    TempFolder dir;
+    const fs::path pipe = dir.path() / "cfg.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path zero = dir.path() / "rez.ini";
+    fs::create_symlink("/dev/zero", zero);
+    for (const fs::path& file : {pipe, zero}) {
+        try {
+            read_ini_file(file);
+            ADD_FAILURE() << file << " was read";
+        } catch (const FileError& e) {
+            EXPECT_NE(std::string(e.what()).find("это не обычный файл"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_THROW(write_ini_value(file, "SOME", "itx", "1"), FileError) << file;
+    }
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
+    EXPECT_TRUE(fs::is_symlink(zero));
 }
 
 TEST(IniFileTest, AWriteProtectedProfileIsNotReplaced) {

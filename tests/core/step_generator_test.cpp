@@ -328,6 +328,54 @@ TEST(StepGeneratorTest, StopDuringTheRunStillCorrectsTheWholeBacklash) {
     EXPECT_LT(core.machine.form.Gauge1.progress(), 100);
 }
 
+TEST(StepGeneratorTest, AStopInsideThePacingWaitWritesNoStepAfterIt) {
+    // Each way a motion is stopped from inside a step's pacing wait: the STOP button releasing
+    // the motors, and a nested run whose step byte the port would not take. The step that was
+    // waiting must not follow: it would latch a pattern into the released X coils.
+    struct Case {
+        std::string label;
+        bool step_dir;
+        bool stop_button;
+        Bytes writes;  // what reaches the port from the stop on
+    };
+    const Case cases[] = {
+        {"STOP, phase", false, true, {0x00, 0x70, 0x00}},
+        {"STOP, step/dir", true, true, {0x00, 0x60, 0x00}},
+        {"failed write, phase", false, false, {}},
+        {"failed write, step/dir", true, false, {}},
+    };
+    constexpr std::int64_t period = 4'500'000;  // 400 steps per mm at 1 mm/s
+    for (const Case& c : cases) {
+        CoreFixture core;
+        if (c.step_dir) {
+            wire_step_dir(core);
+        }
+        Machine& m = core.machine;
+        lpt_out(m, AXIS_X, 2, 1);
+        std::int64_t steps = 0;
+        double pos = 0;
+        const auto stop = [&] {
+            steps = core.sim.axis(AXIS_X).steps;
+            pos = m.state.pos_x;
+            core.sim.clear_accesses();
+            if (c.stop_button) {
+                m.state.stop_flag = true;
+                motors_off(m);
+            } else {
+                core.sim.set_fail_writes(true);
+                lpt_out(m, AXIS_Y, 1, 1);
+                core.sim.set_fail_writes(false);
+            }
+        };
+        core.host.schedule(stop, core.host.now() + period / 2, true);
+        lpt_out(m, AXIS_X, 10, 1);
+        EXPECT_TRUE(m.state.stop_flag) << c.label;
+        EXPECT_EQ(core.data_writes(), c.writes) << c.label;
+        EXPECT_EQ(core.sim.axis(AXIS_X).steps, steps) << c.label;
+        EXPECT_EQ(m.state.pos_x, pos) << c.label;
+    }
+}
+
 TEST(StepGeneratorTest, ZeroStepCountDoesNothingEvenWhenReversing) {
     CoreFixture core;
     MachineState& s = core.machine.state;

@@ -85,7 +85,7 @@ Ending run_child(const std::function<void()>& end) {
 const std::vector<unsigned char> kReleaseAt378 = {0x78, 0x00, 0x78, 0x50, 0x78, 0x00};
 
 TEST(TerminationSignalsTest, ASecondSignalReleasesTheMachineAndEndsAtOnce) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
         const Ending e = run_child([signal] {
             std::raise(signal);
             // The first signal only asks: the program is still here, nothing was written.

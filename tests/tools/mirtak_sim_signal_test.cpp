@@ -34,8 +34,10 @@ class MirtakSimSignalTest : public ::testing::Test {
 
     // Starts a 100 mm jog on the real clock (about a minute) with the spindle on and the manual
     // motors-off switched off, so that only the program's close can release the machine; sends
-    // the signals once the console has started up.
-    Ended jog_and_signal(const std::vector<int>& signals) {
+    // the signals once the console has started up. With `close_output` the reader of the
+    // console's output goes away after its start-up lines instead, and the console writes again
+    // once the jog is under way (the refusal of a click on a hidden tab).
+    Ended jog_and_signal(const std::vector<int>& signals, bool close_output = false) {
         const std::string log = (dir_.path() / "port.log").string();
         const std::string dir = dir_.path().string();
         std::vector<std::string> args = {
@@ -43,6 +45,9 @@ class MirtakSimSignalTest : public ::testing::Test {
             "sim",           "--real-time",  "--port-log", log,
             "--set",         "CheckBox10=1", "--set",      "off_dv_ru=0",
             "--set",         "TrackBar2=12", "click",      "B_right"};
+        if (close_output) {
+            args.insert(args.end(), {"wait", "300", "click", "Button9"});
+        }
         int out[2];
         if (::pipe(out) != 0) {
             ADD_FAILURE() << "pipe";
@@ -68,6 +73,9 @@ class MirtakSimSignalTest : public ::testing::Test {
         bool signalled = false;
         while (std::fgets(line, sizeof line, from_child) != nullptr) {
             e.out += line;
+            if (close_output && e.out.find("port: ") != std::string::npos) {
+                break;
+            }
             // The first line comes once start-up is done; the jog is then under way at once.
             if (!signalled) {
                 ::usleep(200'000);
@@ -109,7 +117,8 @@ TEST_F(MirtakSimSignalTest, ASignalStopsTheJobAndTheProgramClosesWithTheMachineR
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         const Ended e = jog_and_signal({signal});
         EXPECT_EQ(e.exit_code, 128 + signal) << e.out;
-        // The jog stopped early, and the summary was still written.
+        // The jog stopped early, and the summary was still written and says so.
+        EXPECT_NE(e.out.find("result: stopped by a signal\n"), std::string::npos) << e.out;
         EXPECT_NE(e.out.find("steps X="), std::string::npos) << e.out;
         EXPECT_EQ(e.out.find("\nX=100 "), std::string::npos) << e.out;
 
@@ -123,6 +132,15 @@ TEST_F(MirtakSimSignalTest, ASignalStopsTheJobAndTheProgramClosesWithTheMachineR
                   (std::vector<std::string>{"00", "70", "00"}))
             << "signal " << signal;
     }
+}
+
+TEST_F(MirtakSimSignalTest, OutputWhoseReaderHasGoneEndsTheProgramWithTheMachineReleased) {
+    const Ended e = jog_and_signal({}, true);
+    EXPECT_EQ(e.exit_code, 128 + SIGPIPE) << e.signal;
+    const std::vector<std::string> writes = data_writes();
+    ASSERT_GE(writes.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(writes.end() - 3, writes.end()),
+              (std::vector<std::string>{"00", "70", "00"}));
 }
 
 TEST_F(MirtakSimSignalTest, ASecondSignalEndsTheProgramAtOnce) {

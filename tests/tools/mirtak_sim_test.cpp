@@ -1,6 +1,7 @@
 // The console run as a process: its output lines, its exit codes and its port log.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -430,6 +431,49 @@ TEST_F(MirtakSimTest, AFailedWriteOfTheLogOrThePictureExitsWithOne) {
                 << entry.path();
         }
     }
+}
+
+// A log or picture named through a link, or a device such as /dev/null, is written into what the
+// name leads to: renaming a finished file over the name would replace the link, or the device
+// node itself (as root even in /dev).
+TEST_F(MirtakSimTest, ALogOrPictureIsWrittenWhereItsNameLeads) {
+    struct Case {
+        std::string option;
+        std::string leads_to;  // the link's target, in the test's folder when relative
+        int exit_code;
+    };
+    const Case cases[] = {
+        {"--port-log", "real.log", 0},  {"--trace", "real.png", 0},
+        {"--port-log", "/dev/null", 0}, {"--trace", "/dev/null", 0},
+        {"--port-log", "/dev/full", 1},
+    };
+    for (const Case& c : cases) {
+        const fs::path link = dir_.path() / "link";
+        fs::remove(link);
+        fs::create_symlink(c.leads_to, link);
+        if (c.leads_to.front() != '/') {
+            dir_.write(c.leads_to, "old\n");
+        }
+        const SimRun r = run({c.option, link.string(), "--set", "TrackBar2=7", "click", "B_right"});
+        const std::string label = c.option + " " + c.leads_to;
+        EXPECT_EQ(r.exit_code, c.exit_code) << label << "\n" << r.err;
+        EXPECT_TRUE(fs::is_symlink(link)) << label;
+        if (c.leads_to.front() != '/') {
+            const std::string written = dir_.read(c.leads_to);
+            if (c.option == "--trace") {
+                EXPECT_FALSE(png_size(written).empty()) << label;
+            } else {
+                EXPECT_FALSE(data_writes_of(written).empty()) << label;
+            }
+        }
+    }
+    // A pipe that nobody reads would hold the console before it starts: refused at once.
+    const fs::path pipe = dir_.path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const SimRun r = run({"--port-log", pipe.string(), "click", "B_right"});
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_NE(r.err.find("cannot write the port log"), std::string::npos) << r.err;
+    EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
 }
 
 }  // namespace
