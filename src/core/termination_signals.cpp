@@ -14,6 +14,9 @@ namespace {
 // otherwise end the process at its next write, in the middle of a motion.
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
+// A fault of the program itself ends it at once, but not before the machine is released.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
 volatile std::sig_atomic_t requested_by = 0;
 
 // Only async-signal-safe calls here: the emergency release writes through the channel's raw
@@ -29,8 +32,16 @@ void on_signal(int signal) {
     std::raise(signal);
 }
 
+void on_crash(int signal) {
+    release_armed_port();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
 [[noreturn]] void on_terminate() {
     release_armed_port();
+    // Released once: the abort then ends the process as it would have.
+    std::signal(SIGABRT, SIG_DFL);
     std::abort();
 }
 
@@ -48,6 +59,12 @@ void install_termination_handlers() {
     action.sa_flags = SA_RESTART;
     for (const int signal : kSignals) {
         sigaction(signal, &action, nullptr);
+    }
+    struct sigaction crash {};
+    crash.sa_handler = on_crash;
+    sigemptyset(&crash.sa_mask);
+    for (const int signal : kCrashSignals) {
+        sigaction(signal, &crash, nullptr);
     }
     std::set_terminate(on_terminate);
 }

@@ -8,9 +8,10 @@ namespace mirtak {
 // handlers for SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE, and a terminate handler. The first of
 // those signals only asks the program to end (termination_requested): the motion under way stops at
 // its next step as after STOP, the handler ends as it does after STOP, and the host then closes the
-// main window (FormClose releases the motors). A second signal, and anything that reaches
-// std::terminate, ends the process at once after writing the motors-off bytes to the port that
-// FormCreate armed, where its channel can do that from a signal handler.
+// main window (FormClose releases the motors). A second signal, a fault of the program (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGABRT) and anything that reaches std::terminate end the process at
+// once after writing the motors-off bytes to the port that FormCreate armed, where its channel can
+// do that from a signal handler.
 void install_termination_handlers();
 
 // Whether a signal asked the program to end; async-signal-safe to set, cheap to ask.

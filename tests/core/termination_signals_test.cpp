@@ -100,6 +100,17 @@ TEST(TerminationSignalsTest, ASecondSignalReleasesTheMachineAndEndsAtOnce) {
     }
 }
 
+TEST(TerminationSignalsTest, AFaultOfTheProgramReleasesTheMachineAndEndsAtOnce) {
+    for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        const Ending e = run_child([signal] {
+            std::raise(signal);
+            ::_exit(5);
+        });
+        EXPECT_EQ(e.signal, signal);
+        EXPECT_EQ(e.writes, kReleaseAt378) << "signal " << signal;
+    }
+}
+
 TEST(TerminationSignalsTest, AnythingThatReachesTerminateReleasesTheMachine) {
     const Ending e = run_child([] { std::terminate(); });
     EXPECT_EQ(e.signal, SIGABRT);
