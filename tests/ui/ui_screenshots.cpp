@@ -1,12 +1,13 @@
 // Pictures of the desktop program as the operator sees it, for a person to look at: each tab of
 // the main window, the continue window over it, the work table window after the example plotting
-// job, and the preview window with each example file.
+// job (at the start-up zoom, 20 and 100), and the preview window with each example file.
 // Run under a real X server (xvfb-run): ui_screenshots OUTPUT_FOLDER CONFIG_FOLDER DXF_FILE
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTimer>
@@ -107,6 +108,13 @@ int main(int argc, char** argv) {
     form.e_sped2.set_text("20");
     desktop.form1().findChild<QPushButton*>("B_risov")->click();
     ok = shoot(desktop.rab_stol(), out / "work_table.png") && ok;
+    // The same trace at both ends of the zoom slider.
+    auto* zoom = desktop.rab_stol().findChild<QSlider*>("TrackBar1");
+    for (const int percent : {20, 100}) {
+        zoom->setValue(percent);
+        const std::string picture = "work_table_zoom" + std::to_string(percent) + ".png";
+        ok = shoot(desktop.rab_stol(), out / picture) && ok;
+    }
 
     // The preview window with each example file: the drawing, the Gerber board and its drill file.
     const std::filesystem::path examples = std::filesystem::path(argv[3]).parent_path();
