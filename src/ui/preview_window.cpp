@@ -23,6 +23,7 @@ TForm2::TForm2(PreviewForm& model, const Canvas& picture, QWidget* owner)
     // Created hidden, with its window, so that the first preview is made at the size the window
     // will show it at.
     winId();
+    learn_frame();
     const QSize client = client_at_outer_size();
     resize(client);
     model_.width = client.width();
@@ -32,20 +33,26 @@ TForm2::TForm2(PreviewForm& model, const Canvas& picture, QWidget* owner)
 TForm2::~TForm2() = default;
 
 // The frame's size is known as soon as the window exists where the platform frames windows itself,
-// and from the first showing on where a window manager does.
-QSize TForm2::client_at_outer_size() const {
-    QSize client(kOuterWidth, kOuterHeight);
+// but under a window manager only while the window is shown and managed: it is kept from then on.
+void TForm2::learn_frame() {
     if (const QWindow* w = windowHandle()) {
         const QMargins frame = w->frameMargins();
-        client -= QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+        if (!frame.isNull()) {
+            frame_ = QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+        }
     }
-    return client;
+}
+
+QSize TForm2::client_at_outer_size() const {
+    return QSize(kOuterWidth, kOuterHeight) - frame_;
 }
 
 void TForm2::show_at_outer_size() {
+    learn_frame();
     resize(client_at_outer_size());
     show();
     // Shown, the window may have learnt its frame.
+    learn_frame();
     resize(client_at_outer_size());
     if (!shown_before_) {
         centre(*this);
@@ -82,6 +89,7 @@ void TForm2::hideEvent(QHideEvent* event) {
     // A preview asked for while the window is hidden makes its picture before the window shows
     // again at its outer size: at the size it will show it at, the picture fills it and no more.
     if (!event->spontaneous()) {
+        learn_frame();
         const QSize next = client_at_outer_size();
         model_.width = next.width();
         model_.height = next.height();

@@ -34,12 +34,15 @@ class TForm2 : public QWidget {
 
   private:
     void show_at_outer_size();
+    void learn_frame();
     QSize client_at_outer_size() const;
 
     PreviewForm& model_;
     std::unique_ptr<Ui::TForm2> ui_;
     bool focus_given_ = false;
     bool shown_before_ = false;
+    // The frame's share of the outer size, once the window has known it.
+    QSize frame_{0, 0};
 };
 
 }  // namespace mirtak
