@@ -1,6 +1,8 @@
 #include "ui/preview_window.h"
 
 #include <QCloseEvent>
+#include <QHideEvent>
+#include <QWindow>
 
 #include "ui/window_look.h"
 #include "ui_TForm2.h"
@@ -18,25 +20,49 @@ TForm2::TForm2(PreviewForm& model, const Canvas& picture, QWidget* owner)
     : QWidget(owner, Qt::Window), model_(model), ui_(std::make_unique<Ui::TForm2>()) {
     ui_->setupUi(this);
     ui_->Image1->set_picture(&picture.picture());
-    resize(kOuterWidth, kOuterHeight);
+    // Created hidden, with its window, so that the first preview is made at the size the window
+    // will show it at.
+    winId();
+    learn_frame();
+    const QSize client = client_at_outer_size();
+    resize(client);
+    model_.width = client.width();
+    model_.height = client.height();
 }
 
 TForm2::~TForm2() = default;
 
-void TForm2::show_at_first_size() {
-    const auto fit = [this] {
-        const QSize frame = frameGeometry().size() - geometry().size();
-        resize(kOuterWidth - frame.width(), kOuterHeight - frame.height());
-    };
-    fit();
+// The frame's size is known as soon as the window exists where the platform frames windows itself,
+// but under a window manager only while the window is shown and managed: it is kept from then on.
+void TForm2::learn_frame() {
+    if (const QWindow* w = windowHandle()) {
+        const QMargins frame = w->frameMargins();
+        if (!frame.isNull()) {
+            frame_ = QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+        }
+    }
+}
+
+QSize TForm2::client_at_outer_size() const {
+    return QSize(kOuterWidth, kOuterHeight) - frame_;
+}
+
+void TForm2::show_at_outer_size() {
+    learn_frame();
+    resize(client_at_outer_size());
     show();
-    // The first showing is the one that tells how wide the frame is.
-    fit();
+    // Shown, the window may have learnt its frame.
+    learn_frame();
+    resize(client_at_outer_size());
+    if (!shown_before_) {
+        centre(*this);
+        shown_before_ = true;
+    }
 }
 
 void TForm2::follow() {
     if (model_.visible && !isVisible()) {
-        show_at_first_size();
+        show_at_outer_size();
     } else if (!model_.visible && isVisible()) {
         hide();
     }
@@ -57,6 +83,18 @@ void TForm2::resizeEvent(QResizeEvent* /*event*/) {
 void TForm2::closeEvent(QCloseEvent* event) {
     model_.visible = false;
     event->accept();
+}
+
+void TForm2::hideEvent(QHideEvent* event) {
+    // A preview asked for while the window is hidden makes its picture before the window shows
+    // again at its outer size: at the size it will show it at, the picture fills it and no more.
+    if (!event->spontaneous()) {
+        learn_frame();
+        const QSize next = client_at_outer_size();
+        model_.width = next.width();
+        model_.height = next.height();
+    }
+    QWidget::hideEvent(event);
 }
 
 void TForm2::changeEvent(QEvent* event) {

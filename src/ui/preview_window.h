@@ -13,7 +13,9 @@ class TForm2;
 namespace mirtak {
 
 // The preview window Form2: one picture filling the client area. Shown at its outer size of
-// 300 x 200 each time it appears; closing it hides it. The model keeps its client size.
+// 300 x 200 each time it appears, centred on the desktop the first time; closing it hides it. The
+// model keeps the client size a preview's picture is made at: the window's own while it is shown,
+// the one it will be shown at while it is hidden.
 class TForm2 : public QWidget {
   public:
     TForm2(PreviewForm& model, const Canvas& picture, QWidget* owner);
@@ -28,13 +30,19 @@ class TForm2 : public QWidget {
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
-    void show_at_first_size();
+    void show_at_outer_size();
+    void learn_frame();
+    QSize client_at_outer_size() const;
 
     PreviewForm& model_;
     std::unique_ptr<Ui::TForm2> ui_;
     bool focus_given_ = false;
+    bool shown_before_ = false;
+    // The frame's share of the outer size, once the window has known it.
+    QSize frame_{0, 0};
 };
 
 }  // namespace mirtak

@@ -23,6 +23,12 @@ TRab_stol::TRab_stol(WorkTableForm& model, const WorkTable& table, QWidget* owne
     ui_->setupUi(this);
     fit_captions(*this);
     ui_->Image1->set_picture(&table.image().picture());
+    // Past the zoomed copy the window shows the rest of its emptied image, white, not its face.
+    QWidget& view = *ui_->ScrollBox1->viewport();
+    QPalette white = view.palette();
+    white.setColor(QPalette::Window, Qt::white);
+    view.setPalette(white);
+    view.setAutoFillBackground(true);
     bind_control(model_.TrackBar1, *ui_->TrackBar1, dispatch);
     bind_control(model_.Label2, *ui_->Label2, dispatch);
     bind_control(model_.Button2, *ui_->Button2, dispatch);

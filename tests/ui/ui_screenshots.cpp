@@ -1,12 +1,15 @@
 // Pictures of the desktop program as the operator sees it, for a person to look at: each tab of
 // the main window, the continue window over it, the work table window after the example plotting
-// job, and the preview window with each example file.
+// job (at the start-up zoom, 20 and 100), and the preview window with each example file, without
+// and with its travel.
+//
 // Run under a real X server (xvfb-run): ui_screenshots OUTPUT_FOLDER CONFIG_FOLDER DXF_FILE
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QStyleFactory>
 #include <QTabWidget>
 #include <QTimer>
@@ -25,8 +28,10 @@ namespace {
 
 using namespace mirtak;
 
-// Lets the windows paint, then takes the screen where the window stands.
+// Brings the window to the top (there is no window manager to keep the stacking an operator
+// would see), lets the windows paint, then takes the screen where the window stands.
 bool shoot(QWidget& window, const std::filesystem::path& file) {
+    window.raise();
     QElapsedTimer waited;
     waited.start();
     while (waited.elapsed() < 400) {
@@ -107,17 +112,30 @@ int main(int argc, char** argv) {
     form.e_sped2.set_text("20");
     desktop.form1().findChild<QPushButton*>("B_risov")->click();
     ok = shoot(desktop.rab_stol(), out / "work_table.png") && ok;
+    // The same trace at both ends of the zoom slider.
+    auto* zoom = desktop.rab_stol().findChild<QSlider*>("TrackBar1");
+    for (const int percent : {20, 100}) {
+        zoom->setValue(percent);
+        const std::string picture = "work_table_zoom" + std::to_string(percent) + ".png";
+        ok = shoot(desktop.rab_stol(), out / picture) && ok;
+    }
 
-    // The preview window with each example file: the drawing, the Gerber board and its drill file.
+    // The preview window with each example file: the drawing, the Gerber board and its drill file;
+    // then each again with its tab's travel box checked, which previews it once more.
     const std::filesystem::path examples = std::filesystem::path(argv[3]).parent_path();
     desktop.form1().findChild<QPushButton*>("Call_V_render")->click();
     ok = shoot(desktop.form2(), out / "preview_dxf.png") && ok;
+    form.CB_holost.operator_click();
+    ok = shoot(desktop.form2(), out / "preview_dxf_travel.png") && ok;
     form.PageControl2.set_active_page(PAGE_GERBER);
     for (const char* name : {"board.gbr", "board.drl"}) {
         form.Edit15.set_text((examples / name).string());
         desktop.form1().findChild<QPushButton*>("Button10")->click();
-        const std::string picture = std::string("preview_") + (name + 6) + ".png";
-        ok = shoot(desktop.form2(), out / picture) && ok;
+        const std::string picture = std::string("preview_") + (name + 6);
+        ok = shoot(desktop.form2(), out / (picture + ".png")) && ok;
+        form.CheckBox14.operator_click();
+        ok = shoot(desktop.form2(), out / (picture + "_travel.png")) && ok;
+        form.CheckBox14.operator_click();
     }
     return ok ? 0 : 1;
 }
