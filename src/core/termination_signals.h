@@ -10,7 +10,8 @@ namespace mirtak {
 // next step as after STOP, the handler ends as it does after STOP, and the host then closes the
 // main window (FormClose releases the motors). A second signal, and anything that reaches
 // std::terminate, ends the process at once after writing the motors-off bytes to the port that
-// FormCreate armed, where its channel can do that from a signal handler.
+// FormCreate armed, where its channel can do that from a signal handler. An exit() while that port
+// is still armed writes the same bytes.
 void install_termination_handlers();
 
 // Whether a signal asked the program to end; async-signal-safe to set, cheap to ask.
