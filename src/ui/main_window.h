@@ -42,6 +42,8 @@ class TForm1 : public QWidget {
   private:
     void set_pictures();
     void bind_status_bar();
+    // The aperture grid's columns and rows, as the Gerber page draws them.
+    void lay_out_aperture_grid();
 
     App& app_;
     std::unique_ptr<Ui::TForm1> ui_;
