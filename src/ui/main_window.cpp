@@ -116,11 +116,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (target->window() != this) {
         return false;
     }
-    if (event == previewed_ && previewed_target_ && target->isAncestorOf(previewed_target_)) {
+    // Qt hands a key first to the focused widget (to the window when nothing has the focus), then
+    // to each parent that it is left to; the window previews it once, at that first delivery. A
+    // key that comes while the preview of another runs (a held key's auto-repeat during its jog)
+    // is previewed at its own first delivery, and the other is not previewed again on its way up.
+    QWidget* first = QApplication::focusWidget();
+    if (target != (first != nullptr ? first : this)) {
         return false;
     }
-    previewed_ = event;
-    previewed_target_ = target;
     if (on_key_down) {
         on_key_down(target);
     }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -47,10 +46,6 @@ class TForm1 : public QWidget {
 
     App& app_;
     std::unique_ptr<Ui::TForm1> ui_;
-    // The key event last previewed and the widget it went to: Qt hands an unused key on to the
-    // parents, and the window previews each key once.
-    const QEvent* previewed_ = nullptr;
-    QPointer<QWidget> previewed_target_;
 };
 
 }  // namespace mirtak
