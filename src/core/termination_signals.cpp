@@ -67,6 +67,11 @@ void install_termination_handlers() {
         sigaction(signal, &crash, nullptr);
     }
     std::set_terminate(on_terminate);
+    // A library that ends the process with exit() skips the program's own shut-down: the window
+    // system's library does so when its display connection breaks. The armed port is released on
+    // the way out; a program that ends normally has destroyed its port by then, and nothing is
+    // written.
+    [[maybe_unused]] static const bool at_exit = std::atexit(release_armed_port) == 0;
 }
 
 bool termination_requested() {

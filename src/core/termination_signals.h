@@ -11,7 +11,7 @@ namespace mirtak {
 // main window (FormClose releases the motors). A second signal, a fault of the program (SIGSEGV,
 // SIGBUS, SIGFPE, SIGILL, SIGABRT) and anything that reaches std::terminate end the process at
 // once after writing the motors-off bytes to the port that FormCreate armed, where its channel can
-// do that from a signal handler.
+// do that from a signal handler. An exit() while that port is still armed writes the same bytes.
 void install_termination_handlers();
 
 // Whether a signal asked the program to end; async-signal-safe to set, cheap to ask.

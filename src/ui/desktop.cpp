@@ -1,6 +1,7 @@
 #include "ui/desktop.h"
 
 #include <QApplication>
+#include <QDialog>
 
 #include "app/app_startup.h"
 #include "app/simulated_wiring.h"
@@ -151,6 +152,10 @@ void Desktop::stop_running() {
     // A question that waits for its answer would hold the handler open: it gets "НЕТ".
     if (forms_.F_stop.visible) {
         forms_.F_stop.Button2Click();
+    }
+    // So would a message box or the file dialog that waits for the operator: it is cancelled.
+    if (auto* waiting = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        waiting->reject();
     }
 }
 

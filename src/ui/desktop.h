@@ -36,7 +36,8 @@ class Desktop {
     bool start();
 
     // The program is to end: a running motion stops (an open continue question is answered
-    // "НЕТ") and the main window closes through FormClose once no handler runs any more.
+    // "НЕТ", a waiting message box or file dialog is cancelled) and the main window closes
+    // through FormClose once no handler runs any more.
     void request_close();
     // Asked after every pump and every 100 ms when idle; true asks for the close above. The
     // termination signals hang here.

@@ -178,8 +178,6 @@ void bind_grid(StringGrid& c, QTableWidget& w) {
     // Plain cells from the first row and column on, as the grid draws them: no header bars.
     w.horizontalHeader()->hide();
     w.verticalHeader()->hide();
-    w.verticalHeader()->setDefaultSectionSize(18);
-    w.horizontalHeader()->setDefaultSectionSize(44);
     c.on_update = [&c, p = QPointer<QTableWidget>(&w)] {
         if (!p) {
             return;

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QTableWidget>
 
 #include "app/status_texts.h"
 #include "ui/pictures.h"
@@ -19,6 +21,7 @@ constexpr int kHeight = 451;
 // The status bar: eight panels, the first seven drawn by the window.
 const std::vector<int> kPanelWidths{80, 80, 80, 30, 30, 30, 40, 30};
 constexpr int kOwnerDrawnPanels = 7;
+constexpr int kApertureRowHeight = 15;
 const QColor kGreen(0, 128, 0);
 const QColor kRed(255, 0, 0);
 
@@ -32,6 +35,7 @@ TForm1::TForm1(App& app, const Dispatch& dispatch)
     fit_captions(*this);
     bind_controls(*this, app.machine.form.controls(), dispatch);
     bind_status_bar();
+    lay_out_aperture_grid();
     ui_->b_stop2->raise();
     qApp->installEventFilter(this);
 }
@@ -63,6 +67,16 @@ void TForm1::set_pictures() {
     ui_->SpeedButton2->setToolTip(QStringLiteral("сохранить режимы"));
     ui_->Image2->setPixmap(about_picture(ui_->Image2->width(), ui_->Image2->height()));
     ui_->SpinEdit1->findChild<QLineEdit*>()->setReadOnly(true);
+}
+
+void TForm1::lay_out_aperture_grid() {
+    QTableWidget& grid = *ui_->StringGrid1;
+    const int widths[] = {54, 37, 33, 48};
+    for (int column = 0; column < grid.columnCount(); ++column) {
+        grid.setColumnWidth(column, widths[column]);
+    }
+    grid.verticalHeader()->setMinimumSectionSize(kApertureRowHeight);
+    grid.verticalHeader()->setDefaultSectionSize(kApertureRowHeight);
 }
 
 void TForm1::bind_status_bar() {
@@ -102,11 +116,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (target->window() != this) {
         return false;
     }
-    if (event == previewed_ && previewed_target_ && target->isAncestorOf(previewed_target_)) {
+    // Qt hands a key first to the focused widget (to the window when nothing has the focus), then
+    // to each parent that it is left to; the window previews it once, at that first delivery. A
+    // key that comes while the preview of another runs (a held key's auto-repeat during its jog)
+    // is previewed at its own first delivery, and the other is not previewed again on its way up.
+    QWidget* first = QApplication::focusWidget();
+    if (target != (first != nullptr ? first : this)) {
         return false;
     }
-    previewed_ = event;
-    previewed_target_ = target;
     if (on_key_down) {
         on_key_down(target);
     }

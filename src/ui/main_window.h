@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -42,13 +41,11 @@ class TForm1 : public QWidget {
   private:
     void set_pictures();
     void bind_status_bar();
+    // The aperture grid's columns and rows, as the Gerber page draws them.
+    void lay_out_aperture_grid();
 
     App& app_;
     std::unique_ptr<Ui::TForm1> ui_;
-    // The key event last previewed and the widget it went to: Qt hands an unused key on to the
-    // parents, and the window previews each key once.
-    const QEvent* previewed_ = nullptr;
-    QPointer<QWidget> previewed_target_;
 };
 
 }  // namespace mirtak

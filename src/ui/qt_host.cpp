@@ -88,12 +88,18 @@ void QtHost::attach_timer(Timer& timer) {
     timers_.push_back(std::move(slot));
 }
 
+QWidget* QtHost::dialog_owner() const {
+    // A dialog centres itself on its owner, and on the screen without one: a box shown before the
+    // main window is, at start-up, would stand where the hidden window has not yet been placed.
+    return dialog_parent_ != nullptr && dialog_parent_->isVisible() ? dialog_parent_ : nullptr;
+}
+
 void QtHost::message_box(std::string_view text, std::string_view caption) {
-    QMessageBox::information(dialog_parent_, qs(caption), qs(text));
+    QMessageBox::information(dialog_owner(), qs(caption), qs(text));
 }
 
 void QtHost::error_box(std::string_view text) {
-    QMessageBox::critical(dialog_parent_, qs(kApplicationTitle), qs(text));
+    QMessageBox::critical(dialog_owner(), qs(kApplicationTitle), qs(text));
 }
 
 void QtHost::show_continue(ContinueForm& dialog) {
@@ -112,7 +118,7 @@ bool QtHost::open_file(FileDialog& dialog) {
     const QString start = dialog.file_name.empty()
                               ? QString()
                               : QFileInfo(QString::fromStdString(dialog.file_name)).absolutePath();
-    const QString chosen = QFileDialog::getOpenFileName(dialog_parent_, QString(), start,
+    const QString chosen = QFileDialog::getOpenFileName(dialog_owner(), QString(), start,
                                                         qt_file_filter(dialog.filter), nullptr,
                                                         QFileDialog::DontUseNativeDialog);
     if (chosen.isEmpty()) {

@@ -34,7 +34,7 @@ class QtHost : public Host {
 
     bool terminated() const { return terminated_; }
 
-    // The window the message boxes and the file dialog belong to.
+    // The window the message boxes and the file dialog belong to, once it is on the screen.
     void set_dialog_parent(QWidget* parent) { dialog_parent_ = parent; }
     // Runs every input of the operator and every timer tick, so the windows can follow the model
     // and know when a handler runs.
@@ -51,6 +51,7 @@ class QtHost : public Host {
     struct TimerSlot;
 
     void dispatch(const std::function<void()>& input);
+    QWidget* dialog_owner() const;
 
     QWidget* dialog_parent_ = nullptr;
     std::function<void(const std::function<void()>&)> dispatch_;

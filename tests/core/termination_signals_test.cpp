@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -114,6 +115,14 @@ TEST(TerminationSignalsTest, AFaultOfTheProgramReleasesTheMachineAndEndsAtOnce) 
 TEST(TerminationSignalsTest, AnythingThatReachesTerminateReleasesTheMachine) {
     const Ending e = run_child([] { std::terminate(); });
     EXPECT_EQ(e.signal, SIGABRT);
+    EXPECT_EQ(e.writes, kReleaseAt378);
+}
+
+// A library may end the process with exit() while the port is armed, as the window system's does
+// when the display goes away in the middle of a jog.
+TEST(TerminationSignalsTest, AnExitThatSkipsTheShutDownReleasesTheMachine) {
+    const Ending e = run_child([] { std::exit(1); });
+    EXPECT_EQ(e.signal, 0);
     EXPECT_EQ(e.writes, kReleaseAt378);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 
@@ -51,6 +53,35 @@ TEST(ClosingTest, EndingDuringAJogStopsItAndReleasesTheMotors) {
         EXPECT_FALSE(f.desktop->form1().isVisible()) << e;
         EXPECT_TRUE(ends_with(f.data_writes(), kMotorsOff)) << e;
     }
+}
+
+// An end asked for while a box waits for the operator (the error box of a bad settings edit, the
+// coils still held by the jog before it) does not wait for the operator: the box is closed, and so
+// is the window, through FormClose.
+TEST(ClosingTest, AnEndAskedWhileABoxWaitsClosesTheBoxAndTheWindow) {
+    UiFixture f;
+    f.form().off_dv_ru.set_checked(false);
+    f.click("B_right");
+    ASSERT_EQ(f.sim->axis(AXIS_X).position, 1);
+    bool end_now = false;
+    f.desktop->set_close_check([&] { return end_now; });
+    f.show_page(PAGE_SETTINGS);
+    auto* steps = f.widget<QLineEdit>("Edit1");
+    steps->setFocus();
+    steps->selectAll();
+    QTest::keyClicks(steps, "abc");
+    bool box_seen = false;
+    when([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+         [&] {
+             box_seen = true;
+             end_now = true;
+         });
+    f.click("Button9");
+
+    EXPECT_TRUE(box_seen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.desktop->closed(); }, 500));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(ends_with(f.data_writes(), kMotorsOff));
 }
 
 }  // namespace

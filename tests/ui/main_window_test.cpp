@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include "ui/work_table_window.h"
 #include "ui_fixture.h"
@@ -68,6 +69,11 @@ TEST(MainWindowTest, EachTabShowsItsControlsInPlace) {
         {"d_mark", {124, 104, 25, 21}, "0,5"},
         {"Button10", {132, 152, 75, 17}, "Просмотр"},
         {"off_drv", {232, 244, -1, 16}, "откл. двигателей после "},
+        {"Label25", {180, 64, -1, -1}, "мм/с"},
+        {"Label17", {0, 104, -1, -1}, "глуб. отв."},
+        {"Label26", {120, 104, -1, -1}, "мм"},
+        {"Label19", {4, 148, -1, -1}, "знаков после запятой"},
+        {"Label16", {4, 104, -1, -1}, "Диаметр маркера, мм"},
         // "Настройка"
         {"ComboBox1", {8, 5, 57, 21}, "$378"},
         {"Edit3", {348, 48, 41, 21}, "400"},
@@ -123,6 +129,14 @@ TEST(MainWindowTest, EachTabShowsItsControlsInPlace) {
     }
     EXPECT_EQ(f.widget<QLabel>("Label46")->geometry().right(), 217)
         << "the speed stays clear of its unit";
+    auto* apertures = f.widget<QTableWidget>("StringGrid1");
+    ASSERT_EQ(apertures->columnCount(), 4);
+    EXPECT_EQ(apertures->rowCount(), 50);
+    const int column_widths[] = {54, 37, 33, 48};
+    for (int column = 0; column < 4; ++column) {
+        EXPECT_EQ(apertures->columnWidth(column), column_widths[column]) << column;
+    }
+    EXPECT_EQ(apertures->rowHeight(1), 15);
 }
 
 // Every control of the form model has its widget of the same name (the file dialog and the

@@ -84,6 +84,26 @@ TEST(KeyPreviewTest, DigitKeysJogOnlyOnTheManualTabOutsideTheCoordinateEdits) {
     }
 }
 
+// A key held down: the auto-repeat's press comes while the first press's run paces and runs
+// inside it; each press adds one run of its own, whichever control it is left to.
+TEST(KeyPreviewTest, AKeyHeldDownAddsOneRunPerPress) {
+    for (const char* focus : {"B_stop", "TrackBar2", "off_dv_ru"}) {
+        UiFixture f;
+        QWidget* target = f.widget(focus);
+        target->setFocus();
+        bool repeated = false;
+        when([&] { return f.sim->axis(AXIS_X).position >= 2; },
+             [&] {
+                 repeated = true;
+                 QTest::keyClick(target, '6');
+             });
+        QTest::keyClick(target, '6');
+        ASSERT_TRUE(repeated) << focus;
+        // 400 steps per mm: round(400 / 100) + 1 steps a press.
+        EXPECT_EQ(f.sim->axis(AXIS_X).position, 10) << focus;
+    }
+}
+
 // A key going down on "холстые перем." redraws the DXF preview, as its click does.
 TEST(KeyPreviewTest, AKeyOnTheTravelMovesBoxRedrawsTheDxfPreview) {
     UiFixture f;

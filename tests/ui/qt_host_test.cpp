@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "ui_fixture.h"
+
 namespace mirtak {
 namespace {
 
@@ -17,6 +22,29 @@ TEST(QtHostTest, FileFiltersBecomeQtFilters) {
     for (const auto& [filter, qt] : cases) {
         EXPECT_EQ(qt_file_filter(filter).toStdString(), qt) << filter;
     }
+}
+
+// A message shown at start-up, before the main window is on the screen (here: no cfg.ini), stands
+// in the middle of the screen, not over the corner where the hidden window would be.
+TEST(QtHostTest, AMessageBeforeTheWindowShowsStandsInTheMiddleOfTheScreen) {
+    test_application();
+    const TempFolder empty;
+    QPoint box_centre;
+    std::string text;
+    when([] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+         [&] {
+             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+             box_centre = box->frameGeometry().center();
+             text = box->text().toStdString();
+             box->accept();
+         });
+    const Desktop desktop(empty.path(), [](QtHost&) {
+        return std::make_unique<TLptPortConnection>(make_simulated_channel());
+    });
+    ASSERT_EQ(text, "Фай конфигурации отсутствует");
+    const QPoint screen_centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((box_centre - screen_centre).manhattanLength(), 2)
+        << box_centre.x() << "," << box_centre.y();
 }
 
 }  // namespace
