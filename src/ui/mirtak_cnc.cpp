@@ -16,6 +16,7 @@
 #include "port/simulated_machine.h"
 #include "ui/cnc_options.h"
 #include "ui/desktop.h"
+#include "ui/russian_dialogs.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setQuitOnLastWindowClosed(false);
+    use_russian_dialogs();
 
     std::int64_t started = 0;
     const PortMaker make_port = [&](QtHost& host) {
