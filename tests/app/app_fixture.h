@@ -25,6 +25,7 @@
 #include "port/channel_factory.h"
 #include "port/lpt_constants.h"
 #include "port/simulated_machine.h"
+#include "support/port_writes.h"
 #include "support/temp_folder.h"
 
 namespace mirtak {
@@ -63,15 +64,7 @@ class AppFixture {
     MachineState& state() { return app.machine.state; }
 
     // The bytes written to the data register of $378 since the set-up, in order.
-    std::vector<std::uint8_t> data_writes() const {
-        std::vector<std::uint8_t> out;
-        for (const RecordedAccess& a : sim->accesses()) {
-            if (a.write && a.address == (LPT_SEL_2 | LPT_DATA)) {
-                out.push_back(a.value);
-            }
-        }
-        return out;
-    }
+    std::vector<std::uint8_t> data_writes() const { return mirtak::data_writes(*sim); }
 
     bool transcript_has(const std::string& line) const {
         for (const std::string& l : host.transcript()) {

@@ -8,6 +8,7 @@
 
 #include "app_fixture.h"
 #include "formats/gerber_interpreter.h"
+#include "support/dxf_text.h"
 
 namespace mirtak {
 namespace {
@@ -15,18 +16,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 const Bytes kMotorsOff{0x00, 0x70, 0x00};
-
-std::string dxf_lines(const std::string& entities) {
-    return "  0\nSECTION\n  2\nENTITIES\n" + entities + "  0\nENDSEC\n  0\nEOF\n";
-}
-std::string dxf_line(const std::string& x1, const std::string& y1, const std::string& x2,
-                     const std::string& y2) {
-    return "  0\nLINE\n  8\n0\n 10\n" + x1 + "\n 20\n" + y1 + "\n 11\n" + x2 + "\n 21\n" + y2 +
-           "\n";
-}
-std::string dxf_point(const std::string& x, const std::string& y) {
-    return "  0\nPOINT\n  8\n0\n 10\n" + x + "\n 20\n" + y + "\n";
-}
 
 // The program on the simulated machine at 100 steps per mm, the table question off, with job
 // files in its own folder and the tool's end position read from the simulated motors.

@@ -20,23 +20,12 @@
 #include "core/config.h"
 #include "core/termination_signals.h"
 #include "formats/line_reader.h"
+#include "support/dxf_text.h"
 
 namespace mirtak {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-std::string dxf_lines(const std::string& entities) {
-    return "  0\nSECTION\n  2\nENTITIES\n" + entities + "  0\nENDSEC\n  0\nEOF\n";
-}
-std::string dxf_line(const std::string& x1, const std::string& y1, const std::string& x2,
-                     const std::string& y2) {
-    return "  0\nLINE\n  8\n0\n 10\n" + x1 + "\n 20\n" + y1 + "\n 11\n" + x2 + "\n 21\n" + y2 +
-           "\n";
-}
-std::string dxf_arc(const std::string& r, const std::string& a0, const std::string& a1) {
-    return "  0\nARC\n  8\n0\n 10\n0\n 20\n0\n 40\n" + r + "\n 50\n" + a0 + "\n 51\n" + a1 + "\n";
-}
 
 // The program on the simulated machine at 100 steps per mm, the table question off, with job
 // files in its own folder.

@@ -26,6 +26,7 @@
 #include "port/channel_factory.h"
 #include "port/lpt_constants.h"
 #include "port/simulated_machine.h"
+#include "support/port_writes.h"
 #include "support/temp_folder.h"
 #include "ui/continue_window.h"
 #include "ui/desktop.h"
@@ -121,15 +122,7 @@ class UiFixture {
     void show_page(int page) { form().PageControl1.set_active_page(page); }
 
     // The bytes written to the data register since the set-up, in order.
-    std::vector<std::uint8_t> data_writes() const {
-        std::vector<std::uint8_t> out;
-        for (const RecordedAccess& a : sim->accesses()) {
-            if (a.write && a.address == (LPT_SEL_2 | LPT_DATA)) {
-                out.push_back(a.value);
-            }
-        }
-        return out;
-    }
+    std::vector<std::uint8_t> data_writes() const { return mirtak::data_writes(*sim); }
 
     // The text of the next message or error box, which is then closed with its button.
     static void close_next_box(std::string* text) {
