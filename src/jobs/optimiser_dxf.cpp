@@ -127,10 +127,9 @@ void rewrite(std::string_view text, const std::vector<Segment>& segments, Out& o
     }
 }
 
-}  // namespace
-
-std::vector<Segment> read_segments(std::string_view text) {
-    std::vector<Segment> segments;
+// Calls on_entity with the four coordinate texts of each LINE entity, in file order.
+template <typename OnEntity>
+void for_each_entity(std::string_view text, OnEntity&& on_entity) {
     Lines lines(text);
     while (!lines.done()) {
         if (lines.next() != ENTITY_NAME) {
@@ -155,9 +154,23 @@ std::vector<Segment> read_segments(std::string_view text) {
         if (code) {
             texts[static_cast<std::size_t>(*code)] = std::string_view();
         }
+        on_entity(texts);
+    }
+}
+
+}  // namespace
+
+std::vector<Segment> read_segments(std::string_view text) {
+    // Counted first, so the table is allocated once at its size: grown by doubling, it would
+    // hold room for up to twice the segments, more than the text itself in a dense drawing.
+    std::size_t count = 0;
+    for_each_entity(text, [&count](const std::array<std::string_view, 4>&) { ++count; });
+    std::vector<Segment> segments;
+    segments.reserve(count);
+    for_each_entity(text, [&segments](const std::array<std::string_view, 4>& texts) {
         segments.push_back({dxf_number(texts[0]), dxf_number(texts[1]), dxf_number(texts[2]),
                             dxf_number(texts[3])});
-    }
+    });
     return segments;
 }
 
