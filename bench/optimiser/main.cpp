@@ -2,8 +2,8 @@
 // to 20 000 segments) on drawings of every kind that makes ties and coincident points common,
 // whether both agree, the pen-up travel before and after ordering, the LINE scan on a text that
 // never ends its entity, and a whole file rewritten. With --memory, first the peak memory of the
-// optimiser on drawings of about 100 MB (full entities in chains, and bare scattered ones),
-// against the file's size.
+// optimiser on drawings of about 100 MB (full entities in chains, bare scattered ones, and the
+// densest: one-digit coordinates with LF line ends), against the file's size.
 //
 //   bench_optimiser [--memory]
 
@@ -133,7 +133,7 @@ void append_entity(std::string& out, unsigned handle, const Segment& s) {
     out += text;
 }
 
-// A LINE entity with nothing but its layer and coordinates: the most segments a file can carry.
+// A LINE entity with nothing but its layer and coordinates.
 void append_bare_entity(std::string& out, const Segment& s) {
     char text[160];
     std::snprintf(text, sizeof text,
@@ -143,11 +143,36 @@ void append_bare_entity(std::string& out, const Segment& s) {
     out += text;
 }
 
+// The shortest LINE entity that still carries a segment, with LF line ends and one-digit
+// coordinates on a 10 x 10 mm grid: the most segments a file can carry, at few points shared by
+// many segments.
+void append_dense_entity(std::string& out, std::mt19937& rng) {
+    std::uniform_int_distribution<int> digit(0, 9);
+    char text[64];
+    std::snprintf(text, sizeof text, "LINE\n  8\n0\n 10\n%d\n 20\n%d\n 11\n%d\n 21\n%d\n  0\n",
+                  digit(rng), digit(rng), digit(rng), digit(rng));
+    out += text;
+}
+
+enum class Shape { full, bare, dense };
+
+const char* shape_name(Shape shape) {
+    switch (shape) {
+        case Shape::full:
+            return "full";
+        case Shape::bare:
+            return "bare";
+        case Shape::dense:
+            return "dense";
+    }
+    return "";
+}
+
 // A drawing written to `path` in pieces until it holds at least `bytes`, so that making it costs
-// no memory to speak of: `full` gives chains of strokes in full entities, otherwise strokes
-// scattered over the sheet in bare entities, two distinct end points each. Returns the number of
-// LINE entities.
-std::size_t write_drawing(const fs::path& path, std::size_t bytes, bool full) {
+// no memory to speak of: chains of strokes in full entities, strokes scattered over the sheet in
+// bare entities (two distinct end points each), or dense entities. Returns the number of LINE
+// entities.
+std::size_t write_drawing(const fs::path& path, std::size_t bytes, Shape shape) {
     std::ofstream file(path, std::ios::binary);
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> place(0.0, 1000.0);
@@ -157,19 +182,23 @@ std::size_t write_drawing(const fs::path& path, std::size_t bytes, bool full) {
     std::size_t written = 0, count = 0;
     double x = 0, y = 0;
     while (written + piece.size() < bytes) {
-        if (!full || chain(rng) == 0) {
-            x = fixed4(place(rng));
-            y = fixed4(place(rng));
-        }
-        const Segment s{x, y, fixed4(x + stroke(rng)), fixed4(y + stroke(rng))};
-        if (full) {
-            append_entity(piece, static_cast<unsigned>(0x100 + count), s);
+        if (shape == Shape::dense) {
+            append_dense_entity(piece, rng);
         } else {
-            append_bare_entity(piece, s);
+            if (shape == Shape::bare || chain(rng) == 0) {
+                x = fixed4(place(rng));
+                y = fixed4(place(rng));
+            }
+            const Segment s{x, y, fixed4(x + stroke(rng)), fixed4(y + stroke(rng))};
+            if (shape == Shape::full) {
+                append_entity(piece, static_cast<unsigned>(0x100 + count), s);
+            } else {
+                append_bare_entity(piece, s);
+            }
+            x = s.end_x;
+            y = s.end_y;
         }
         ++count;
-        x = s.end_x;
-        y = s.end_y;
         if (piece.size() > (1 << 20)) {
             file << piece;
             written += piece.size();
@@ -185,10 +214,10 @@ std::size_t write_drawing(const fs::path& path, std::size_t bytes, bool full) {
 
 // The optimiser run in a child process of its own, so that its peak resident memory is its own
 // whatever ran before; the child starts as small as this process is when it forks.
-void measure_memory(const fs::path& folder, bool full, Figures& figures) {
-    const std::string shape = full ? "full" : "bare";
+void measure_memory(const fs::path& folder, Shape shape, Figures& figures) {
+    const std::string name = shape_name(shape);
     const fs::path input = folder / "large.dxf", output = folder / "large+.dxf";
-    const std::size_t entities = write_drawing(input, std::size_t{100} << 20, full);
+    const std::size_t entities = write_drawing(input, std::size_t{100} << 20, shape);
     const double file_mb = static_cast<double>(fs::file_size(input)) / (1 << 20);
     rusage usage{};
     int status = 0;
@@ -201,15 +230,15 @@ void measure_memory(const fs::path& folder, bool full, Figures& figures) {
         ::wait4(child, &status, 0, &usage);
     });
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        throw std::runtime_error("the optimiser failed on the " + shape + " drawing");
+        throw std::runtime_error("the optimiser failed on the " + name + " drawing");
     }
     const double peak_mb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
     std::printf("memory %s: file_mb=%.1f entities=%zu ms=%.0f peak_mb=%.1f ratio=%.2f\n",
-                shape.c_str(), file_mb, entities, ms, peak_mb, peak_mb / file_mb);
-    figures.add("memory_file_mb_" + shape, file_mb);
-    figures.add("memory_ms_" + shape, ms);
-    figures.add("memory_peak_mb_" + shape, peak_mb);
-    figures.add("memory_ratio_" + shape, peak_mb / file_mb);
+                name.c_str(), file_mb, entities, ms, peak_mb, peak_mb / file_mb);
+    figures.add("memory_file_mb_" + name, file_mb);
+    figures.add("memory_ms_" + name, ms);
+    figures.add("memory_peak_mb_" + name, peak_mb);
+    figures.add("memory_ratio_" + name, peak_mb / file_mb);
     fs::remove(input);
     fs::remove(output);
 }
@@ -263,8 +292,9 @@ int main(int argc, char** argv) {
     const fs::path folder = pattern;
     Figures figures;
     if (memory) {
-        measure_memory(folder, true, figures);
-        measure_memory(folder, false, figures);
+        for (const Shape shape : {Shape::full, Shape::bare, Shape::dense}) {
+            measure_memory(folder, shape, figures);
+        }
     }
 
     struct Kind {

@@ -20,6 +20,26 @@ bool is_continuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
 
+// The bytes of the UTF-8 character at text[i], or 0 when no whole character starts there (a
+// stray continuation byte, a byte no character starts with, a character cut short).
+std::size_t character_length(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80                   ? 1
+                               : lead >= 0xC2 && lead < 0xE0 ? 2
+                               : lead >= 0xE0 && lead < 0xF0 ? 3
+                               : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                             : 0;
+    if (length == 0 || text.size() - i < length) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        if (!is_continuation(static_cast<unsigned char>(text[i + k]))) {
+            return 0;
+        }
+    }
+    return length;
+}
+
 }  // namespace
 
 std::string quoted_text(std::string_view text) {
@@ -31,14 +51,13 @@ std::string quoted_text(std::string_view text) {
         if (c < 0x20 || c == 0x7F) {
             append_control_picture(out, c);
             ++i;
+        } else if (const std::size_t length = character_length(text, i); length > 0) {
+            out.append(text.substr(i, length));
+            i += length;
         } else {
-            // The character's first byte and its continuation bytes, kept together.
-            std::size_t end = i + 1;
-            while (end < text.size() && is_continuation(static_cast<unsigned char>(text[end]))) {
-                ++end;
-            }
-            out.append(text.substr(i, end - i));
-            i = end;
+            // A byte of no character counts as one, so a run of them is cut short too.
+            out += "\uFFFD";
+            ++i;
         }
         ++characters;
     }

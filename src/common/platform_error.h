@@ -24,7 +24,8 @@ class FileError : public std::runtime_error {
 // An offending text as a message quotes it: in «», at most its first 40 characters (UTF-8 code
 // points) followed by "…" when there is more, and every control character, NUL included, shown
 // as its visible picture (␀, ␉, ␊, ␡…), so a NUL cannot cut the message short and a 200 MB value
-// does not fill the error box.
+// does not fill the error box. A byte that starts no whole UTF-8 character is one character,
+// shown as "�", so binary text is cut as short and the message stays valid UTF-8.
 std::string quoted_text(std::string_view text);
 
 // The one wording of a file failure: "<action> «<path>»", followed by ": <system reason>" when

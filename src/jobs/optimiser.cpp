@@ -8,12 +8,15 @@
 namespace mirtak {
 
 // The text is held once, as read, and walked in place; beside it stand only the segments, the
-// ordering's index while it runs, and then the rewritten text.
+// ordering's index while it runs, and then the rewritten text, which takes the place of the old
+// text's pages as the rewrite passes them.
 void optimise_dxf_file(const std::filesystem::path& input, const std::filesystem::path& output) {
-    const std::string text = read_whole_file(input);
-    std::vector<Segment> segments = read_segments(text);
+    FileText text(input);
+    std::vector<Segment> segments = read_segments(text.view());
     order_segments(segments);
-    replace_file_atomically(output, rewrite_text(text, segments));
+    replace_file_atomically(
+        output, rewrite_text(text.view(), segments,
+                             [&text](std::size_t offset) { text.release_before(offset); }));
 }
 
 }  // namespace mirtak

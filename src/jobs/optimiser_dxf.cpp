@@ -53,6 +53,8 @@ class Lines {
     explicit Lines(std::string_view text) : text_(text) {}
 
     bool done() const { return next_ >= text_.size(); }
+    // Where the next line begins.
+    std::size_t position() const { return next_; }
 
     std::string_view next() {
         const std::size_t begin = next_;
@@ -75,6 +77,7 @@ class Lines {
 class LineSizes {
   public:
     void line(std::string_view text) { size_ += text.size() + 2; }
+    void passed(std::size_t) {}
     std::size_t size() const { return size_; }
 
   private:
@@ -83,15 +86,28 @@ class LineSizes {
 
 class LineText {
   public:
-    explicit LineText(std::size_t size) { text_.reserve(size); }
+    LineText(std::size_t size, const std::function<void(std::size_t)>& passed) : passed_(passed) {
+        text_.reserve(size);
+    }
     void line(std::string_view text) {
         text_ += text;
         text_ += "\r\n";
     }
+    // Told in steps of a few megabytes, so that the old text goes back about as fast as the new
+    // one grows.
+    void passed(std::size_t offset) {
+        if (passed_ && offset - told_ >= kPassedStep) {
+            passed_(offset);
+            told_ = offset;
+        }
+    }
     std::string take() { return std::move(text_); }
 
   private:
+    static constexpr std::size_t kPassedStep = std::size_t{4} << 20;
     std::string text_;
+    const std::function<void(std::size_t)>& passed_;
+    std::size_t told_ = 0;
 };
 
 template <typename Out>
@@ -99,6 +115,7 @@ void rewrite(std::string_view text, const std::vector<Segment>& segments, Out& o
     Lines lines(text);
     std::size_t k = 0;
     while (!lines.done()) {
+        out.passed(lines.position());
         std::string_view line = lines.next();
         out.line(line);
         if (line != ENTITY_NAME) {
@@ -127,10 +144,9 @@ void rewrite(std::string_view text, const std::vector<Segment>& segments, Out& o
     }
 }
 
-}  // namespace
-
-std::vector<Segment> read_segments(std::string_view text) {
-    std::vector<Segment> segments;
+// Calls on_entity with the four coordinate texts of each LINE entity, in file order.
+template <typename OnEntity>
+void for_each_entity(std::string_view text, OnEntity&& on_entity) {
     Lines lines(text);
     while (!lines.done()) {
         if (lines.next() != ENTITY_NAME) {
@@ -155,16 +171,31 @@ std::vector<Segment> read_segments(std::string_view text) {
         if (code) {
             texts[static_cast<std::size_t>(*code)] = std::string_view();
         }
+        on_entity(texts);
+    }
+}
+
+}  // namespace
+
+std::vector<Segment> read_segments(std::string_view text) {
+    // Counted first, so the table is allocated once at its size: grown by doubling, it would
+    // hold room for up to twice the segments, more than the text itself in a dense drawing.
+    std::size_t count = 0;
+    for_each_entity(text, [&count](const std::array<std::string_view, 4>&) { ++count; });
+    std::vector<Segment> segments;
+    segments.reserve(count);
+    for_each_entity(text, [&segments](const std::array<std::string_view, 4>& texts) {
         segments.push_back({dxf_number(texts[0]), dxf_number(texts[1]), dxf_number(texts[2]),
                             dxf_number(texts[3])});
-    }
+    });
     return segments;
 }
 
-std::string rewrite_text(std::string_view text, const std::vector<Segment>& segments) {
+std::string rewrite_text(std::string_view text, const std::vector<Segment>& segments,
+                         const std::function<void(std::size_t)>& passed) {
     LineSizes sizes;
     rewrite(text, segments, sizes);
-    LineText out(sizes.size());
+    LineText out(sizes.size(), passed);
     rewrite(text, segments, out);
     return out.take();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +24,9 @@ std::vector<Segment> read_segments(std::string_view text);
 // the k-th segment. Within an entity a code line is kept, and the line after it is replaced by
 // that coordinate in the shortest general form with '.' as the decimal point and passed over, so
 // the line after that is tested afresh; the "  0" that ends the entity stays even where a code
-// stood right before it. Every other line is kept as it was.
-std::string rewrite_text(std::string_view text, const std::vector<Segment>& segments);
+// stood right before it. Every other line is kept as it was. While the new text is written,
+// `passed` is told now and then the offset in `text` before which nothing will be read again.
+std::string rewrite_text(std::string_view text, const std::vector<Segment>& segments,
+                         const std::function<void(std::size_t)>& passed = {});
 
 }  // namespace mirtak

@@ -11,6 +11,14 @@
 namespace mirtak {
 namespace {
 
+std::string repeated(const std::string& piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) {
+        out += piece;
+    }
+    return out;
+}
+
 TEST(FileErrorText, QuotesThePathAndAddsTheSystemReasonWhenKnown) {
     EXPECT_EQ(file_error_text("Не удаётся открыть файл", "/data/part.dxf"),
               "Не удаётся открыть файл «/data/part.dxf»");
@@ -36,6 +44,12 @@ TEST(QuotedText, QuotesAShortPrefixWithControlCharactersShownVisibly) {
         {"\t1\r\n\x1b\x7f", "«␉1␍␊␛␡»"},
         // Forty characters, not forty bytes: a Cyrillic text is cut between its letters.
         {std::string(30, 'x') + "переменная длина", "«" + std::string(30, 'x') + "переменная…»"},
+        // Bytes that are no UTF-8 character are each one character, shown as the replacement
+        // character: a run of stray continuation bytes is cut like any other text, and a letter
+        // never takes more than its own continuation bytes.
+        {std::string(1000, '\x80'), "«" + repeated("�", 40) + "…»"},
+        {"\xc3" + std::string(1000, '\xa9'), "«é" + repeated("�", 39) + "…»"},
+        {"1\xff\xe2\x82", "«1���»"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(quoted_text(c.text), c.expected) << c.expected;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +12,7 @@
 #include <string>
 
 #include "common/platform_error.h"
+#include "jobs/optimiser_dxf.h"
 #include "jobs/optimiser_name.h"
 #include "jobs/optimiser_order.h"
 #include "jobs/optimiser_segment.h"
@@ -286,6 +290,52 @@ TEST_F(OptimiserFile, LargeDrawingIsRewrittenCompletely) {
                          CRLF);
     }
     EXPECT_EQ(dir_.read("part+.dxf"), expected);
+}
+
+// The buffer the file is read into grows when it is full, as it is at the end of a file of whole
+// pages: the last page is read, and nothing is added after it.
+TEST_F(OptimiserFile, AFileOfWholePagesIsReadWhole) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    for (const std::size_t size : {page, 2 * page}) {
+        std::string content = line_entity("1", "2", "3", "4");
+        while (content.size() + 4 <= size) {
+            content += "999\n";
+        }
+        content += std::string(size - content.size() - 1, '7') + "\n";
+        ASSERT_EQ(content.size(), size);
+        optimise_dxf_file(write_input(content), output());
+        std::string expected;
+        for (char c : content) {
+            expected += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        }
+        EXPECT_EQ(dir_.read("part+.dxf"), expected) << size;
+    }
+}
+
+// While it writes, the rewrite tells which part of the old text it has passed, so that part can
+// go back to the system: it reads nothing there again, so with each passed part blotted out as
+// soon as it is told, the new text is the same.
+TEST(OptimiserRewriteText, ReadsNothingAgainThatItHasPassed) {
+    std::string content;
+    for (int i = 0; i < 100000; ++i) {
+        const std::string x = std::to_string(i % 400), y = std::to_string(i % 300);
+        content += full_entity(std::to_string(i), "LINE", x, y, y, x);
+    }
+    std::vector<Segment> segments = read_segments(content);
+    std::reverse(segments.begin(), segments.end());
+    const std::string expected = rewrite_text(content, segments);
+    std::string blotted = content;
+    std::size_t told = 0;
+    const std::string written = rewrite_text(blotted, segments, [&](std::size_t offset) {
+        ASSERT_GT(offset, told);
+        ASSERT_LE(offset, blotted.size());
+        std::fill(blotted.begin() + static_cast<std::ptrdiff_t>(told),
+                  blotted.begin() + static_cast<std::ptrdiff_t>(offset), '\0');
+        told = offset;
+    });
+    EXPECT_GT(told, content.size() / 2);
+    // Compared whole, not printed: a difference would print megabytes.
+    EXPECT_TRUE(written == expected);
 }
 
 struct NameCase {
