@@ -13,6 +13,7 @@
 
 #include "common/platform_error.h"
 #include "support/temp_folder.h"
+#include "support/unprivileged_child.h"
 
 namespace mirtak {
 namespace {
@@ -197,13 +198,20 @@ TEST(IniFileTest, AProfileThatIsNoRegularFileIsRefusedAtOnce) {
 }
 
 TEST(IniFileTest, AWriteProtectedProfileIsNotReplaced) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may write any file, so there is no protected profile to test";
-    }
     TempFolder dir;
     const fs::path cfg = dir.write("cfg.ini", "[SOME]\nitx=400\n");
     fs::permissions(cfg, fs::perms::owner_read);
-    EXPECT_THROW(write_ini_value(cfg, "SOME", "itx", "200"), FileError);
+    give_to_unprivileged_user(dir.path());
+    give_to_unprivileged_user(cfg);
+    const int result = in_unprivileged_child([&] {
+        try {
+            write_ini_value(cfg, "SOME", "itx", "200");
+            return 1;  // saved
+        } catch (const FileError&) {
+            return 0;
+        }
+    });
+    EXPECT_EQ(result, 0) << "1: the protected profile was saved";
     EXPECT_EQ(dir.read("cfg.ini"), "[SOME]\nitx=400\n");
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"cfg.ini"});
 }

@@ -17,6 +17,7 @@
 #include "jobs/optimiser_order.h"
 #include "jobs/optimiser_segment.h"
 #include "support/temp_folder.h"
+#include "support/unprivileged_child.h"
 
 namespace mirtak {
 namespace {
@@ -236,16 +237,19 @@ TEST_F(OptimiserFile, AnInputThatCannotBeOpenedIsAFileErrorWithItsReason) {
 TEST_F(OptimiserFile, AnUnreadableInputGivesPermissionDenied) {
     const fs::path input = write_input(text({"EOF"}));
     fs::permissions(input, fs::perms::none);
-    if (std::ifstream(input)) {
-        GTEST_SKIP() << "this user reads files whatever their permissions (root)";
-    }
-    try {
-        optimise_dxf_file(input, output());
-        ADD_FAILURE() << "the file was read";
-    } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Не удаётся открыть файл «" + input.string() + "»: Permission denied");
-    }
+    give_to_unprivileged_user(dir_.path());
+    give_to_unprivileged_user(input);
+    const std::string expected =
+        "Не удаётся открыть файл «" + input.string() + "»: Permission denied";
+    const int result = in_unprivileged_child([&] {
+        try {
+            optimise_dxf_file(input, output());
+            return 1;  // the file was read
+        } catch (const FileError& e) {
+            return e.what() == expected ? 0 : 2;
+        }
+    });
+    EXPECT_EQ(result, 0) << "1: the file was read; 2: another message than " << expected;
     EXPECT_TRUE(nothing_written());
 }
 
