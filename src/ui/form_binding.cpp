@@ -63,6 +63,8 @@ void bind_edit(Edit& c, QLineEdit& w, const Dispatch& dispatch) {
         if (shown != c.text()) {
             const QSignalBlocker quiet(p);
             p->setText(qs(c.text()));
+            // A text put in by the program shows from its start, as a long file path should.
+            p->setCursorPosition(0);
         }
         show_common(c, *p);
     };
