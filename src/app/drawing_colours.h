@@ -4,11 +4,12 @@
 
 namespace mirtak {
 
-// The colours the previews draw with.
-inline const QColor PREVIEW_BLUE(0, 0, 255);
-inline const QColor PREVIEW_RED(255, 0, 0);
-inline const QColor PREVIEW_BLACK(0, 0, 0);
-inline const QColor PREVIEW_GREY(128, 128, 128);
-inline const QColor PREVIEW_SILVER(192, 192, 192);
+// The colours the work table and the previews draw with.
+inline const QColor WHITE(255, 255, 255);
+inline const QColor BLACK(0, 0, 0);
+inline const QColor RED(255, 0, 0);
+inline const QColor BLUE(0, 0, 255);
+inline const QColor GREY(128, 128, 128);
+inline const QColor SILVER(192, 192, 192);
 
 }  // namespace mirtak

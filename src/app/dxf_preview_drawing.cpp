@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/preview_colours.h"
+#include "app/drawing_colours.h"
 #include "formats/dxf_reader.h"
 
 namespace mirtak {
@@ -30,7 +30,7 @@ double fit(int pixels, double span) {
 
 void travel_to(Canvas& canvas, const CheckBox& travel, QPoint point) {
     if (travel.checked()) {
-        canvas.set_pen(PREVIEW_RED, canvas.pen_width());
+        canvas.set_pen(RED, canvas.pen_width());
         canvas.line_to(point);
     } else {
         canvas.move_to(point);
@@ -41,7 +41,7 @@ void draw_entity(Canvas& canvas, const DxfPreviewMap& map, const CheckBox& trave
                  const DxfEntity& e) {
     if (e.kind == DxfEntityKind::line) {
         travel_to(canvas, travel, map.point(e.x1, e.y1));
-        canvas.set_pen(PREVIEW_BLACK, canvas.pen_width());
+        canvas.set_pen(BLACK, canvas.pen_width());
         canvas.line_to(map.point(e.x2, e.y2));
         return;
     }
@@ -53,7 +53,7 @@ void draw_entity(Canvas& canvas, const DxfPreviewMap& map, const CheckBox& trave
     const QPoint start = map.point(cx + r * std::cos(a0), cy + r * std::sin(a0));
     const QPoint end = map.point(cx + r * std::cos(a1), cy + r * std::sin(a1));
     travel_to(canvas, travel, end);
-    canvas.set_pen(PREVIEW_BLACK, canvas.pen_width());
+    canvas.set_pen(BLACK, canvas.pen_width());
     canvas.arc(map.point(cx - r, cy + r), map.point(cx + r, cy - r), start, end);
 }
 
@@ -80,7 +80,7 @@ void draw_dxf_preview(Canvas& canvas, const std::filesystem::path& path, const C
     const DxfExtents extents = dxf_extents(path);
     const DxfPreviewMap map(extents, width, height);
 
-    canvas.set_pen(PREVIEW_BLUE, canvas.pen_width());
+    canvas.set_pen(BLUE, canvas.pen_width());
     canvas.move_to(map.point(-10, 0));
     canvas.line_to(map.point(10, 0));
     canvas.move_to(map.point(0, -10));
@@ -88,7 +88,7 @@ void draw_dxf_preview(Canvas& canvas, const std::filesystem::path& path, const C
 
     // The grid starts at the picture's corner, that is at the drawing's lower-left corner, not at
     // the drawing's origin.
-    canvas.set_pen(PREVIEW_SILVER, canvas.pen_width());
+    canvas.set_pen(SILVER, canvas.pen_width());
     const int reach = map.pixels(kGridReach);
     for (int k = 0; k <= kGridLast; k += kGridStep) {
         const int offset = map.pixels(k);

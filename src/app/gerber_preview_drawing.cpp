@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/preview_colours.h"
+#include "app/drawing_colours.h"
 #include "formats/aperture_table.h"
 
 namespace mirtak {
@@ -44,7 +44,7 @@ QPoint GerberPreviewSink::at(double x, double y) const {
 void GerberPreviewSink::select_aperture(GerberInterpreter&, int) {}
 
 void GerberPreviewSink::stroke(GerberInterpreter& gbr) {
-    canvas_.set_pen(PREVIEW_BLUE, kStrokeWidth);
+    canvas_.set_pen(BLUE, kStrokeWidth);
     canvas_.line_to(at(gbr.gbr_x, gbr.gbr_y));
     widen(gbr);
 }
@@ -53,7 +53,7 @@ void GerberPreviewSink::circle(GerberInterpreter& gbr) {
     const double x = gbr.gbr_x;
     const double y = gbr.gbr_y;
     const double i = gbr.gbr_i;
-    canvas_.set_pen(PREVIEW_RED, canvas_.pen_width());
+    canvas_.set_pen(RED, canvas_.pen_width());
     const QPoint same = at(x, y);
     canvas_.arc(at(x - 2 * i, y - i), at(x, y + i), same, same);
     // The test is on the circle's reach, but the widening takes twice the radius.
@@ -67,7 +67,7 @@ void GerberPreviewSink::circle(GerberInterpreter& gbr) {
 
 void GerberPreviewSink::move(GerberInterpreter& gbr) {
     if (travel_.checked()) {
-        canvas_.set_pen(PREVIEW_SILVER, 1);
+        canvas_.set_pen(SILVER, 1);
         canvas_.line_to(at(gbr.gbr_x, gbr.gbr_y));
     } else {
         canvas_.move_to(at(gbr.gbr_x, gbr.gbr_y));
@@ -79,7 +79,7 @@ void GerberPreviewSink::flash(GerberInterpreter& gbr, const ApertureEntry& apert
     const double x = gbr.gbr_x;
     const double y = gbr.gbr_y;
     const double r = kFlashPixelsPerMm * aperture.diameter();
-    canvas_.set_pen(PREVIEW_RED, 1);
+    canvas_.set_pen(RED, 1);
     const QPoint same = at(x + r, y);
     canvas_.arc(at(x - r, y - r), at(x + r, y + r), same, same);
 }
@@ -88,11 +88,11 @@ void GerberPreviewSink::hole(GerberInterpreter& gbr) {
     const double x = gbr.gbr_x;
     const double y = gbr.gbr_y;
     if (travel_.checked()) {
-        canvas_.set_pen(PREVIEW_GREY, canvas_.pen_width());
+        canvas_.set_pen(GREY, canvas_.pen_width());
         canvas_.line_to(at(x, y));
     }
     widen(gbr);
-    canvas_.set_pen(PREVIEW_RED, canvas_.pen_width());
+    canvas_.set_pen(RED, canvas_.pen_width());
     const QPoint same = at(x, y);
     canvas_.arc(at(x - 2 * kHoleRadius, y - kHoleRadius), at(x, y + kHoleRadius), same, same);
 }
@@ -100,7 +100,7 @@ void GerberPreviewSink::hole(GerberInterpreter& gbr) {
 void draw_gerber_grid(Canvas& canvas, double scale) {
     const int height = canvas.picture().height();
     const int reach = pixel(static_cast<long double>(kGridReach) * scale);
-    canvas.set_pen(PREVIEW_SILVER, canvas.pen_width());
+    canvas.set_pen(SILVER, canvas.pen_width());
     for (int k = 0; k <= kGridLast; k += kGridStep) {
         const int offset = pixel(static_cast<long double>(k) * scale);
         canvas.move_to({0, height - offset});

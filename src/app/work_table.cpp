@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/drawing_colours.h"
 #include "app/status_texts.h"
 #include "core/moves.h"
 #include "core/step_generator.h"
@@ -11,11 +12,6 @@
 namespace mirtak {
 
 namespace {
-
-const QColor RED(255, 0, 0);
-const QColor GREY(128, 128, 128);
-const QColor SILVER(192, 192, 192);
-const QColor BLUE(0, 0, 255);
 
 // Nearest pixel, halves to even; a wild position is held far outside the picture instead of
 // overflowing the pixel type.

@@ -4,11 +4,10 @@
 
 #include <QColor>
 
+#include "app/drawing_colours.h"
+
 namespace mirtak {
 namespace {
-
-const QColor WHITE(255, 255, 255);
-const QColor BLACK(0, 0, 0);
 
 bool black_near(const Canvas& c, int x, int y) {
     for (int dy = -1; dy <= 1; ++dy) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/drawing_colours.h"
 #include "app/job_previews.h"
 #include "app/wiring.h"
 #include "app_fixture.h"
@@ -13,13 +14,6 @@
 
 namespace mirtak {
 namespace {
-
-const QColor WHITE(255, 255, 255);
-const QColor BLACK(0, 0, 0);
-const QColor RED(255, 0, 0);
-const QColor BLUE(0, 0, 255);
-const QColor GREY(128, 128, 128);
-const QColor SILVER(192, 192, 192);
 
 std::string dxf(const std::string& entities) {
     return "  0\nSECTION\n  2\nENTITIES\n" + entities + "  0\nENDSEC\n  0\nEOF\n";

@@ -5,17 +5,12 @@
 #include <QColor>
 #include <string>
 
+#include "app/drawing_colours.h"
 #include "app/status_texts.h"
 #include "app_fixture.h"
 
 namespace mirtak {
 namespace {
-
-const QColor WHITE(255, 255, 255);
-const QColor RED(255, 0, 0);
-const QColor GREY(128, 128, 128);
-const QColor SILVER(192, 192, 192);
-const QColor BLUE(0, 0, 255);
 
 QColor pixel(const Canvas& c, int x, int y) {
     return c.picture().pixelColor(x, y);
