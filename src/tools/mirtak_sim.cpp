@@ -22,6 +22,7 @@
 #include "app/simulated_wiring.h"
 #include "app/status_texts.h"
 #include "app/wiring.h"
+#include "core/config_folder.h"
 #include "core/headless_host.h"
 #include "core/startup.h"
 #include "core/termination_signals.h"
@@ -61,12 +62,6 @@ std::string check_names(const SimOptions& o) {
         }
     }
     return {};
-}
-
-std::filesystem::path executable_folder() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
 }
 
 // Queues the answers and schedules the other actions: an action right after `wait MS` is due MS
@@ -260,7 +255,7 @@ int run(const SimOptions& o) {
         }
         return port;
     };
-    App app(forms, host, o.dir ? std::filesystem::path(*o.dir) : executable_folder(), make_port);
+    App app(forms, host, config_folder(o.dir), make_port);
     state = &app.machine.state;
     wire_controls(app);
     FormCreate(app);

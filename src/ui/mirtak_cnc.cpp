@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/config_folder.h"
 #include "core/termination_signals.h"
 #include "port/port_log.h"
 #include "port/simulated_machine.h"
@@ -23,12 +24,6 @@ namespace {
 constexpr int EXIT_BAD_COMMAND_LINE = 2;
 constexpr int EXIT_NO_DISPLAY = 3;
 constexpr int kLogFlushMs = 250;
-
-std::filesystem::path executable_folder() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::current_path() : exe.parent_path();
-}
 
 // Without a platform chosen, Qt needs an X or Wayland display; say so instead of aborting.
 bool display_available() {
@@ -85,7 +80,7 @@ int main(int argc, char** argv) {
         }
         return port;
     };
-    Desktop desktop(o.dir ? std::filesystem::path(*o.dir) : executable_folder(), [&](QtHost& host) {
+    Desktop desktop(config_folder(o.dir), [&](QtHost& host) {
         started = host.now();
         return make_port(host);
     });
