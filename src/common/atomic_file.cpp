@@ -112,24 +112,6 @@ void write_in_place(const fs::path& target, std::string_view bytes) {
     }
 }
 
-// A new file beside `target` that no one else has, private until it is given the target's mode.
-int create_temporary(const fs::path& target, fs::path& temporary) {
-    std::string name =
-        (target.parent_path() / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) {
-        temporary = name;
-    }
-    return fd;
-}
-
-// The mode any new file of this process gets.
-mode_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 // What became of an attempt to replace the file by a renamed temporary file.
 enum class Replaced { Done, NotPossible };
 
@@ -139,7 +121,7 @@ enum class Replaced { Done, NotPossible };
 // throws on a failed write.
 Replaced replace_by_rename(const fs::path& target, const struct stat* old, std::string_view bytes) {
     fs::path temporary;
-    Descriptor file(create_temporary(target, temporary));
+    Descriptor file(create_temporary_beside(target, temporary));
     if (!file.valid()) {
         if (old != nullptr && (errno == EACCES || errno == EPERM || errno == EROFS)) {
             return Replaced::NotPossible;
@@ -201,6 +183,22 @@ bool folder_writable(const fs::path& target) {
 }
 
 }  // namespace
+
+int create_temporary_beside(const fs::path& target, fs::path& temporary) {
+    std::string name =
+        (target.parent_path() / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) {
+        temporary = name;
+    }
+    return fd;
+}
+
+mode_t new_file_mode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
 
 void replace_file_atomically(const fs::path& path, std::string_view bytes) {
     std::error_code ec;

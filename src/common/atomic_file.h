@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string_view>
 
@@ -16,5 +18,13 @@ namespace mirtak {
 // A symbolic link is followed, so the link stays and the file it names is written; a file that
 // may not be written is left as it is. Throws FileError on failure, leaving no temporary file.
 void replace_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+// For writers that stream into a file and rename it into place when it is complete: a new file
+// beside `target` that no one else has, private until it is given its mode. Returns its
+// descriptor and sets `temporary`, or -1 with errno set.
+int create_temporary_beside(const std::filesystem::path& target, std::filesystem::path& temporary);
+
+// The mode any new file of this process gets (0666 less the umask).
+mode_t new_file_mode();
 
 }  // namespace mirtak

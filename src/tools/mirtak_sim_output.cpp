@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <system_error>
+
+#include "common/atomic_file.h"
 
 namespace mirtak {
 
@@ -45,19 +46,13 @@ bool OutputFile::create(const std::filesystem::path& target, std::string& error)
         error = target.string() + ": " + ec.message();
         return false;
     }
-    std::string name =
-        (destination_.parent_path() / ("." + destination_.filename().string() + ".tmp-XXXXXX"))
-            .string();
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+    fd_ = create_temporary_beside(destination_, temporary_);
     if (fd_ < 0) {
         error = target.string() + ": " + std::strerror(errno);
         return false;
     }
-    temporary_ = name;
-    // The temporary file is made private; the finished one gets the mode of any new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
+    // The temporary file is private; the finished one gets the mode of any new file.
+    ::fchmod(fd_, new_file_mode());
     buffer_.reserve(kBufferSize);
     return true;
 }
