@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/file_descriptor.h"
 #include "common/platform_error.h"
 
 namespace mirtak {
@@ -18,31 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kWriteFailure = "Не удаётся записать файл";
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    // Closes now and tells whether the close itself went well (errno is kept on failure).
-    bool close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
 
 [[noreturn]] void fail(const fs::path& target, int error) {
     throw FileError(file_error_text(kWriteFailure, target, error));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/atomic_file.h"
+#include "common/file_descriptor.h"
 #include "common/platform_error.h"
 
 namespace mirtak {
@@ -69,24 +70,6 @@ void check_names(std::string_view section, std::string_view key) {
         throw std::invalid_argument("profile key name cannot be stored: " + std::string(key));
     }
 }
-
-// Closes a descriptor when it goes out of scope.
-class OpenFile {
-  public:
-    explicit OpenFile(int fd) : fd_(fd) {}
-    ~OpenFile() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 constexpr std::string_view kReadFailure = "Не удаётся прочитать файл";
 
@@ -221,7 +204,7 @@ void IniDocument::insert_line(std::size_t at, std::string content) {
 IniDocument read_ini_file(const fs::path& path) {
     // Opened without waiting and judged on the open file: a pipe would hold the program for
     // ever, and a device such as /dev/zero would never end.
-    const OpenFile f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const Descriptor f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (f.get() < 0) {
         if (errno == ENOENT) {
             return {};
