@@ -1,12 +1,12 @@
+#include "app/keyboard_jog.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
 
-#include "app/manual_control.h"
 #include "core/config.h"
 #include "core/forms.h"
 #include "core/message.h"
-#include "core/port_failures.h"
 #include "core/step_count.h"
 #include "core/step_generator.h"
 #include "core/termination_signals.h"
@@ -58,23 +58,14 @@ bool key_step_allowed(Machine& m, int axis, int direction) {
     return switch_free(m, axis, direction * m.state.steps_per_mm[axis] > 0 ? 1 : -1);
 }
 
-// The phase index one key step on from `index`.
-int advanced_phase(const Machine& m, int index, int direction) {
+// The phase index one key step on from `index`. In full-step mode a key step that finds the motor
+// on a half-step phase goes to phase 1 itself, where a run starts from phase 1 and steps on.
+int key_step_phase(const Machine& m, int index, int direction) {
     const bool full_step = m.form.CheckBox12.checked();
-    if (!full_step) {
-        index += direction;
-    } else if (index % 2 == 0) {
-        index = 1;
-    } else {
-        index += 2 * direction;
+    if (full_step && index % 2 == 0) {
+        return 1;
     }
-    if (index > 8) {
-        index = 1;
-    }
-    if (index < 1) {
-        index = full_step ? 7 : 8;
-    }
-    return index;
+    return advanced_phase(index, direction, full_step);
 }
 
 // The spindle follows the kind of program while one of the spindle boxes is checked.
@@ -91,15 +82,12 @@ void key_spindle_rule(Machine& m, int axis) {
     }
 }
 
-bool write_byte(Machine& m, int sum) {
-    return write_data(m, sum & 0xFF);
-}
-
 // How a key step ended: made; refused by a switch, which ends the jog at once; or not written (a
 // failed write, or a signal during its wait), which ends the jog's steps (the motors are still
 // released as asked).
 enum class KeyStep { made, refused, not_written };
 
+// One key step of a Step/Dir motor: the switch is tested after the pacing wait.
 KeyStep step_dir_key_step(Machine& m, int axis, int direction) {
     MachineState& s = m.state;
     tormoz(m, axis, speed_ru(m));
@@ -109,14 +97,9 @@ KeyStep step_dir_key_step(Machine& m, int axis, int direction) {
     if (!key_step_allowed(m, axis, direction)) {
         return KeyStep::refused;
     }
-    const int dir = direction > 0 ? s.dir_mask[axis] : 0;
-    if (!(write_byte(m, dir + s.spindle_bits) &&
-          write_byte(m, dir + s.step_mask[axis] + s.spindle_bits) &&
-          write_byte(m, dir + s.spindle_bits) && write_byte(m, s.spindle_bits))) {
-        report_write_failure(m);
+    if (!write_step(m, Wiring::step_dir, axis, direction, 0)) {
         return KeyStep::not_written;
     }
-    s.last_output = s.step_mask[axis];
     s.pos(axis) += direction / s.steps_per_mm[axis];
     return KeyStep::made;
 }
@@ -137,17 +120,11 @@ KeyStep phase_key_step(Machine& m, int axis, int direction) {
     if (termination_requested()) {
         return KeyStep::not_written;
     }
-    const int index = advanced_phase(m, s.phase_index[axis], direction);
-    const int p = phase_pattern[index];
+    const int phase = key_step_phase(m, s.phase_index[axis], direction);
     key_spindle_rule(m, axis);
-    if (!(write_byte(m, p + s.spindle_bits) &&
-          write_byte(m, p + latch_mask[axis] + s.spindle_bits) &&
-          write_byte(m, p + s.spindle_bits))) {
-        report_write_failure(m);
+    if (!write_step(m, Wiring::phase_drivers, axis, direction, phase)) {
         return KeyStep::not_written;
     }
-    s.phase_index[axis] = index;
-    s.last_output = p;
     s.pos(axis) += direction / s.steps_per_mm[axis];
     return KeyStep::made;
 }
@@ -171,7 +148,7 @@ void FormKeyPress(Machine& m, char key) {
             std::llabs(std::int64_t{round_to_steps(m.state.steps_per_mm[jog.axis] / 100.0L)});
         // The jog ignores STOP, but once a signal asked the program to end no step follows.
         for (std::int64_t i = 0; i <= n && !termination_requested(); ++i) {
-            const KeyStep step = m.form.CheckBox20.checked()
+            const KeyStep step = wiring(m) == Wiring::step_dir
                                      ? step_dir_key_step(m, jog.axis, jog.direction)
                                      : phase_key_step(m, jog.axis, jog.direction);
             if (step == KeyStep::refused) {

@@ -43,7 +43,4 @@ void BitBtn1Click(Machine& m);
 // "ДОМОЙ": runs toward lower coordinates until the X switch, then the Y switch, trips.
 void Button2Click(Machine& m);
 
-// The keyboard jog: the digit keys move an axis by about 0.01 mm in the motor direction.
-void FormKeyPress(Machine& m, char key);
-
 }  // namespace mirtak

@@ -4,6 +4,7 @@
 
 #include "app/job_handlers.h"
 #include "app/job_previews.h"
+#include "app/keyboard_jog.h"
 #include "app/manual_control.h"
 #include "app/port_panel.h"
 #include "core/config.h"

@@ -166,11 +166,9 @@ struct HeadlessHost::Impl {
     }
 };
 
-HeadlessHost::HeadlessHost(HeadlessHostOptions options) : impl_(new Impl(options)) {}
+HeadlessHost::HeadlessHost(HeadlessHostOptions options) : impl_(std::make_unique<Impl>(options)) {}
 
-HeadlessHost::~HeadlessHost() {
-    delete impl_;
-}
+HeadlessHost::~HeadlessHost() = default;
 
 std::int64_t HeadlessHost::frequency() {
     return 1'000'000'000;
@@ -215,7 +213,7 @@ void HeadlessHost::attach_timer(Timer& timer) {
     slot->timer = &timer;
     slot->due = impl_->now() + interval_ns(timer);
     timers.push_back(slot);
-    Impl* impl = impl_;
+    Impl* impl = impl_.get();
     timer.on_restart = [weak = std::weak_ptr<TimerSlot>(slot), impl] {
         if (const auto s = weak.lock()) {
             s->due = impl->now() + interval_ns(*s->timer);

@@ -57,36 +57,19 @@ struct Run {
     int coordinate_direction;
 };
 
-// The bookkeeping after a step's bytes: the pattern part sent, and the position.
-void after_step(Machine& m, const Run& run, int output) {
-    m.state.last_output = output;
-    m.state.pos(run.axis) += run.sign / run.steps_per_mm;
-}
-
-// The phase index one step on from `index`, wrapping round the eight patterns (full step: the
-// odd ones).
-int advanced_phase(int index, int delta, bool full_step) {
-    index += delta;
-    if (index > 8) {
-        return 1;
-    }
-    if (index < 1) {
-        return full_step ? 7 : 8;
-    }
-    return index;
-}
-
-// The phase loop. Returns false when a limit switch refused a step.
+// The steps of a run, for the wiring the run began with. Returns false when a limit switch
+// refused a step.
 //
-// The step's pattern follows from the axis's phase index as it stands after the pacing wait, and
-// the index moves on only once the step's bytes are out: a run nested inside the wait on the same
-// axis then hands its last pattern on to this step, and a refused step leaves the index where
-// the motor stands.
-bool phase_loop(Machine& m, const Run& run) {
+// For phase drivers the step's pattern follows from the axis's phase index as it stands after the
+// pacing wait, and the index moves on only once the step's bytes are out: a run nested inside the
+// wait on the same axis then hands its last pattern on to this step, and a refused step leaves
+// the index where the motor stands. In full-step mode a run that finds the motor on a half-step
+// phase takes phase 1 as its start and steps on from there.
+bool step_loop(Machine& m, const Run& run, Wiring wiring) {
     MachineState& s = m.state;
+    const bool phase_drivers = wiring == Wiring::phase_drivers;
     const bool full_step = m.form.CheckBox12.checked();
-    const int inc = full_step ? 2 : 1;
-    if (full_step && s.phase_index[run.axis] % 2 == 0) {
+    if (phase_drivers && full_step && s.phase_index[run.axis] % 2 == 0) {
         s.phase_index[run.axis] = 1;
     }
     for (std::int64_t i = 1; i <= run.count; ++i) {
@@ -100,52 +83,62 @@ bool phase_loop(Machine& m, const Run& run) {
         if (stop_requested(m)) {
             break;
         }
-        const int index = advanced_phase(s.phase_index[run.axis], run.sign * inc, full_step);
-        const int p = phase_pattern[index];
+        const int phase =
+            phase_drivers ? advanced_phase(s.phase_index[run.axis], run.sign, full_step) : 0;
         if (m.form.CheckBox18.checked() && !switch_free(m, run.axis, run.coordinate_direction)) {
             return false;
         }
-        if (!(write_data(m, p + s.spindle_bits) &&
-              write_data(m, p + latch_mask[run.axis] + s.spindle_bits) &&
-              write_data(m, p + s.spindle_bits))) {
-            report_write_failure(m);
+        if (!write_step(m, wiring, run.axis, run.sign, phase)) {
             break;
         }
-        s.phase_index[run.axis] = index;
-        after_step(m, run, p);
-    }
-    return true;
-}
-
-// The Step/Dir loop. Returns false when a limit switch refused a step.
-bool step_dir_loop(Machine& m, const Run& run) {
-    MachineState& s = m.state;
-    const int step = s.step_mask[run.axis];
-    const int dir = run.sign > 0 ? s.dir_mask[run.axis] : 0;
-    for (std::int64_t i = 1; i <= run.count; ++i) {
-        if (stop_requested(m)) {
-            break;
-        }
-        m.host.pump();
-        m.form.Gauge1.set_progress(static_cast<int>(i * 100 / run.count));
-        tormoz(m, run.axis, run.speed);
-        if (stop_requested(m)) {
-            break;
-        }
-        if (m.form.CheckBox18.checked() && !switch_free(m, run.axis, run.coordinate_direction)) {
-            return false;
-        }
-        if (!(write_data(m, dir + s.spindle_bits) && write_data(m, step + dir + s.spindle_bits) &&
-              write_data(m, dir + s.spindle_bits) && write_data(m, s.spindle_bits))) {
-            report_write_failure(m);
-            break;
-        }
-        after_step(m, run, step);
+        s.pos(run.axis) += run.sign / run.steps_per_mm;
     }
     return true;
 }
 
 }  // namespace
+
+Wiring wiring(const Machine& m) {
+    return m.form.CheckBox20.checked() ? Wiring::step_dir : Wiring::phase_drivers;
+}
+
+int advanced_phase(int index, int direction, bool full_step) {
+    index += full_step ? 2 * direction : direction;
+    if (index > 8) {
+        return 1;
+    }
+    if (index < 1) {
+        return full_step ? 7 : 8;
+    }
+    return index;
+}
+
+bool write_step(Machine& m, Wiring wiring, int axis, int direction, int phase) {
+    MachineState& s = m.state;
+    const int spindle = s.spindle_bits;
+    bool written = false;
+    int output = 0;
+    if (wiring == Wiring::phase_drivers) {
+        output = phase_pattern[phase];
+        written = write_data(m, output + spindle) &&
+                  write_data(m, output + latch_mask[axis] + spindle) &&
+                  write_data(m, output + spindle);
+    } else {
+        output = s.step_mask[axis];
+        const int dir = direction > 0 ? s.dir_mask[axis] : 0;
+        written = write_data(m, dir + spindle) && write_data(m, dir + output + spindle) &&
+                  write_data(m, dir + spindle) && write_data(m, spindle);
+    }
+    if (!written) {
+        report_write_failure(m);
+        return false;
+    }
+    if (wiring == Wiring::phase_drivers) {
+        s.phase_index[axis] = phase;
+    }
+    s.last_output = output;
+    return true;
+}
 
 bool write_data(Machine& m, int value) {
     const std::uint8_t selector = port_base(m.form.ComboBox1.text());
@@ -249,7 +242,7 @@ void lpt_out(Machine& m, int axis, std::int32_t steps, double speed) {
                   spm,   std::llabs(static_cast<std::int64_t>(steps)) + backlash,
                   speed, spm > 0 ? sign : -sign};
 
-    const bool completed = m.form.CheckBox20.checked() ? step_dir_loop(m, run) : phase_loop(m, run);
+    const bool completed = step_loop(m, run, wiring(m));
     if (!completed) {
         // A tripped switch keeps every step made, backlash included, and the old direction, so
         // the next run this way takes the backlash up again.
@@ -267,7 +260,7 @@ std::uint8_t release_byte(const Machine& m) {
     // that no position records (the usual pin assignment puts X STEP on bit 4), so in Step/Dir
     // mode the STEP lines stay low.
     int release = 0x70;
-    if (m.form.CheckBox20.checked()) {
+    if (wiring(m) == Wiring::step_dir) {
         const MachineState& s = m.state;
         release &= ~(s.step_mask[AXIS_X] | s.step_mask[AXIS_Y] | s.step_mask[AXIS_Z]);
     }
@@ -297,7 +290,7 @@ void spindle_off(Machine& m) {
     box.on_click = handler;
     // Between steps the phase pattern stays on bits 0..3 (no latch pulse: the coils keep it) and
     // the Step/Dir lines are all low.
-    write_data(m, m.form.CheckBox20.checked() ? 0 : s.last_output);
+    write_data(m, wiring(m) == Wiring::step_dir ? 0 : s.last_output);
 }
 
 void CheckBox11Click(Machine& m) {

@@ -35,6 +35,29 @@ bool stop_requested(Machine& m);
 // False when the write failed.
 bool write_data(Machine& m, int value);
 
+// How the motors hang on the data lines, as CheckBox20 says.
+enum class Wiring {
+    // A half-step pattern on lines 0..3, latched into an axis's driver by its line 4, 5 or 6.
+    phase_drivers,
+    // A STEP and a DIR line for each axis (step_mask, dir_mask).
+    step_dir,
+};
+Wiring wiring(const Machine& m);
+
+// The phase index one step on from `index` (1..8) in motor direction `direction` (+1 or -1):
+// the next of the eight half-step patterns, in full-step mode the next but one, wrapping round
+// (full step: to the odd ones).
+int advanced_phase(int index, int direction, bool full_step);
+
+// The bytes of one step on `axis` in motor direction `direction` for `wiring`, each with the
+// spindle bits: phase drivers get the pattern of phase index `phase`, that pattern with the axis's
+// latch line, and the pattern again; Step/Dir drivers get DIR, DIR with STEP, DIR, and all lines
+// low (`phase` is not used). Once the bytes are out, last_output holds the pattern part sent (the
+// phase pattern, or the axis's STEP mask) and, for phase drivers, the axis's phase index is
+// `phase`; the position is the caller's to move. A failed write is reported and changes neither.
+// False when a write failed.
+bool write_step(Machine& m, Wiring wiring, int axis, int direction, int phase);
+
 // The limit switches of the chosen port (one status read each); a failed read counts as tripped.
 bool limit_x_free(Machine& m);
 bool limit_y_free(Machine& m);

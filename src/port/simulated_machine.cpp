@@ -158,11 +158,8 @@ struct SimulatedMachine::Impl {
     }
 };
 
-void SimulatedMachine::ImplDeleter::operator()(Impl* impl) const {
-    delete impl;
-}
-
-SimulatedMachine::SimulatedMachine() : impl_(new Impl) {}
+SimulatedMachine::SimulatedMachine() : impl_(std::make_unique<Impl>()) {}
+SimulatedMachine::~SimulatedMachine() = default;
 
 void SimulatedMachine::set_phase_wiring() {
     impl_->step_dir = false;

@@ -32,6 +32,7 @@ struct SimAxis {
 class SimulatedMachine {
   public:
     SimulatedMachine();
+    ~SimulatedMachine();
 
     // Wiring of the drivers. Phase: a write with latch line 4, 5 or 6 high stores the low nibble
     // into the X, Y or Z driver; the motor follows the half-step order 1, 3, 2, 6, 4, 12, 8, 9;
@@ -92,10 +93,7 @@ class SimulatedMachine {
 
   private:
     struct Impl;
-    struct ImplDeleter {
-        void operator()(Impl* impl) const;
-    };
-    std::unique_ptr<Impl, ImplDeleter> impl_;
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace mirtak

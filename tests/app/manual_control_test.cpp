@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/coordinate_edit.h"
+#include "app/keyboard_jog.h"
 #include "app_fixture.h"
 #include "common/platform_error.h"
 
