@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "app/command_line.h"
+
 namespace mirtak {
 
 const char* const SIM_USAGE =
@@ -75,75 +77,62 @@ std::optional<long long> parse_ms(const std::string& text) {
 ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
     ParsedOptions out;
     SimOptions& o = out.options;
-    std::size_t i = 0;
-    auto value_of = [&](const std::string& option) -> std::optional<std::string> {
-        if (i + 1 >= args.size()) {
-            out.error = option + " needs a value";
-            return std::nullopt;
-        }
-        return args[++i];
-    };
-    for (; i < args.size() && args[i].rfind("-", 0) == 0; ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            o.help = true;
+    CommandLine line({{{"h", "help"}},
+                      {{"version"}},
+                      {{"real-time"}},
+                      {{"dir"}, true},
+                      {{"port"}, true},
+                      {{"set"}, true},
+                      {{"port-log"}, true},
+                      {{"trace"}, true},
+                      {{"preview"}, true},
+                      {{"sim-switches"}, true}},
+                     true);
+    out.error = line.parse(args, "unknown option");
+    if (!out.error.empty()) {
+        return out;
+    }
+    o.help = line.is_set("help");
+    o.version = line.is_set("version");
+    if (o.help || o.version) {
+        return out;
+    }
+    o.real_time = line.is_set("real-time");
+    o.dir = line.last_value("dir");
+    for (const std::string& v : line.values("port")) {
+        const auto choice = parse_port_choice(v);
+        if (!choice) {
+            out.error = "--port takes auto, sim, ppdev or direct, not " + v;
             return out;
         }
-        if (a == "--version") {
-            o.version = true;
+        o.port = *choice;
+    }
+    for (const std::string& v : line.values("set")) {
+        const auto eq = v.find('=');
+        if (eq == std::string::npos || eq == 0) {
+            out.error = "--set takes NAME=VALUE, not " + v;
             return out;
         }
-        if (a == "--real-time") {
-            o.real_time = true;
-            continue;
-        }
-        if (a != "--dir" && a != "--port" && a != "--set" && a != "--port-log" && a != "--trace" &&
-            a != "--preview" && a != "--sim-switches") {
-            out.error = "unknown option " + a;
+        o.sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+    }
+    o.port_log = line.last_value("port-log");
+    o.trace = line.last_value("trace");
+    o.preview = line.last_value("preview");
+    for (const std::string& v : line.values("sim-switches")) {
+        o.switches = parse_switches(v);
+        if (!o.switches) {
+            out.error = "--sim-switches takes four mm values X-,Y-,Z-,MAX (empty: none), not " + v;
             return out;
-        }
-        const auto v = value_of(a);
-        if (!v) {
-            return out;
-        }
-        if (a == "--dir") {
-            o.dir = *v;
-        } else if (a == "--port") {
-            const auto choice = parse_port_choice(*v);
-            if (!choice) {
-                out.error = "--port takes auto, sim, ppdev or direct, not " + *v;
-                return out;
-            }
-            o.port = *choice;
-        } else if (a == "--set") {
-            const auto eq = v->find('=');
-            if (eq == std::string::npos || eq == 0) {
-                out.error = "--set takes NAME=VALUE, not " + *v;
-                return out;
-            }
-            o.sets.emplace_back(v->substr(0, eq), v->substr(eq + 1));
-        } else if (a == "--port-log") {
-            o.port_log = *v;
-        } else if (a == "--trace") {
-            o.trace = *v;
-        } else if (a == "--preview") {
-            o.preview = *v;
-        } else {
-            o.switches = parse_switches(*v);
-            if (!o.switches) {
-                out.error =
-                    "--sim-switches takes four mm values X-,Y-,Z-,MAX (empty: none), not " + *v;
-                return out;
-            }
         }
     }
-    for (; i < args.size(); ++i) {
-        const std::string& verb = args[i];
-        if (i + 1 >= args.size()) {
+    const std::vector<std::string> words = line.positional();
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& verb = words[i];
+        if (i + 1 >= words.size()) {
             out.error = "action " + verb + " needs an argument";
             return out;
         }
-        const std::string& arg = args[++i];
+        const std::string& arg = words[++i];
         SimAction action;
         if (verb == "click") {
             action.kind = SimAction::Kind::Click;

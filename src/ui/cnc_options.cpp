@@ -1,5 +1,7 @@
 #include "ui/cnc_options.h"
 
+#include "app/command_line.h"
+
 namespace mirtak {
 
 const char* const CNC_USAGE =
@@ -8,41 +10,40 @@ const char* const CNC_USAGE =
     "              machine)\n"
     "  --dir       the folder of cfg.ini and rez.ini (default: the program's folder)\n"
     "  --port-log  writes every port access: nanoseconds since start, W or R, address, value\n"
-    "  --dxf       the DXF file put into the drawing tab's file name\n";
+    "  --dxf       the DXF file put into the drawing tab's file name\n"
+    "  -h, --help  prints this help and exits\n"
+    "  --version   prints the version and exits\n";
 
 ParsedCncOptions parse_cnc_options(const std::vector<std::string>& args) {
     ParsedCncOptions parsed;
     CncOptions& o = parsed.options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--help" || a == "-h") {
-            o.help = true;
-            continue;
-        }
-        if (a != "--port" && a != "--dir" && a != "--port-log" && a != "--dxf") {
-            parsed.error = "unknown argument " + a;
-            return parsed;
-        }
-        if (i + 1 >= args.size()) {
-            parsed.error = a + " needs a value";
-            return parsed;
-        }
-        const std::string& value = args[++i];
-        if (a == "--port") {
-            const std::optional<PortChoice> choice = parse_port_choice(value);
-            if (!choice) {
-                parsed.error = "unknown port channel " + value;
-                return parsed;
-            }
-            o.port = *choice;
-        } else if (a == "--dir") {
-            o.dir = value;
-        } else if (a == "--port-log") {
-            o.port_log = value;
-        } else {
-            o.dxf = value;
-        }
+    CommandLine line({{{"h", "help"}},
+                      {{"version"}},
+                      {{"port"}, true},
+                      {{"dir"}, true},
+                      {{"port-log"}, true},
+                      {{"dxf"}, true}},
+                     false);
+    parsed.error = line.parse(args, "unknown argument");
+    if (parsed.error.empty() && !line.positional().empty()) {
+        parsed.error = "unknown argument " + line.positional().front();
     }
+    if (!parsed.error.empty()) {
+        return parsed;
+    }
+    o.help = line.is_set("help");
+    o.version = line.is_set("version");
+    for (const std::string& value : line.values("port")) {
+        const std::optional<PortChoice> choice = parse_port_choice(value);
+        if (!choice) {
+            parsed.error = "unknown port channel " + value;
+            return parsed;
+        }
+        o.port = *choice;
+    }
+    o.dir = line.last_value("dir");
+    o.port_log = line.last_value("port-log");
+    o.dxf = line.last_value("dxf");
     return parsed;
 }
 

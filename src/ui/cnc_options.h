@@ -15,6 +15,7 @@ struct CncOptions {
     std::optional<std::string> port_log;  // every port access, as the console writes it
     std::optional<std::string> dxf;       // put into name_files after start-up
     bool help = false;
+    bool version = false;
 };
 
 struct ParsedCncOptions {

@@ -47,6 +47,10 @@ int main(int argc, char** argv) {
         std::cout << CNC_USAGE;
         return 0;
     }
+    if (o.version) {
+        std::cout << "mirtak-cnc " << MIRTAK_VERSION << "\n";
+        return 0;
+    }
     if (!display_available()) {
         std::cerr << "mirtak-cnc: no display to open the window on (DISPLAY is not set)\n";
         return EXIT_NO_DISPLAY;

@@ -1,0 +1,59 @@
+#include "ui/cnc_options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+namespace mirtak {
+namespace {
+
+TEST(CncOptionsTest, OptionsAndFaultsOfTheWindowsCommandLine) {
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"--port", "serial"}, "unknown port channel serial"},
+        {{"--frob"}, "unknown argument --frob"},
+        {{"--dir", "a", "job.dxf"}, "unknown argument job.dxf"},
+        {{"--dxf"}, "--dxf needs a value"},
+        {{"--version=1"}, "--version takes no value"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_cnc_options(c.args).error, c.error) << c.args.front();
+    }
+    const ParsedCncOptions parsed = parse_cnc_options(
+        {"--dxf", "a.dxf", "--port", "ppdev", "--dir", "d", "--port-log", "p.log", "--port=sim"});
+    ASSERT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.options.port, PortChoice::Sim);
+    EXPECT_EQ(parsed.options.dir, "d");
+    EXPECT_EQ(parsed.options.port_log, "p.log");
+    EXPECT_EQ(parsed.options.dxf, "a.dxf");
+    EXPECT_FALSE(parsed.options.help || parsed.options.version);
+}
+
+// Help and version need no display: the program prints and exits before it opens a window.
+TEST(CncOptionsTest, HelpAndVersionPrintAndExitWithZero) {
+    const TempFolder dir;
+    const struct {
+        std::string option;
+        std::string starts;
+    } cases[] = {{"--help", "usage: mirtak-cnc "},
+                 {"-h", "usage: mirtak-cnc "},
+                 {"--version", std::string("mirtak-cnc ") + MIRTAK_VERSION + "\n"}};
+    for (const auto& c : cases) {
+        const std::string out = (dir.path() / "out.txt").string();
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
+                                    std::string(MIRTAK_CNC_PATH) + "' " + c.option + " >'" + out +
+                                    "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << c.option;
+        EXPECT_EQ(dir.read("out.txt").rfind(c.starts, 0), 0u)
+            << c.option << ": " << dir.read("out.txt");
+    }
+}
+
+}  // namespace
+}  // namespace mirtak
