@@ -4,10 +4,28 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace mirtak {
+
+class PageControl;
+class Form;
+
+// Where a control sits: on page `page` of the page control `pages`, or on the window itself when
+// `pages` is null.
+struct Place {
+    const PageControl* pages = nullptr;
+    int page = 0;
+};
+
+// What a control is declared with: the form whose list it joins (none for a window that keeps no
+// list of its controls) and its place on that form.
+struct Placement {
+    Form* form = nullptr;
+    Place place;
+};
 
 // The plain model of a window's controls. Handlers read a control at every use, never through a
 // copy. Setting a value from code runs the control's change or click handler where the windowing
@@ -16,12 +34,13 @@ namespace mirtak {
 // through `on_update` and feeds the operator's input back through the operator_* calls.
 class Control {
   public:
-    explicit Control(std::string name) : name_(std::move(name)) {}
+    Control(Placement at, std::string name);
     virtual ~Control() = default;
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
     const std::string& name() const { return name_; }
+    const Place& place() const { return place_; }
 
     bool visible() const { return visible_; }
     void set_visible(bool v) { assign(visible_, v); }
@@ -47,14 +66,48 @@ class Control {
 
   private:
     std::string name_;
+    Place place_;
     bool visible_ = true;
     bool enabled_ = true;
 };
 
+// The controls of one window in the order they are declared. A window's form derives from this and
+// declares each control with its placement, `on_window()` or `on(pages, page)`: the declaration is
+// the one list, from which the window binds each control to its widget and the console finds it
+// by its name.
+class Form {
+  public:
+    Form() = default;
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    const std::vector<Control*>& controls() const { return controls_; }
+    // A control by its form name, nullptr when there is none of that name.
+    Control* find(std::string_view name) {
+        const auto it = std::find_if(controls_.begin(), controls_.end(),
+                                     [name](const Control* c) { return c->name() == name; });
+        return it == controls_.end() ? nullptr : *it;
+    }
+
+  protected:
+    Placement on_window() { return {this, {}}; }
+    Placement on(const PageControl& pages, int page) { return {this, {&pages, page}}; }
+
+  private:
+    friend class Control;
+    std::vector<Control*> controls_;
+};
+
+inline Control::Control(Placement at, std::string name) : name_(std::move(name)), place_(at.place) {
+    if (at.form != nullptr) {
+        at.form->controls_.push_back(this);
+    }
+}
+
 class Label : public Control {
   public:
-    Label(std::string name, std::string caption)
-        : Control(std::move(name)), caption_(std::move(caption)) {}
+    Label(Placement at, std::string name, std::string caption)
+        : Control(at, std::move(name)), caption_(std::move(caption)) {}
     const std::string& caption() const { return caption_; }
     void set_caption(const std::string& c) { assign(caption_, c); }
 
@@ -65,7 +118,8 @@ class Label : public Control {
 // An edit or masked edit: the text as typed.
 class Edit : public Control {
   public:
-    Edit(std::string name, std::string text) : Control(std::move(name)), text_(std::move(text)) {}
+    Edit(Placement at, std::string name, std::string text)
+        : Control(at, std::move(name)), text_(std::move(text)) {}
     const std::string& text() const { return text_; }
     void set_text(const std::string& t) { assign(text_, t); }
 
@@ -75,8 +129,8 @@ class Edit : public Control {
 
 class Button : public Control {
   public:
-    Button(std::string name, std::string caption)
-        : Control(std::move(name)), caption_(std::move(caption)) {}
+    Button(Placement at, std::string name, std::string caption)
+        : Control(at, std::move(name)), caption_(std::move(caption)) {}
     const std::string& caption() const { return caption_; }
     std::function<void()> on_click;
     // The operator's click: nothing when the button is hidden or disabled.
@@ -96,8 +150,8 @@ class Button : public Control {
 
 class CheckBox : public Control {
   public:
-    CheckBox(std::string name, std::string caption, bool checked)
-        : Control(std::move(name)), caption_(std::move(caption)), checked_(checked) {}
+    CheckBox(Placement at, std::string name, std::string caption, bool checked)
+        : Control(at, std::move(name)), caption_(std::move(caption)), checked_(checked) {}
     const std::string& caption() const { return caption_; }
     bool checked() const { return checked_; }
     // From code: a change of state runs the click handler, as the windowing library did.
@@ -130,8 +184,8 @@ class CheckBox : public Control {
 
 class ComboBox : public Control {
   public:
-    ComboBox(std::string name, std::vector<std::string> items, std::string text)
-        : Control(std::move(name)), items_(std::move(items)), text_(std::move(text)) {}
+    ComboBox(Placement at, std::string name, std::vector<std::string> items, std::string text)
+        : Control(at, std::move(name)), items_(std::move(items)), text_(std::move(text)) {}
     const std::vector<std::string>& items() const { return items_; }
     void clear_items() { assign(items_, {}); }
     void add_item(const std::string& item) {
@@ -172,8 +226,8 @@ class ComboBox : public Control {
 // A slider or a spin edit: an integer in [min, max]; every change of the value runs on_change.
 class RangeControl : public Control {
   public:
-    RangeControl(std::string name, int min, int max, int value)
-        : Control(std::move(name)), min_(min), max_(max), value_(value) {}
+    RangeControl(Placement at, std::string name, int min, int max, int value)
+        : Control(at, std::move(name)), min_(min), max_(max), value_(value) {}
     int min() const { return min_; }
     int max() const { return max_; }
     int position() const { return value_; }
@@ -199,7 +253,7 @@ using SpinEdit = RangeControl;
 
 class Gauge : public Control {
   public:
-    explicit Gauge(std::string name) : Control(std::move(name)) {}
+    Gauge(Placement at, std::string name) : Control(at, std::move(name)) {}
     int progress() const { return progress_; }
     void set_progress(int p) { assign(progress_, p); }
 
@@ -209,8 +263,8 @@ class Gauge : public Control {
 
 class PageControl : public Control {
   public:
-    PageControl(std::string name, std::vector<std::string> pages)
-        : Control(std::move(name)), pages_(std::move(pages)) {}
+    PageControl(Placement at, std::string name, std::vector<std::string> pages)
+        : Control(at, std::move(name)), pages_(std::move(pages)) {}
     const std::vector<std::string>& pages() const { return pages_; }
     int active_page() const { return active_; }
     bool set_active_page(int i) {
@@ -228,8 +282,8 @@ class PageControl : public Control {
 
 class StatusBar : public Control {
   public:
-    StatusBar(std::string name, std::vector<std::string> panels)
-        : Control(std::move(name)), panels_(std::move(panels)) {}
+    StatusBar(Placement at, std::string name, std::vector<std::string> panels)
+        : Control(at, std::move(name)), panels_(std::move(panels)) {}
     const std::string& panel(int i) const { return panels_.at(static_cast<std::size_t>(i)); }
     void set_panel(int i, const std::string& text) {
         auto& p = panels_.at(static_cast<std::size_t>(i));
@@ -251,8 +305,8 @@ class StatusBar : public Control {
 // A string grid: cells by column and row; cells outside the shown columns are kept too.
 class StringGrid : public Control {
   public:
-    StringGrid(std::string name, int columns, int rows)
-        : Control(std::move(name)), columns_(columns), rows_(rows) {}
+    StringGrid(Placement at, std::string name, int columns, int rows)
+        : Control(at, std::move(name)), columns_(columns), rows_(rows) {}
     int columns() const { return columns_; }
     int rows() const { return rows_; }
     std::string cell(int col, int row) const {
@@ -280,7 +334,7 @@ class StringGrid : public Control {
 // the console presets it with --set OpenFile=PATH, the window fills it from the real dialog.
 class FileDialog : public Control {
   public:
-    explicit FileDialog(std::string name) : Control(std::move(name)) {}
+    FileDialog(Placement at, std::string name) : Control(at, std::move(name)) {}
     std::string filter;
     std::string file_name;
 };
@@ -289,7 +343,8 @@ class FileDialog : public Control {
 // event pump; enabling or changing the interval starts the interval anew.
 class Timer : public Control {
   public:
-    Timer(std::string name, int interval_ms) : Control(std::move(name)), interval_(interval_ms) {}
+    Timer(Placement at, std::string name, int interval_ms)
+        : Control(at, std::move(name)), interval_(interval_ms) {}
     int interval() const { return interval_; }
     void set_interval(int ms) {
         interval_ = ms;

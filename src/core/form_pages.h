@@ -1,12 +1,13 @@
 #pragma once
 
-#include "core/forms.h"
+#include "core/controls.h"
 
 namespace mirtak {
 
-// Whether the operator can see the control as the tabs stand: a control outside the tabs always,
-// one on a tab of PageControl1 only while that tab is the active one, and one on a page of
-// PageControl2 only while that page and the tab "По программе" around it are both active.
-bool on_active_page(const MainForm& f, const Control& c);
+// Whether the operator can see the control as the pages stand: a control on the window itself
+// always, one on a page of a page control only while that page is the active one and the page
+// control itself can be seen (a page of PageControl2 only while the tab "По программе" of
+// PageControl1 around it is active too).
+bool on_active_page(const Control& c);
 
 }  // namespace mirtak

@@ -127,7 +127,7 @@ InputResult apply_set(MainForm& form, const std::string& name, const std::string
 
 InputResult apply_click(MainForm& form, const std::string& name) {
     Control* c = form.find(name);
-    if (c != nullptr && !on_active_page(form, *c)) {
+    if (c != nullptr && !on_active_page(*c)) {
         return InputResult::Refused;
     }
     if (auto* button = dynamic_cast<Button*>(c)) {

@@ -29,9 +29,7 @@ TRab_stol::TRab_stol(WorkTableForm& model, const WorkTable& table, QWidget* owne
     white.setColor(QPalette::Window, Qt::white);
     view.setPalette(white);
     view.setAutoFillBackground(true);
-    bind_control(model_.TrackBar1, *ui_->TrackBar1, dispatch);
-    bind_control(model_.Label2, *ui_->Label2, dispatch);
-    bind_control(model_.Button2, *ui_->Button2, dispatch);
+    bind_controls(*this, model_.controls(), dispatch);
     ui_->Image1->resize(model_.scroll_range, model_.scroll_range);
     resize(kWidth, kHeight);
 }

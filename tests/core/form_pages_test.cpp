@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/forms.h"
+
 namespace mirtak {
 namespace {
 
@@ -23,7 +25,7 @@ TEST(FormPages, EveryControlIsShownOnOneTabAndPageOrOnAll) {
             for (int page = 0; page < pages; ++page) {
                 f.PageControl1.set_active_page(tab);
                 f.PageControl2.set_active_page(page);
-                shown += on_active_page(f, *c) ? 1 : 0;
+                shown += on_active_page(*c) ? 1 : 0;
             }
         }
         const bool is_outside =
@@ -59,7 +61,7 @@ TEST(FormPages, ControlsFollowTheirTabAndPage) {
         MainForm f;
         f.PageControl1.set_active_page(c.tab);
         f.PageControl2.set_active_page(c.page);
-        EXPECT_EQ(on_active_page(f, *f.find(c.control)), c.shown)
+        EXPECT_EQ(on_active_page(*f.find(c.control)), c.shown)
             << c.control << " on tab " << c.tab << ", page " << c.page;
     }
 }

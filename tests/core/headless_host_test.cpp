@@ -40,7 +40,7 @@ TEST(HeadlessHostTest, LongWaitJumpsOverIdleTimeInsteadOfCrawling) {
     EXPECT_LE(host.pumps(), 2);
 
     // With a 333 ms timer the wait pumps about once per firing, not once per pump cost.
-    Timer timer("Timer4", 333);
+    Timer timer(Placement{}, "Timer4", 333);
     int fired = 0;
     timer.on_timer = [&fired] { ++fired; };
     host.attach_timer(timer);
@@ -58,7 +58,7 @@ TEST(HeadlessHostTest, WaitPumpsAtLeastOnceEvenWhenNothingIsDue) {
 
 TEST(HeadlessHostTest, TimersFireInVirtualTimeWhileEnabledAndRestartOnEnable) {
     HeadlessHost host(costs(1000, 1000));
-    Timer timer("Timer1", 500);
+    Timer timer(Placement{}, "Timer1", 500);
     std::vector<std::int64_t> fired_at;
     timer.on_timer = [&] { fired_at.push_back(host.now()); };
     const std::int64_t start = host.now();
@@ -88,7 +88,7 @@ TEST(HeadlessHostTest, TimersFireInVirtualTimeWhileEnabledAndRestartOnEnable) {
 
 TEST(HeadlessHostTest, TimerIsNotReenteredWhileItsHandlerRuns) {
     HeadlessHost host(costs(1000, 1000));
-    Timer timer("Timer4", 333);
+    Timer timer(Placement{}, "Timer4", 333);
     int depth = 0;
     int deepest = 0;
     int fired = 0;
@@ -194,7 +194,7 @@ TEST(HeadlessHostTest, ContinueQuestionTakesQueuedAnswersInOrderThenYes) {
 
 TEST(HeadlessHostTest, OpenFileSucceedsWhenAFileNameIsPreset) {
     HeadlessHost host;
-    FileDialog dialog("OpenFile");
+    FileDialog dialog(Placement{}, "OpenFile");
     EXPECT_FALSE(host.open_file(dialog));
     dialog.file_name = "/tmp/a.dxf";
     EXPECT_TRUE(host.open_file(dialog));
