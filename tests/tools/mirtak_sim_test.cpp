@@ -1,4 +1,5 @@
-// The console run as a process: its output lines, its exit codes and its port log.
+// The console run as a process: its output lines, its exit codes, its port log and the files it
+// writes. What it says after plain actions is checked by the rows of tests/golden/summaries.txt.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -211,34 +212,6 @@ TEST_F(MirtakSimTest, StopArrivesWhileTheJogRuns) {
     EXPECT_LT(x, 40000);
 }
 
-TEST_F(MirtakSimTest, TheSimulatedMachineIsWiredAsTheSettingsSay) {
-    // Phase half steps, Step/Dir on the lines of cfg.ini, phase full steps: one 1 mm jog on Y is
-    // 400 motor steps and 1 mm of the simulated axis in each.
-    for (const char* box : {"CheckBox20=0", "CheckBox20=1", "CheckBox12=1"}) {
-        const SimRun r = run({"--set", box, "--set", "TrackBar2=6", "click", "B_up"});
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_EQ(r.from_end(2), "X=0 Y=1 Z=0 switches: none") << box;
-        EXPECT_NE(r.from_end(1).find(" Y=400 Z=0 faults=0"), std::string::npos)
-            << box << ": " << r.from_end(1);
-    }
-}
-
-TEST_F(MirtakSimTest, HomingEndsOnThePlacedSwitches) {
-    const SimRun r =
-        run({"--set", "CheckBox18=1", "--sim-switches", "-3,-4,,", "click", "Button2"});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.from_end(2), "X=-3 Y=-4 Z=0 switches: kX, kY");
-}
-
-TEST_F(MirtakSimTest, GoToSetZeroAndKeys) {
-    const SimRun r =
-        run({"--set", "Edit9=1.5", "--set", "Edit10=2,5", "--set", "Edit11=0.5", "--set",
-             "Edit12=7", "click", "BitBtn1", "click", "Button6", "key", "6", "click", "Button8"});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.from_end(2), "X=7 Y=0 Z=0 switches: none");
-    EXPECT_EQ(r.from_end(1), "steps X=605 Y=1000 Z=200 faults=0");
-}
-
 // An error box makes the exit code 1, so that a script sees it.
 TEST_F(MirtakSimTest, MessagesErrorsQuestionsAndRefusals) {
     dir_.write("cfg.ini", "[SOME]\nx_gab=10\ny_gab=10\ngab=1\n");
@@ -337,47 +310,6 @@ TEST_F(MirtakSimTest, HelpAndVersionPrintAndExitWithZero) {
     EXPECT_EQ(r.exit_code, 0);
     ASSERT_EQ(r.out.size(), 1u);
     EXPECT_EQ(r.out.front().rfind("mirtak-sim ", 0), 0u) << r.out.front();
-}
-
-// One LINE from (0, 0) to (2, 0).
-constexpr const char* kOneLine =
-    "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n2.0\n"
-    " 21\n0.0\n 31\n0.0\n  0\nENDSEC\n  0\nEOF\n";
-
-// No operator can click a control on a tab, or a page of the file kinds, that is not showing.
-TEST_F(MirtakSimTest, ClicksOnControlsOfAHiddenTabAreRefused) {
-    struct Case {
-        std::vector<std::string> args;
-        std::string control;
-        bool refused;
-    };
-    const std::vector<Case> cases = {
-        {{"--set", "Programs=0", "click", "B_risov"}, "B_risov", true},
-        {{"--set", "PageControl1=2", "click", "B_right"}, "B_right", true},
-        {{"--set", "PageControl1=1", "click", "B_optim"}, "B_optim", false},
-        {{"--set", "PageControl1=1", "--set", "PageControl2=1", "click", "B_optim"},
-         "B_optim",
-         true},
-        {{"--set", "PageControl1=0", "--set", "PageControl2=1", "click", "BitBtn2"},
-         "BitBtn2",
-         true},
-        {{"--set", "PageControl1=1", "click", "Button9"}, "Button9", true},
-        {{"--set", "PageControl1=3", "click", "b_stop2"}, "b_stop2", false},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> args = {"--set",
-                                         "name_files=" + (dir_.path() / "none.dxf").string()};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        const SimRun r = run(args);
-        EXPECT_EQ(r.has("refused: " + c.control), c.refused) << c.args[1] << " " << c.control;
-    }
-    // A job from its own tab runs.
-    const SimRun r =
-        run({"--set", "PageControl1=1", "--set", "Programs=0", "--set",
-             "name_files=" + dir_.write("line.dxf", kOneLine).string(), "click", "B_risov"});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_FALSE(r.has("refused: B_risov"));
-    EXPECT_NE(r.from_end(1).find("steps X=1600 "), std::string::npos) << r.from_end(1);
 }
 
 // The data bytes of a port log, in order.
