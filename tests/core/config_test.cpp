@@ -51,100 +51,94 @@ class ConfigFixture {
     MachineState& s = machine.state;
 };
 
-TEST(LoadCfgTest, OnlyItxTakesEveryOtherKeysDefault) {
-    ConfigFixture t;
-    t.folder.write("cfg.ini", "[SOME]\nitx=200\n");
-    load_cfg(t.machine);
+// What load_cfg leaves in the machine and on the settings tab; the defaults are what a key the
+// file lacks, or does not read, gives.
+struct LoadCfgCase {
+    const char* what;
+    const char* locale;
+    std::string file;
+    // Edit1, Edit2, Edit3, Edit6, Edit7, Edit8, ly_x, ly_y, ly_z and the speed in Label46.
+    std::vector<std::string> texts;
+    AxisTable<double> steps_per_mm{400, 400, 400};
+    AxisTable<std::int32_t> table{100, 100, 100};  // table_x, table_y, table_z
+    AxisTable<double> backlash_mm{0, 0, 0};
+    std::int32_t table_scale = 20;
+    bool boxes_checked = false;  // CheckBox20, CheckBox18, CheckBox12, CheckBox19, CheckBox16
+    AxisTable<int> phase_index{3, 5, 8};  // as they were before
+    AxisTable<int> step_mask{16, 4, 1};
+    AxisTable<int> dir_mask{32, 8, 2};
+};
 
-    EXPECT_EQ(t.s.steps_per_mm[AXIS_X], 200);
-    EXPECT_EQ(t.s.steps_per_mm[AXIS_Y], 400);
-    EXPECT_EQ(t.s.steps_per_mm[AXIS_Z], 400);
-    EXPECT_EQ(t.f.Edit1.text(), "200");
-    EXPECT_EQ(t.f.Edit2.text(), "400");
-    EXPECT_EQ(t.s.table_x, 100);
-    EXPECT_EQ(t.s.table_y, 100);
-    EXPECT_EQ(t.s.table_z, 100);
-    EXPECT_EQ(t.f.Edit8.text(), "100");
-    EXPECT_EQ(t.s.table_scale, 20);
-    EXPECT_EQ(t.s.backlash_mm[AXIS_X], 0);
-    EXPECT_EQ(t.f.ly_z.text(), "0");
-    EXPECT_EQ(t.f.Label46.caption(), "1.286");
-    for (const CheckBox* box :
-         {&t.f.CheckBox20, &t.f.CheckBox18, &t.f.CheckBox12, &t.f.CheckBox19, &t.f.CheckBox16}) {
-        EXPECT_FALSE(box->checked()) << box->name();
+TEST(LoadCfgTest, TakesWhatTheFileSaysAndTheDefaultForTheRest) {
+    const LoadCfgCase cases[] = {
+        {
+            .what = "only itx",
+            .locale = "C",
+            .file = "[SOME]\nitx=200\n",
+            .texts = {"200", "400", "400", "100", "100", "100", "0", "0", "0", "1.286"},
+            .steps_per_mm = {200, 400, 400},
+        },
+        // The file's floats keep their full precision; checking the full-step box runs its
+        // click handler.
+        {
+            .what = "a full file in a comma locale",
+            .locale = "ru_RU.UTF-8",
+            .file =
+                "[some]\r\nITX=400,123456\r\nity=-200\r\nitz=1E3\r\nx_gab=300\r\ny_gab=200\r\n"
+                "z_gab=60\r\nly_x=0,05\r\nly_y=0,125\r\nly_z=1E-6\r\nst/dir=1\r\nkonech=2\r\n"
+                "ful_st=1\r\ngab=-1\r\noff_move=1\r\nxstep=2\r\nystep=4\r\nzstep=6\r\nxdir=3\r\n"
+                "ydir=5\r\nzdir=8\r\n",
+            .texts = {"400,1235", "-200", "1000", "300", "200", "60", "0,05", "0,125", "1E-6",
+                      "1,286"},
+            .steps_per_mm = {400.123456, -200, 1000},
+            .table = {300, 200, 60},
+            .backlash_mm = {0.05, 0.125, 1E-6},
+            .table_scale = 7,
+            .boxes_checked = true,
+            .phase_index = {1, 1, 1},
+            .step_mask = {2, 8, 32},
+            .dir_mask = {4, 16, 128},
+        },
+        // A dot is no separator in this locale (itx=400.5 does not read); the full-step box does
+        // not change, so its click handler does not run.
+        {
+            .what = "unreadable values and pins outside the connector",
+            .locale = "ru_RU.UTF-8",
+            .file = "[SOME]\nitx=400.5\nity=abc\nitz=\nx_gab=1,5\ny_gab=99999999999\nly_x=0,0,1\n"
+                    "st/dir=yes\nful_st=\nxstep=0\nystep=9\nzstep=-1\nxdir=x\nydir=1\nzdir=8\n",
+            .texts = {"400", "400", "400", "100", "100", "100", "0", "0", "0", "1,286"},
+            .dir_mask = {32, 1, 128},
+        },
+    };
+    for (const LoadCfgCase& c : cases) {
+        NumericLocale locale(c.locale);
+        ASSERT_TRUE(locale.ok) << c.locale;
+        ConfigFixture t;
+        t.folder.write("cfg.ini", c.file);
+        t.s.phase_index = {3, 5, 8};
+        load_cfg(t.machine);
+
+        const AxisTable<std::int32_t> table{t.s.table_x, t.s.table_y, t.s.table_z};
+        for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+            EXPECT_EQ(t.s.steps_per_mm[axis], c.steps_per_mm[axis]) << c.what << ", axis " << axis;
+            EXPECT_EQ(table[axis], c.table[axis]) << c.what << ", axis " << axis;
+            EXPECT_EQ(t.s.backlash_mm[axis], c.backlash_mm[axis]) << c.what << ", axis " << axis;
+            EXPECT_EQ(t.s.phase_index[axis], c.phase_index[axis]) << c.what << ", axis " << axis;
+            EXPECT_EQ(t.s.step_mask[axis], c.step_mask[axis]) << c.what << ", axis " << axis;
+            EXPECT_EQ(t.s.dir_mask[axis], c.dir_mask[axis]) << c.what << ", axis " << axis;
+        }
+        EXPECT_EQ(t.s.table_scale, c.table_scale) << c.what;
+        for (const CheckBox* box : {&t.f.CheckBox20, &t.f.CheckBox18, &t.f.CheckBox12,
+                                    &t.f.CheckBox19, &t.f.CheckBox16}) {
+            EXPECT_EQ(box->checked(), c.boxes_checked) << c.what << ", " << box->name();
+        }
+        const std::vector<std::string> texts = {
+            t.f.Edit1.text(), t.f.Edit2.text(),     t.f.Edit3.text(), t.f.Edit6.text(),
+            t.f.Edit7.text(), t.f.Edit8.text(),     t.f.ly_x.text(),  t.f.ly_y.text(),
+            t.f.ly_z.text(),  t.f.Label46.caption()};
+        EXPECT_EQ(texts, c.texts) << c.what;
+        EXPECT_TRUE(t.host.transcript().empty()) << c.what;
     }
-    EXPECT_EQ(t.s.step_mask[AXIS_X], 16);
-    EXPECT_EQ(t.s.step_mask[AXIS_Y], 4);
-    EXPECT_EQ(t.s.step_mask[AXIS_Z], 1);
-    EXPECT_EQ(t.s.dir_mask[AXIS_X], 32);
-    EXPECT_EQ(t.s.dir_mask[AXIS_Y], 8);
-    EXPECT_EQ(t.s.dir_mask[AXIS_Z], 2);
-    EXPECT_TRUE(t.host.transcript().empty());
-}
-
-TEST(LoadCfgTest, ReadsAFullFileInACommaLocale) {
-    NumericLocale ru("ru_RU.UTF-8");
-    ASSERT_TRUE(ru.ok);
-    ConfigFixture t;
-    t.folder.write(
-        "cfg.ini",
-        "[some]\r\nITX=400,123456\r\nity=-200\r\nitz=1E3\r\nx_gab=300\r\ny_gab=200\r\nz_gab=60\r\n"
-        "ly_x=0,05\r\nly_y=0,125\r\nly_z=1E-6\r\nst/dir=1\r\nkonech=2\r\nful_st=1\r\ngab=-1\r\n"
-        "off_move=1\r\nxstep=2\r\nystep=4\r\nzstep=6\r\nxdir=3\r\nydir=5\r\nzdir=8\r\n");
-    t.s.phase_index = {3, 5, 8};
-    load_cfg(t.machine);
-
-    EXPECT_EQ(t.s.steps_per_mm[AXIS_X], 400.123456);  // the file's floats keep their full precision
-    EXPECT_EQ(t.f.Edit1.text(), "400,1235");
-    EXPECT_EQ(t.s.steps_per_mm[AXIS_Y], -200);
-    EXPECT_EQ(t.f.Edit3.text(), "1000");
-    EXPECT_EQ(t.f.Edit6.text(), "300");
-    EXPECT_EQ(t.s.table_scale, 7);
-    EXPECT_EQ(t.s.backlash_mm[AXIS_Y], 0.125);
-    EXPECT_EQ(t.f.ly_x.text(), "0,05");
-    EXPECT_EQ(t.f.ly_z.text(), "1E-6");
-    EXPECT_EQ(t.f.Label46.caption(), "1,286");
-    for (const CheckBox* box :
-         {&t.f.CheckBox20, &t.f.CheckBox18, &t.f.CheckBox12, &t.f.CheckBox19, &t.f.CheckBox16}) {
-        EXPECT_TRUE(box->checked()) << box->name();
-    }
-    // Checking the full-step box ran its click handler.
-    EXPECT_EQ(t.s.phase_index[AXIS_X], 1);
-    EXPECT_EQ(t.s.phase_index[AXIS_Y], 1);
-    EXPECT_EQ(t.s.phase_index[AXIS_Z], 1);
-    EXPECT_EQ(t.s.step_mask[AXIS_X], 2);
-    EXPECT_EQ(t.s.step_mask[AXIS_Y], 8);
-    EXPECT_EQ(t.s.step_mask[AXIS_Z], 32);
-    EXPECT_EQ(t.s.dir_mask[AXIS_X], 4);
-    EXPECT_EQ(t.s.dir_mask[AXIS_Y], 16);
-    EXPECT_EQ(t.s.dir_mask[AXIS_Z], 128);
-}
-
-TEST(LoadCfgTest, UnreadableValuesAndPinsOutsideTheConnectorGiveTheDefault) {
-    NumericLocale ru("ru_RU.UTF-8");
-    ASSERT_TRUE(ru.ok);
-    ConfigFixture t;
-    t.folder.write("cfg.ini",
-                   "[SOME]\nitx=400.5\nity=abc\nitz=\nx_gab=1,5\ny_gab=99999999999\nly_x=0,0,1\n"
-                   "st/dir=yes\nful_st=\nxstep=0\nystep=9\nzstep=-1\nxdir=x\nydir=1\nzdir=8\n");
-    t.s.phase_index = {3, 5, 8};
-    load_cfg(t.machine);
-
-    EXPECT_EQ(t.s.steps_per_mm[AXIS_X], 400);  // a dot is no separator in this locale
-    EXPECT_EQ(t.s.steps_per_mm[AXIS_Y], 400);
-    EXPECT_EQ(t.s.steps_per_mm[AXIS_Z], 400);
-    EXPECT_EQ(t.s.table_x, 100);
-    EXPECT_EQ(t.s.table_y, 100);
-    EXPECT_EQ(t.s.backlash_mm[AXIS_X], 0);
-    EXPECT_FALSE(t.f.CheckBox20.checked());
-    EXPECT_FALSE(t.f.CheckBox12.checked());
-    EXPECT_EQ(t.s.phase_index[AXIS_Y], 5);  // the full-step box did not change: no click
-    EXPECT_EQ(t.s.step_mask[AXIS_X], 16);
-    EXPECT_EQ(t.s.step_mask[AXIS_Y], 4);
-    EXPECT_EQ(t.s.step_mask[AXIS_Z], 1);
-    EXPECT_EQ(t.s.dir_mask[AXIS_X], 32);
-    EXPECT_EQ(t.s.dir_mask[AXIS_Y], 1);
-    EXPECT_EQ(t.s.dir_mask[AXIS_Z], 128);
 }
 
 TEST(MashtabStolaTest, LargerTravelFillsTheBitmapAndTheScaleStaysAtLeastOne) {
