@@ -5,7 +5,6 @@
 #include <clocale>
 #include <filesystem>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,7 @@
 #include "core/headless_host.h"
 #include "core/machine.h"
 #include "core/step_generator.h"
-#include "support/temp_folder.h"
+#include "support/machine_in_folder.h"
 
 namespace mirtak {
 namespace {
@@ -30,25 +29,6 @@ class NumericLocale {
     NumericLocale(const NumericLocale&) = delete;
     NumericLocale& operator=(const NumericLocale&) = delete;
     const bool ok;
-};
-
-// A machine whose cfg.ini and rez.ini live in a fresh folder; no port (nothing here writes one).
-class ConfigFixture {
-  public:
-    ConfigFixture()
-        : machine(forms, host, folder.path(),
-                  [] { return std::unique_ptr<TLptPortConnection>{}; }) {
-        machine.form.CheckBox12.on_click = [this] { CheckBox12Click(machine); };
-    }
-    ConfigFixture(const ConfigFixture&) = delete;
-    ConfigFixture& operator=(const ConfigFixture&) = delete;
-
-    TempFolder folder;
-    Forms forms;
-    HeadlessHost host;
-    Machine machine;
-    MainForm& f = machine.form;
-    MachineState& s = machine.state;
 };
 
 // What load_cfg leaves in the machine and on the settings tab; the defaults are what a key the
@@ -113,7 +93,7 @@ TEST(LoadCfgTest, TakesWhatTheFileSaysAndTheDefaultForTheRest) {
     for (const LoadCfgCase& c : cases) {
         NumericLocale locale(c.locale);
         ASSERT_TRUE(locale.ok) << c.locale;
-        ConfigFixture t;
+        MachineInFolder t;
         t.folder.write("cfg.ini", c.file);
         t.s.phase_index = {3, 5, 8};
         load_cfg(t.machine);
@@ -151,7 +131,7 @@ TEST(MashtabStolaTest, LargerTravelFillsTheBitmapAndTheScaleStaysAtLeastOne) {
         {2667, 0, 1},   {0, 0, 1},     {-150, -150, 1}, {-5, 100, 20},
     };
     for (const Case& c : cases) {
-        ConfigFixture t;
+        MachineInFolder t;
         t.s.table_x = c.x;
         t.s.table_y = c.y;
         mashtab_stola(t.machine);
@@ -163,7 +143,7 @@ TEST(SpeedRuTest, SquareOverSevenHundredInThousandths) {
     const std::pair<int, double> cases[] = {
         {1, 0.001}, {2, 0.006}, {30, 1.286}, {50, 3.571}, {100, 14.286}};
     for (const auto& [position, speed] : cases) {
-        ConfigFixture t;
+        MachineInFolder t;
         t.f.TrackBar1.set_position(position);
         EXPECT_DOUBLE_EQ(speed_ru(t.machine), speed) << position;
     }
@@ -193,7 +173,7 @@ TEST(SaveCfgTest, WritesTheSettingsAndKeepsEveryOtherLine) {
     for (const Case& c : cases) {
         NumericLocale locale(c.locale);
         ASSERT_TRUE(locale.ok);
-        ConfigFixture t;
+        MachineInFolder t;
         t.folder.write("cfg.ini", kKeptCfg);
         t.f.Edit1.set_text(c.steps_text);
         t.f.Edit2.set_text("-200");
@@ -222,7 +202,7 @@ TEST(SaveCfgTest, WritesTheSettingsAndKeepsEveryOtherLine) {
         EXPECT_EQ(t.folder.read("cfg.ini"), expected) << c.locale;
 
         // What was saved loads back as it was shown.
-        ConfigFixture again;
+        MachineInFolder again;
         again.folder.write("cfg.ini", expected);
         load_cfg(again.machine);
         EXPECT_EQ(again.s.steps_per_mm[AXIS_X], 400.1235);
@@ -233,7 +213,7 @@ TEST(SaveCfgTest, WritesTheSettingsAndKeepsEveryOtherLine) {
 }
 
 TEST(SaveCfgTest, AddsTheKeysAFileLacks) {
-    ConfigFixture t;
+    MachineInFolder t;
     t.folder.write("cfg.ini", "[SOME]\nxstep=2\n");
     save_cfg(t.machine);
     EXPECT_EQ(t.folder.read("cfg.ini"),
@@ -262,7 +242,7 @@ TEST(SaveCfgTest, AFailingConversionStopsAtThatValue) {
          "9\n"},
     };
     for (const Case& c : cases) {
-        ConfigFixture t;
+        MachineInFolder t;
         t.folder.write("cfg.ini", original);
         t.f.Edit1.set_text("10");
         t.f.Edit2.set_text("20");
@@ -294,7 +274,7 @@ TEST(SaveCfgTest, AFailingConversionStopsAtThatValue) {
 }
 
 TEST(SaveCfgTest, WithoutCfgIniSaysSoAndChangesNothing) {
-    ConfigFixture t;
+    MachineInFolder t;
     t.f.Edit1.set_text("200");
     save_cfg(t.machine);
     EXPECT_EQ(t.host.transcript(),
@@ -305,7 +285,7 @@ TEST(SaveCfgTest, WithoutCfgIniSaysSoAndChangesNothing) {
 }
 
 TEST(RezIniTest, LoadFillsTheJobEditsOnlyAsText) {
-    ConfigFixture t;
+    MachineInFolder t;
     t.folder.write("rez.ini", "[REZ]\r\nPero=3,5\r\nsped=abc\r\nglubs=\r\n");
     t.f.e_sped2.set_text("9");
     t.s.travel_height = 1;
@@ -321,7 +301,7 @@ TEST(RezIniTest, LoadFillsTheJobEditsOnlyAsText) {
 }
 
 TEST(RezIniTest, LoadWithoutTheFileIsSilent) {
-    ConfigFixture t;
+    MachineInFolder t;
     t.f.e_pero.set_text("7");
     EXPECT_TRUE(guarded(t.host, [&t] { SpeedButton1Click(t.machine); }));
     EXPECT_EQ(t.f.e_pero.text(), "7");
@@ -330,7 +310,7 @@ TEST(RezIniTest, LoadWithoutTheFileIsSilent) {
 }
 
 TEST(RezIniTest, SaveStoresTheTextsAsTypedAndCreatesTheFile) {
-    ConfigFixture t;
+    MachineInFolder t;
     t.f.e_sped.set_text("быстро");
     t.f.e_pero.set_text("3,5");
     SpeedButton2Click(t.machine);
@@ -344,7 +324,7 @@ TEST(RezIniTest, SaveStoresTheTextsAsTypedAndCreatesTheFile) {
 }
 
 TEST(RezIniTest, SaveIntoAnExistingFileKeepsItsOtherLines) {
-    ConfigFixture t;
+    MachineInFolder t;
     t.folder.write("rez.ini", "; speeds\r\n[rez]\r\nsped=5\r\nold=1\r\n");
     SpeedButton2Click(t.machine);
     EXPECT_EQ(t.folder.read("rez.ini"),
@@ -356,7 +336,7 @@ TEST(RezIniTest, SaveIntoAnExistingFileKeepsItsOtherLines) {
 TEST(GetRejimTest, TakesTheJobEditsInItsOrderAndStopsAtABadOne) {
     NumericLocale ru("ru_RU.UTF-8");
     ASSERT_TRUE(ru.ok);
-    ConfigFixture t;
+    MachineInFolder t;
     t.f.e_sped.set_text("3,5");
     t.f.e_sped2.set_text("10");
     t.f.e_pero.set_text("1,25");
@@ -371,7 +351,7 @@ TEST(GetRejimTest, TakesTheJobEditsInItsOrderAndStopsAtABadOne) {
     EXPECT_EQ(t.s.z_work_speed, 0.1235);
     EXPECT_EQ(t.s.drill_depth, 0);
 
-    ConfigFixture u;
+    MachineInFolder u;
     u.f.e_sped.set_text("3,5");
     u.f.e_sped2.set_text("10");
     u.f.e_pero.set_text("1.25");  // a dot does not read in this locale

@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "support/port_log.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using mirtak::all_of_class;
+using mirtak::port_log_data_writes;
 
 struct SimRun {
     int exit_code = -1;
@@ -54,10 +57,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-bool all_of_class(const std::string& s, const char* chars) {
-    return !s.empty() && s.find_first_not_of(chars) == std::string::npos;
-}
-
 // "elapsed=<digits>.<3 digits> ms"
 bool is_elapsed_line(const std::string& l) {
     const std::string head = "elapsed=";
@@ -70,30 +69,6 @@ bool is_elapsed_line(const std::string& l) {
     const auto dot = number.find('.');
     return dot != std::string::npos && all_of_class(number.substr(0, dot), "0123456789") &&
            number.size() - dot - 1 == 3 && all_of_class(number.substr(dot + 1), "0123456789");
-}
-
-// One port log line: "<ns> <R|W> <2 hex digits> <2 hex digits>".
-struct LogEntry {
-    long long time_ns = 0;
-    std::string kind;
-    std::string address;
-    std::string value;
-};
-
-bool parse_log_entry(const std::string& line, LogEntry& e) {
-    std::istringstream in(line);
-    std::string time;
-    if (!(in >> time >> e.kind >> e.address >> e.value) || !in.eof()) {
-        return false;
-    }
-    const char* hex = "0123456789ABCDEF";
-    if (!all_of_class(time, "0123456789") || (e.kind != "R" && e.kind != "W") ||
-        e.address.size() != 2 || !all_of_class(e.address, hex) || e.value.size() != 2 ||
-        !all_of_class(e.value, hex)) {
-        return false;
-    }
-    e.time_ns = std::stoll(time);
-    return true;
 }
 
 // "W x H" from a PNG file's header, empty when it is no PNG.
@@ -163,23 +138,19 @@ TEST_F(MirtakSimTest, JogEndsWithStatusStepsAndElapsedLinesAndLogsEveryAccess) {
     EXPECT_EQ(r.from_end(1), "steps X=1000 Y=0 Z=0 faults=0");
     EXPECT_TRUE(is_elapsed_line(r.from_end(0))) << r.from_end(0);
 
-    const std::vector<std::string> entries = lines_of(dir_.read("port.log"));
+    const std::string text = dir_.read("port.log");
+    const std::vector<std::string> entries = lines_of(text);
     ASSERT_FALSE(entries.empty());
     long long last_time = 0;
-    std::vector<std::string> data_writes;
-    int detections = 0;
     for (const std::string& line : entries) {
-        LogEntry e;
-        ASSERT_TRUE(parse_log_entry(line, e)) << line;
+        mirtak::PortLogEntry e;
+        ASSERT_TRUE(mirtak::parse_port_log_entry(line, e)) << line;
         EXPECT_GE(e.time_ns, last_time);
         last_time = e.time_ns;
-        if (e.kind == "W" && e.address == "20") {
-            data_writes.push_back(e.value);
-            detections += e.value == "55" ? 1 : 0;
-        }
     }
+    const std::vector<std::string> data_writes = port_log_data_writes(text);
     // Both port detections are there: the port object's, as it is built, and start-up's.
-    EXPECT_EQ(detections, 2);
+    EXPECT_EQ(std::count(data_writes.begin(), data_writes.end(), "55"), 2);
     // After the port detection's test bytes: the first half-step of X (pattern 3 latched by
     // line 4), ..., and the motors released at the end.
     const auto first_latch = std::find(data_writes.begin(), data_writes.end(), "13");
@@ -312,18 +283,6 @@ TEST_F(MirtakSimTest, HelpAndVersionPrintAndExitWithZero) {
     EXPECT_EQ(r.out.front().rfind("mirtak-sim ", 0), 0u) << r.out.front();
 }
 
-// The data bytes of a port log, in order.
-std::vector<std::string> data_writes_of(const std::string& log) {
-    std::vector<std::string> writes;
-    for (const std::string& line : lines_of(log)) {
-        LogEntry e;
-        if (parse_log_entry(line, e) && e.kind == "W" && e.address == "20") {
-            writes.push_back(e.value);
-        }
-    }
-    return writes;
-}
-
 // A setting that only start-up can judge (a port the list does not hold) is refused after the
 // machine has started: the window is closed first, so the motors are released and the spindle
 // is off. What can be judged before is refused before anything runs.
@@ -333,7 +292,7 @@ TEST_F(MirtakSimTest, ARejectedSettingAfterStartUpLeavesTheMachineReleased) {
                           "--set", "ComboBox1=2", "click", "B_right"});
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.err.find("ComboBox1 has no item 2"), std::string::npos) << r.err;
-    const std::vector<std::string> writes = data_writes_of(dir_.read("port.log"));
+    const std::vector<std::string> writes = port_log_data_writes(dir_.read("port.log"));
     ASSERT_GE(writes.size(), 3u);
     EXPECT_TRUE(std::find(writes.begin(), writes.end(), "80") != writes.end());
     EXPECT_EQ(std::vector<std::string>(writes.end() - 3, writes.end()),
@@ -395,7 +354,7 @@ TEST_F(MirtakSimTest, ALogOrPictureIsWrittenWhereItsNameLeads) {
             if (c.option == "--trace") {
                 EXPECT_FALSE(png_size(written).empty()) << label;
             } else {
-                EXPECT_FALSE(data_writes_of(written).empty()) << label;
+                EXPECT_FALSE(port_log_data_writes(written).empty()) << label;
             }
         }
     }
