@@ -23,8 +23,8 @@
 #include "app/wiring.h"
 #include "core/headless_host.h"
 #include "port/channel_factory.h"
-#include "port/lpt_constants.h"
 #include "port/simulated_machine.h"
+#include "support/phase_drivers.h"
 #include "support/port_writes.h"
 #include "support/temp_folder.h"
 
@@ -48,13 +48,7 @@ class AppFixture {
         wire_controls(app);
         FormCreate(app);
         sim = app.machine.port_connection->simulated_machine();
-        sim->set_phase_wiring();
-        for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-            sim->set_units_per_mm(axis, app.machine.state.steps_per_mm[axis]);
-        }
-        sim->write(LPT_SEL_2 | LPT_DATA, 1 + 16 + 32 + 64);
-        sim->write(LPT_SEL_2 | LPT_DATA, 1);
-        sim->clear_accesses();
+        set_up_phase_drivers(*sim, app.machine.state.steps_per_mm);
     }
     AppFixture(const AppFixture&) = delete;
     AppFixture& operator=(const AppFixture&) = delete;

@@ -9,13 +9,12 @@
 #include "app_fixture.h"
 #include "formats/gerber_interpreter.h"
 #include "support/dxf_text.h"
+#include "support/port_writes.h"
 
 namespace mirtak {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-const Bytes kMotorsOff{0x00, 0x70, 0x00};
 
 // The program on the simulated machine at 100 steps per mm, the table question off, with job
 // files in its own folder and the tool's end position read from the simulated motors.

@@ -13,7 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "common/platform_error.h"
+#include "support/folder_entries.h"
 #include "support/temp_folder.h"
 
 namespace mirtak {
@@ -87,15 +87,6 @@ struct stat stat_of(const fs::path& file) {
     return st;
 }
 
-std::vector<std::string> entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) {
-        names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The test's folder, which other users may enter, with a `sub` folder for the case.
 struct CaseFolder {
     CaseFolder() {
@@ -119,7 +110,7 @@ TEST(AtomicFile, ASingleFileIsReplacedWholeWithItsMode) {
     EXPECT_EQ(folder.temp.read("sub/cfg.ini"), "[SOME]\nitx=200\n");
     EXPECT_NE(after.st_ino, before.st_ino);  // a new file took the name
     EXPECT_EQ(after.st_mode & 07777, 0604u);
-    EXPECT_EQ(entries(folder.path), std::vector<std::string>{"cfg.ini"});
+    EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{"cfg.ini"});
 }
 
 // Each set-up where a renamed file would change more than the contents: the bytes go into the
@@ -178,7 +169,7 @@ TEST(AtomicFile, WritesIntoTheFileWhereReplacingItWouldChangeMore) {
         EXPECT_EQ(after.st_uid, shaped.st_uid);
         EXPECT_EQ(after.st_gid, shaped.st_gid);
         EXPECT_EQ(after.st_mode, shaped.st_mode);
-        for (const std::string& name : entries(folder.path)) {
+        for (const std::string& name : folder_entries(folder.path)) {
             EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
         }
         if (fs::exists(folder.path / "twin.ini")) {
@@ -208,7 +199,7 @@ TEST(AtomicFile, ASaveAsRootKeepsTheOwnerSoTheUserCanSaveAgain) {
 
     ASSERT_EQ(save(file, "[SOME]\nitx=300\n", Identity{kOtherUser, kOtherGroup, {}}), Saved);
     EXPECT_EQ(folder.temp.read("sub/cfg.ini"), "[SOME]\nitx=300\n");
-    EXPECT_EQ(entries(folder.path), std::vector<std::string>{"cfg.ini"});
+    EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{"cfg.ini"});
 }
 
 // A full disk part-way through the save, on both roads: the old contents stay, and nothing else.
@@ -227,8 +218,9 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldContents) {
         EXPECT_EQ(save(file, large, std::nullopt, 8 * 1024), Refused);
 
         EXPECT_EQ(folder.temp.read("sub/cfg.ini"), old);
-        EXPECT_EQ(entries(folder.path), linked ? (std::vector<std::string>{"cfg.ini", "twin.ini"})
-                                               : std::vector<std::string>{"cfg.ini"});
+        EXPECT_EQ(folder_entries(folder.path),
+                  linked ? (std::vector<std::string>{"cfg.ini", "twin.ini"})
+                         : std::vector<std::string>{"cfg.ini"});
     }
 }
 
@@ -248,7 +240,7 @@ TEST(AtomicFile, AFileThatMayNotBeWrittenIsLeftAsItIs) {
     EXPECT_EQ(save(file, "[SOME]\nitx=200\n", who), Refused);
 
     EXPECT_EQ(folder.temp.read("sub/cfg.ini"), "[SOME]\nitx=400\n");
-    EXPECT_EQ(entries(folder.path), std::vector<std::string>{"cfg.ini"});
+    EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{"cfg.ini"});
 }
 
 }  // namespace

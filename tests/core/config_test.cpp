@@ -5,7 +5,6 @@
 #include <clocale>
 #include <filesystem>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,7 @@
 #include "core/headless_host.h"
 #include "core/machine.h"
 #include "core/step_generator.h"
-#include "support/temp_folder.h"
+#include "support/machine_in_folder.h"
 
 namespace mirtak {
 namespace {
@@ -32,119 +31,94 @@ class NumericLocale {
     const bool ok;
 };
 
-// A machine whose cfg.ini and rez.ini live in a fresh folder; no port (nothing here writes one).
-class ConfigFixture {
-  public:
-    ConfigFixture()
-        : machine(forms, host, folder.path(),
-                  [] { return std::unique_ptr<TLptPortConnection>{}; }) {
-        machine.form.CheckBox12.on_click = [this] { CheckBox12Click(machine); };
-    }
-    ConfigFixture(const ConfigFixture&) = delete;
-    ConfigFixture& operator=(const ConfigFixture&) = delete;
-
-    TempFolder folder;
-    Forms forms;
-    HeadlessHost host;
-    Machine machine;
-    MainForm& f = machine.form;
-    MachineState& s = machine.state;
+// What load_cfg leaves in the machine and on the settings tab; the defaults are what a key the
+// file lacks, or does not read, gives.
+struct LoadCfgCase {
+    const char* what;
+    const char* locale;
+    std::string file;
+    // Edit1, Edit2, Edit3, Edit6, Edit7, Edit8, ly_x, ly_y, ly_z and the speed in Label46.
+    std::vector<std::string> texts;
+    AxisTable<double> steps_per_mm{400, 400, 400};
+    AxisTable<std::int32_t> table{100, 100, 100};  // table_x, table_y, table_z
+    AxisTable<double> backlash_mm{0, 0, 0};
+    std::int32_t table_scale = 20;
+    bool boxes_checked = false;  // CheckBox20, CheckBox18, CheckBox12, CheckBox19, CheckBox16
+    AxisTable<int> phase_index{3, 5, 8};  // as they were before
+    AxisTable<int> step_mask{16, 4, 1};
+    AxisTable<int> dir_mask{32, 8, 2};
 };
 
-TEST(LoadCfgTest, OnlyItxTakesEveryOtherKeysDefault) {
-    ConfigFixture t;
-    t.folder.write("cfg.ini", "[SOME]\nitx=200\n");
-    load_cfg(t.machine);
+TEST(LoadCfgTest, TakesWhatTheFileSaysAndTheDefaultForTheRest) {
+    const LoadCfgCase cases[] = {
+        {
+            .what = "only itx",
+            .locale = "C",
+            .file = "[SOME]\nitx=200\n",
+            .texts = {"200", "400", "400", "100", "100", "100", "0", "0", "0", "1.286"},
+            .steps_per_mm = {200, 400, 400},
+        },
+        // The file's floats keep their full precision; checking the full-step box runs its
+        // click handler.
+        {
+            .what = "a full file in a comma locale",
+            .locale = "ru_RU.UTF-8",
+            .file =
+                "[some]\r\nITX=400,123456\r\nity=-200\r\nitz=1E3\r\nx_gab=300\r\ny_gab=200\r\n"
+                "z_gab=60\r\nly_x=0,05\r\nly_y=0,125\r\nly_z=1E-6\r\nst/dir=1\r\nkonech=2\r\n"
+                "ful_st=1\r\ngab=-1\r\noff_move=1\r\nxstep=2\r\nystep=4\r\nzstep=6\r\nxdir=3\r\n"
+                "ydir=5\r\nzdir=8\r\n",
+            .texts = {"400,1235", "-200", "1000", "300", "200", "60", "0,05", "0,125", "1E-6",
+                      "1,286"},
+            .steps_per_mm = {400.123456, -200, 1000},
+            .table = {300, 200, 60},
+            .backlash_mm = {0.05, 0.125, 1E-6},
+            .table_scale = 7,
+            .boxes_checked = true,
+            .phase_index = {1, 1, 1},
+            .step_mask = {2, 8, 32},
+            .dir_mask = {4, 16, 128},
+        },
+        // A dot is no separator in this locale (itx=400.5 does not read); the full-step box does
+        // not change, so its click handler does not run.
+        {
+            .what = "unreadable values and pins outside the connector",
+            .locale = "ru_RU.UTF-8",
+            .file = "[SOME]\nitx=400.5\nity=abc\nitz=\nx_gab=1,5\ny_gab=99999999999\nly_x=0,0,1\n"
+                    "st/dir=yes\nful_st=\nxstep=0\nystep=9\nzstep=-1\nxdir=x\nydir=1\nzdir=8\n",
+            .texts = {"400", "400", "400", "100", "100", "100", "0", "0", "0", "1,286"},
+            .dir_mask = {32, 1, 128},
+        },
+    };
+    for (const LoadCfgCase& c : cases) {
+        NumericLocale locale(c.locale);
+        ASSERT_TRUE(locale.ok) << c.locale;
+        MachineInFolder t;
+        t.folder.write("cfg.ini", c.file);
+        t.s.phase_index = {3, 5, 8};
+        load_cfg(t.machine);
 
-    EXPECT_EQ(t.s.steps_per_mm[AXIS_X], 200);
-    EXPECT_EQ(t.s.steps_per_mm[AXIS_Y], 400);
-    EXPECT_EQ(t.s.steps_per_mm[AXIS_Z], 400);
-    EXPECT_EQ(t.f.Edit1.text(), "200");
-    EXPECT_EQ(t.f.Edit2.text(), "400");
-    EXPECT_EQ(t.s.table_x, 100);
-    EXPECT_EQ(t.s.table_y, 100);
-    EXPECT_EQ(t.s.table_z, 100);
-    EXPECT_EQ(t.f.Edit8.text(), "100");
-    EXPECT_EQ(t.s.table_scale, 20);
-    EXPECT_EQ(t.s.backlash_mm[AXIS_X], 0);
-    EXPECT_EQ(t.f.ly_z.text(), "0");
-    EXPECT_EQ(t.f.Label46.caption(), "1.286");
-    for (const CheckBox* box :
-         {&t.f.CheckBox20, &t.f.CheckBox18, &t.f.CheckBox12, &t.f.CheckBox19, &t.f.CheckBox16}) {
-        EXPECT_FALSE(box->checked()) << box->name();
+        const AxisTable<std::int32_t> table{t.s.table_x, t.s.table_y, t.s.table_z};
+        for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+            EXPECT_EQ(t.s.steps_per_mm[axis], c.steps_per_mm[axis]) << c.what << ", axis " << axis;
+            EXPECT_EQ(table[axis], c.table[axis]) << c.what << ", axis " << axis;
+            EXPECT_EQ(t.s.backlash_mm[axis], c.backlash_mm[axis]) << c.what << ", axis " << axis;
+            EXPECT_EQ(t.s.phase_index[axis], c.phase_index[axis]) << c.what << ", axis " << axis;
+            EXPECT_EQ(t.s.step_mask[axis], c.step_mask[axis]) << c.what << ", axis " << axis;
+            EXPECT_EQ(t.s.dir_mask[axis], c.dir_mask[axis]) << c.what << ", axis " << axis;
+        }
+        EXPECT_EQ(t.s.table_scale, c.table_scale) << c.what;
+        for (const CheckBox* box : {&t.f.CheckBox20, &t.f.CheckBox18, &t.f.CheckBox12,
+                                    &t.f.CheckBox19, &t.f.CheckBox16}) {
+            EXPECT_EQ(box->checked(), c.boxes_checked) << c.what << ", " << box->name();
+        }
+        const std::vector<std::string> texts = {
+            t.f.Edit1.text(), t.f.Edit2.text(),     t.f.Edit3.text(), t.f.Edit6.text(),
+            t.f.Edit7.text(), t.f.Edit8.text(),     t.f.ly_x.text(),  t.f.ly_y.text(),
+            t.f.ly_z.text(),  t.f.Label46.caption()};
+        EXPECT_EQ(texts, c.texts) << c.what;
+        EXPECT_TRUE(t.host.transcript().empty()) << c.what;
     }
-    EXPECT_EQ(t.s.step_mask[AXIS_X], 16);
-    EXPECT_EQ(t.s.step_mask[AXIS_Y], 4);
-    EXPECT_EQ(t.s.step_mask[AXIS_Z], 1);
-    EXPECT_EQ(t.s.dir_mask[AXIS_X], 32);
-    EXPECT_EQ(t.s.dir_mask[AXIS_Y], 8);
-    EXPECT_EQ(t.s.dir_mask[AXIS_Z], 2);
-    EXPECT_TRUE(t.host.transcript().empty());
-}
-
-TEST(LoadCfgTest, ReadsAFullFileInACommaLocale) {
-    NumericLocale ru("ru_RU.UTF-8");
-    ASSERT_TRUE(ru.ok);
-    ConfigFixture t;
-    t.folder.write(
-        "cfg.ini",
-        "[some]\r\nITX=400,123456\r\nity=-200\r\nitz=1E3\r\nx_gab=300\r\ny_gab=200\r\nz_gab=60\r\n"
-        "ly_x=0,05\r\nly_y=0,125\r\nly_z=1E-6\r\nst/dir=1\r\nkonech=2\r\nful_st=1\r\ngab=-1\r\n"
-        "off_move=1\r\nxstep=2\r\nystep=4\r\nzstep=6\r\nxdir=3\r\nydir=5\r\nzdir=8\r\n");
-    t.s.phase_index = {3, 5, 8};
-    load_cfg(t.machine);
-
-    EXPECT_EQ(t.s.steps_per_mm[AXIS_X], 400.123456);  // the file's floats keep their full precision
-    EXPECT_EQ(t.f.Edit1.text(), "400,1235");
-    EXPECT_EQ(t.s.steps_per_mm[AXIS_Y], -200);
-    EXPECT_EQ(t.f.Edit3.text(), "1000");
-    EXPECT_EQ(t.f.Edit6.text(), "300");
-    EXPECT_EQ(t.s.table_scale, 7);
-    EXPECT_EQ(t.s.backlash_mm[AXIS_Y], 0.125);
-    EXPECT_EQ(t.f.ly_x.text(), "0,05");
-    EXPECT_EQ(t.f.ly_z.text(), "1E-6");
-    EXPECT_EQ(t.f.Label46.caption(), "1,286");
-    for (const CheckBox* box :
-         {&t.f.CheckBox20, &t.f.CheckBox18, &t.f.CheckBox12, &t.f.CheckBox19, &t.f.CheckBox16}) {
-        EXPECT_TRUE(box->checked()) << box->name();
-    }
-    // Checking the full-step box ran its click handler.
-    EXPECT_EQ(t.s.phase_index[AXIS_X], 1);
-    EXPECT_EQ(t.s.phase_index[AXIS_Y], 1);
-    EXPECT_EQ(t.s.phase_index[AXIS_Z], 1);
-    EXPECT_EQ(t.s.step_mask[AXIS_X], 2);
-    EXPECT_EQ(t.s.step_mask[AXIS_Y], 8);
-    EXPECT_EQ(t.s.step_mask[AXIS_Z], 32);
-    EXPECT_EQ(t.s.dir_mask[AXIS_X], 4);
-    EXPECT_EQ(t.s.dir_mask[AXIS_Y], 16);
-    EXPECT_EQ(t.s.dir_mask[AXIS_Z], 128);
-}
-
-TEST(LoadCfgTest, UnreadableValuesAndPinsOutsideTheConnectorGiveTheDefault) {
-    NumericLocale ru("ru_RU.UTF-8");
-    ASSERT_TRUE(ru.ok);
-    ConfigFixture t;
-    t.folder.write("cfg.ini",
-                   "[SOME]\nitx=400.5\nity=abc\nitz=\nx_gab=1,5\ny_gab=99999999999\nly_x=0,0,1\n"
-                   "st/dir=yes\nful_st=\nxstep=0\nystep=9\nzstep=-1\nxdir=x\nydir=1\nzdir=8\n");
-    t.s.phase_index = {3, 5, 8};
-    load_cfg(t.machine);
-
-    EXPECT_EQ(t.s.steps_per_mm[AXIS_X], 400);  // a dot is no separator in this locale
-    EXPECT_EQ(t.s.steps_per_mm[AXIS_Y], 400);
-    EXPECT_EQ(t.s.steps_per_mm[AXIS_Z], 400);
-    EXPECT_EQ(t.s.table_x, 100);
-    EXPECT_EQ(t.s.table_y, 100);
-    EXPECT_EQ(t.s.backlash_mm[AXIS_X], 0);
-    EXPECT_FALSE(t.f.CheckBox20.checked());
-    EXPECT_FALSE(t.f.CheckBox12.checked());
-    EXPECT_EQ(t.s.phase_index[AXIS_Y], 5);  // the full-step box did not change: no click
-    EXPECT_EQ(t.s.step_mask[AXIS_X], 16);
-    EXPECT_EQ(t.s.step_mask[AXIS_Y], 4);
-    EXPECT_EQ(t.s.step_mask[AXIS_Z], 1);
-    EXPECT_EQ(t.s.dir_mask[AXIS_X], 32);
-    EXPECT_EQ(t.s.dir_mask[AXIS_Y], 1);
-    EXPECT_EQ(t.s.dir_mask[AXIS_Z], 128);
 }
 
 TEST(MashtabStolaTest, LargerTravelFillsTheBitmapAndTheScaleStaysAtLeastOne) {
@@ -157,7 +131,7 @@ TEST(MashtabStolaTest, LargerTravelFillsTheBitmapAndTheScaleStaysAtLeastOne) {
         {2667, 0, 1},   {0, 0, 1},     {-150, -150, 1}, {-5, 100, 20},
     };
     for (const Case& c : cases) {
-        ConfigFixture t;
+        MachineInFolder t;
         t.s.table_x = c.x;
         t.s.table_y = c.y;
         mashtab_stola(t.machine);
@@ -169,7 +143,7 @@ TEST(SpeedRuTest, SquareOverSevenHundredInThousandths) {
     const std::pair<int, double> cases[] = {
         {1, 0.001}, {2, 0.006}, {30, 1.286}, {50, 3.571}, {100, 14.286}};
     for (const auto& [position, speed] : cases) {
-        ConfigFixture t;
+        MachineInFolder t;
         t.f.TrackBar1.set_position(position);
         EXPECT_DOUBLE_EQ(speed_ru(t.machine), speed) << position;
     }
@@ -199,7 +173,7 @@ TEST(SaveCfgTest, WritesTheSettingsAndKeepsEveryOtherLine) {
     for (const Case& c : cases) {
         NumericLocale locale(c.locale);
         ASSERT_TRUE(locale.ok);
-        ConfigFixture t;
+        MachineInFolder t;
         t.folder.write("cfg.ini", kKeptCfg);
         t.f.Edit1.set_text(c.steps_text);
         t.f.Edit2.set_text("-200");
@@ -228,7 +202,7 @@ TEST(SaveCfgTest, WritesTheSettingsAndKeepsEveryOtherLine) {
         EXPECT_EQ(t.folder.read("cfg.ini"), expected) << c.locale;
 
         // What was saved loads back as it was shown.
-        ConfigFixture again;
+        MachineInFolder again;
         again.folder.write("cfg.ini", expected);
         load_cfg(again.machine);
         EXPECT_EQ(again.s.steps_per_mm[AXIS_X], 400.1235);
@@ -239,7 +213,7 @@ TEST(SaveCfgTest, WritesTheSettingsAndKeepsEveryOtherLine) {
 }
 
 TEST(SaveCfgTest, AddsTheKeysAFileLacks) {
-    ConfigFixture t;
+    MachineInFolder t;
     t.folder.write("cfg.ini", "[SOME]\nxstep=2\n");
     save_cfg(t.machine);
     EXPECT_EQ(t.folder.read("cfg.ini"),
@@ -268,7 +242,7 @@ TEST(SaveCfgTest, AFailingConversionStopsAtThatValue) {
          "9\n"},
     };
     for (const Case& c : cases) {
-        ConfigFixture t;
+        MachineInFolder t;
         t.folder.write("cfg.ini", original);
         t.f.Edit1.set_text("10");
         t.f.Edit2.set_text("20");
@@ -300,7 +274,7 @@ TEST(SaveCfgTest, AFailingConversionStopsAtThatValue) {
 }
 
 TEST(SaveCfgTest, WithoutCfgIniSaysSoAndChangesNothing) {
-    ConfigFixture t;
+    MachineInFolder t;
     t.f.Edit1.set_text("200");
     save_cfg(t.machine);
     EXPECT_EQ(t.host.transcript(),
@@ -311,7 +285,7 @@ TEST(SaveCfgTest, WithoutCfgIniSaysSoAndChangesNothing) {
 }
 
 TEST(RezIniTest, LoadFillsTheJobEditsOnlyAsText) {
-    ConfigFixture t;
+    MachineInFolder t;
     t.folder.write("rez.ini", "[REZ]\r\nPero=3,5\r\nsped=abc\r\nglubs=\r\n");
     t.f.e_sped2.set_text("9");
     t.s.travel_height = 1;
@@ -327,7 +301,7 @@ TEST(RezIniTest, LoadFillsTheJobEditsOnlyAsText) {
 }
 
 TEST(RezIniTest, LoadWithoutTheFileIsSilent) {
-    ConfigFixture t;
+    MachineInFolder t;
     t.f.e_pero.set_text("7");
     EXPECT_TRUE(guarded(t.host, [&t] { SpeedButton1Click(t.machine); }));
     EXPECT_EQ(t.f.e_pero.text(), "7");
@@ -336,7 +310,7 @@ TEST(RezIniTest, LoadWithoutTheFileIsSilent) {
 }
 
 TEST(RezIniTest, SaveStoresTheTextsAsTypedAndCreatesTheFile) {
-    ConfigFixture t;
+    MachineInFolder t;
     t.f.e_sped.set_text("быстро");
     t.f.e_pero.set_text("3,5");
     SpeedButton2Click(t.machine);
@@ -350,7 +324,7 @@ TEST(RezIniTest, SaveStoresTheTextsAsTypedAndCreatesTheFile) {
 }
 
 TEST(RezIniTest, SaveIntoAnExistingFileKeepsItsOtherLines) {
-    ConfigFixture t;
+    MachineInFolder t;
     t.folder.write("rez.ini", "; speeds\r\n[rez]\r\nsped=5\r\nold=1\r\n");
     SpeedButton2Click(t.machine);
     EXPECT_EQ(t.folder.read("rez.ini"),
@@ -362,7 +336,7 @@ TEST(RezIniTest, SaveIntoAnExistingFileKeepsItsOtherLines) {
 TEST(GetRejimTest, TakesTheJobEditsInItsOrderAndStopsAtABadOne) {
     NumericLocale ru("ru_RU.UTF-8");
     ASSERT_TRUE(ru.ok);
-    ConfigFixture t;
+    MachineInFolder t;
     t.f.e_sped.set_text("3,5");
     t.f.e_sped2.set_text("10");
     t.f.e_pero.set_text("1,25");
@@ -377,7 +351,7 @@ TEST(GetRejimTest, TakesTheJobEditsInItsOrderAndStopsAtABadOne) {
     EXPECT_EQ(t.s.z_work_speed, 0.1235);
     EXPECT_EQ(t.s.drill_depth, 0);
 
-    ConfigFixture u;
+    MachineInFolder u;
     u.f.e_sped.set_text("3,5");
     u.f.e_sped2.set_text("10");
     u.f.e_pero.set_text("1.25");  // a dot does not read in this locale

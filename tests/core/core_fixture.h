@@ -26,6 +26,8 @@
 #include "port/channel_factory.h"
 #include "port/lpt_constants.h"
 #include "port/simulated_machine.h"
+#include "support/phase_drivers.h"
+#include "support/port_writes.h"
 
 namespace mirtak {
 
@@ -38,22 +40,13 @@ class CoreFixture {
           sim(open_port(machine, host)) {
         machine.form.ComboBox1.add_item("$378");
         machine.form.ComboBox1.set_item_index(0);
-        sim.set_phase_wiring();
-        for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-            machine.state.steps_per_mm[axis] = steps_per_mm;
-            sim.set_units_per_mm(axis, steps_per_mm);
-        }
         machine.form.CheckBox10.on_click = [this] { CheckBox10Click(machine); };
         machine.form.CheckBox11.on_click = [this] { CheckBox11Click(machine); };
         machine.form.CheckBox12.on_click = [this] { CheckBox12Click(machine); };
         host.attach_timer(machine.form.Timer1);
         host.attach_timer(machine.form.Timer4);
-        // The port detection's test bytes pulsed the latch lines: latch pattern 1 back into the
-        // drivers, where the machine state says the motors stand, so the first step is a plain
-        // half-step for the simulated motors. (Those bytes also counted as motor faults.)
-        write_data(machine, phase_pattern[1] + latch_mask[1] + latch_mask[2] + latch_mask[3]);
-        write_data(machine, phase_pattern[1]);
-        sim.clear_accesses();
+        machine.state.steps_per_mm = {steps_per_mm, steps_per_mm, steps_per_mm};
+        set_up_phase_drivers(sim, machine.state.steps_per_mm);
     }
     CoreFixture(const CoreFixture&) = delete;
     CoreFixture& operator=(const CoreFixture&) = delete;
@@ -75,13 +68,7 @@ class CoreFixture {
     }
 
     // The bytes of data_write_accesses().
-    std::vector<std::uint8_t> data_writes() const {
-        std::vector<std::uint8_t> out;
-        for (const RecordedAccess& a : data_write_accesses()) {
-            out.push_back(a.value);
-        }
-        return out;
-    }
+    std::vector<std::uint8_t> data_writes() const { return mirtak::data_writes(sim); }
 
   private:
     static SimulatedMachine& open_port(Machine& m, HeadlessHost& h) {

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "common/platform_error.h"
+#include "support/folder_entries.h"
 #include "support/temp_folder.h"
 #include "support/unprivileged_child.h"
 
@@ -19,15 +19,6 @@ namespace mirtak {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::vector<std::string> entries(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 struct ReadCase {
     const char* what;
@@ -126,7 +117,7 @@ TEST(IniFileTest, WriteCreatesAMissingFile) {
     write_ini_value(file, "rez", "sped", "2");
     write_ini_value(file, "rez", "pero", "3,5");
     EXPECT_EQ(dir.read("rez.ini"), "[rez]\nsped=2\npero=3,5\n");
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"rez.ini"});
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"rez.ini"});
 }
 
 TEST(IniFileTest, WriteKeepsEveryOtherByteAndLeavesNoTemporaryFile) {
@@ -144,7 +135,7 @@ TEST(IniFileTest, WriteKeepsEveryOtherByteAndLeavesNoTemporaryFile) {
         dir.read("cfg.ini"),
         "; wiring of the mill\r\n[SOME]\r\nitx=200\r\nxstep=5\r\n  ; spare: ystep=7\r\nst/dir=1\r\n"
         "ly_x=0,05\r\n\r\n[other]\r\nitx=1\r\n");
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"cfg.ini"});
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"cfg.ini"});
 }
 
 TEST(IniFileTest, WriteKeepsPermissionsAndFollowsASymbolicLink) {
@@ -160,19 +151,19 @@ TEST(IniFileTest, WriteKeepsPermissionsAndFollowsASymbolicLink) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(dir.read("machine.ini"), "[SOME]\nitx=200\n");
     EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"cfg.ini", "machine.ini"}));
+    EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"cfg.ini", "machine.ini"}));
 }
 
 TEST(IniFileTest, FailuresAreFileErrorsAndLeaveNothingBehind) {
     TempFolder dir;
     EXPECT_THROW(write_ini_value(dir.path() / "no-such-folder" / "rez.ini", "rez", "sped", "2"),
                  FileError);
-    EXPECT_TRUE(entries(dir.path()).empty());
+    EXPECT_TRUE(folder_entries(dir.path()).empty());
 
     fs::create_directory(dir.path() / "cfg.ini");
     EXPECT_THROW(read_ini_file(dir.path() / "cfg.ini"), FileError);
     EXPECT_THROW(write_ini_value(dir.path() / "cfg.ini", "SOME", "itx", "1"), FileError);
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"cfg.ini"});
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"cfg.ini"});
 }
 
 // A profile that is a pipe would hold the start-up for ever, and one that leads to /dev/zero would
@@ -213,7 +204,7 @@ TEST(IniFileTest, AWriteProtectedProfileIsNotReplaced) {
     });
     EXPECT_EQ(result, 0) << "1: the protected profile was saved";
     EXPECT_EQ(dir.read("cfg.ini"), "[SOME]\nitx=400\n");
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"cfg.ini"});
+    EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"cfg.ini"});
 }
 
 }  // namespace

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "core_fixture.h"
+#include "support/port_writes.h"
 
 namespace mirtak {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-const Bytes kMotorsOff{0x00, 0x70, 0x00};
 
 // The axes of the phase steps written, in order, read from the latch line each step pulses.
 std::string axis_order(const CoreFixture& core) {

@@ -13,10 +13,10 @@
 #include "core/machine.h"
 #include "core/step_generator.h"
 #include "port/channel_factory.h"
-#include "port/lpt_constants.h"
 #include "port/port_channel.h"
 #include "port/simulated_machine.h"
-#include "support/temp_folder.h"
+#include "support/machine_in_folder.h"
+#include "support/port_writes.h"
 
 namespace mirtak {
 namespace {
@@ -40,28 +40,18 @@ class ClosedChannel : public PortChannel {
 
 // The main window's start-up on the simulated port (or a closed one), with cfg.ini and rez.ini
 // in a fresh folder and the work table hooks recording when they run.
-class StartupFixture {
+class StartupFixture : public MachineInFolder {
   public:
     explicit StartupFixture(
         std::function<std::unique_ptr<PortChannel>()> channel = make_simulated_channel)
-        : machine(forms, host, folder.path(),
-                  [channel] { return std::make_unique<TLptPortConnection>(channel()); }) {
+        : MachineInFolder([channel] { return std::make_unique<TLptPortConnection>(channel()); }) {
         f.CheckBox10.on_click = [this] { CheckBox10Click(machine); };
-        f.CheckBox12.on_click = [this] { CheckBox12Click(machine); };
         hooks.create = [this] { calls.push_back("create"); };
         hooks.clear_and_draw_grid = [this] {
             calls.push_back("grid at scale " + std::to_string(machine.state.table_scale));
         };
     }
-    StartupFixture(const StartupFixture&) = delete;
-    StartupFixture& operator=(const StartupFixture&) = delete;
 
-    TempFolder folder;
-    Forms forms;
-    HeadlessHost host;
-    Machine machine;
-    MainForm& f = machine.form;
-    MachineState& s = machine.state;
     TableBitmapHooks hooks;
     std::vector<std::string> calls;
 };
@@ -170,13 +160,7 @@ TEST(FormCloseTest, ReleasesTheMotorsBeforeThePortGoes) {
 
     FormClose(t.machine);
 
-    std::vector<std::uint8_t> data;
-    for (const RecordedAccess& a : sim.accesses()) {
-        if (a.write && a.address == (LPT_SEL_2 | LPT_DATA)) {
-            data.push_back(a.value);
-        }
-    }
-    EXPECT_EQ(data, (std::vector<std::uint8_t>{0x00, 0x70, 0x00}));
+    EXPECT_EQ(data_writes(sim), kMotorsOff);
     EXPECT_FALSE(sim.spindle_on());
     EXPECT_EQ(sim.driver_pattern(AXIS_X), 0);
 

@@ -8,6 +8,9 @@
 
 namespace mirtak {
 
+// The motors-off bytes of phase mode: no coil on, latched into all three drivers.
+inline const std::vector<std::uint8_t> kMotorsOff{0x00, 0x70, 0x00};
+
 // The bytes the simulated machine's record holds as written to the data register of $378, in
 // order (the record must have been asked for).
 inline std::vector<std::uint8_t> data_writes(const SimulatedMachine& sim) {

@@ -8,11 +8,10 @@
 
 #include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/port_log.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -100,14 +99,7 @@ class MirtakSimSignalTest : public ::testing::Test {
 
     // The bytes written to the data register of $378, in order, from the port log.
     std::vector<std::string> data_writes() const {
-        std::vector<std::string> writes;
-        std::ifstream in(dir_.path() / "port.log");
-        for (std::string time, kind, address, value; in >> time >> kind >> address >> value;) {
-            if (kind == "W" && address == "20") {
-                writes.push_back(value);
-            }
-        }
-        return writes;
+        return mirtak::port_log_data_writes(dir_.read("port.log"));
     }
 
     mirtak::TempFolder dir_;

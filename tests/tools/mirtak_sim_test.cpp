@@ -1,4 +1,5 @@
-// The console run as a process: its output lines, its exit codes and its port log.
+// The console run as a process: its output lines, its exit codes, its port log and the files it
+// writes. What it says after plain actions is checked by the rows of tests/golden/summaries.txt.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "support/port_log.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using mirtak::all_of_class;
+using mirtak::port_log_data_writes;
 
 struct SimRun {
     int exit_code = -1;
@@ -53,10 +57,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     return lines;
 }
 
-bool all_of_class(const std::string& s, const char* chars) {
-    return !s.empty() && s.find_first_not_of(chars) == std::string::npos;
-}
-
 // "elapsed=<digits>.<3 digits> ms"
 bool is_elapsed_line(const std::string& l) {
     const std::string head = "elapsed=";
@@ -69,30 +69,6 @@ bool is_elapsed_line(const std::string& l) {
     const auto dot = number.find('.');
     return dot != std::string::npos && all_of_class(number.substr(0, dot), "0123456789") &&
            number.size() - dot - 1 == 3 && all_of_class(number.substr(dot + 1), "0123456789");
-}
-
-// One port log line: "<ns> <R|W> <2 hex digits> <2 hex digits>".
-struct LogEntry {
-    long long time_ns = 0;
-    std::string kind;
-    std::string address;
-    std::string value;
-};
-
-bool parse_log_entry(const std::string& line, LogEntry& e) {
-    std::istringstream in(line);
-    std::string time;
-    if (!(in >> time >> e.kind >> e.address >> e.value) || !in.eof()) {
-        return false;
-    }
-    const char* hex = "0123456789ABCDEF";
-    if (!all_of_class(time, "0123456789") || (e.kind != "R" && e.kind != "W") ||
-        e.address.size() != 2 || !all_of_class(e.address, hex) || e.value.size() != 2 ||
-        !all_of_class(e.value, hex)) {
-        return false;
-    }
-    e.time_ns = std::stoll(time);
-    return true;
 }
 
 // "W x H" from a PNG file's header, empty when it is no PNG.
@@ -162,23 +138,19 @@ TEST_F(MirtakSimTest, JogEndsWithStatusStepsAndElapsedLinesAndLogsEveryAccess) {
     EXPECT_EQ(r.from_end(1), "steps X=1000 Y=0 Z=0 faults=0");
     EXPECT_TRUE(is_elapsed_line(r.from_end(0))) << r.from_end(0);
 
-    const std::vector<std::string> entries = lines_of(dir_.read("port.log"));
+    const std::string text = dir_.read("port.log");
+    const std::vector<std::string> entries = lines_of(text);
     ASSERT_FALSE(entries.empty());
     long long last_time = 0;
-    std::vector<std::string> data_writes;
-    int detections = 0;
     for (const std::string& line : entries) {
-        LogEntry e;
-        ASSERT_TRUE(parse_log_entry(line, e)) << line;
+        mirtak::PortLogEntry e;
+        ASSERT_TRUE(mirtak::parse_port_log_entry(line, e)) << line;
         EXPECT_GE(e.time_ns, last_time);
         last_time = e.time_ns;
-        if (e.kind == "W" && e.address == "20") {
-            data_writes.push_back(e.value);
-            detections += e.value == "55" ? 1 : 0;
-        }
     }
+    const std::vector<std::string> data_writes = port_log_data_writes(text);
     // Both port detections are there: the port object's, as it is built, and start-up's.
-    EXPECT_EQ(detections, 2);
+    EXPECT_EQ(std::count(data_writes.begin(), data_writes.end(), "55"), 2);
     // After the port detection's test bytes: the first half-step of X (pattern 3 latched by
     // line 4), ..., and the motors released at the end.
     const auto first_latch = std::find(data_writes.begin(), data_writes.end(), "13");
@@ -209,34 +181,6 @@ TEST_F(MirtakSimTest, StopArrivesWhileTheJogRuns) {
     const long long x = std::stoll(steps.substr(head.size()));
     EXPECT_GT(x, 0);
     EXPECT_LT(x, 40000);
-}
-
-TEST_F(MirtakSimTest, TheSimulatedMachineIsWiredAsTheSettingsSay) {
-    // Phase half steps, Step/Dir on the lines of cfg.ini, phase full steps: one 1 mm jog on Y is
-    // 400 motor steps and 1 mm of the simulated axis in each.
-    for (const char* box : {"CheckBox20=0", "CheckBox20=1", "CheckBox12=1"}) {
-        const SimRun r = run({"--set", box, "--set", "TrackBar2=6", "click", "B_up"});
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_EQ(r.from_end(2), "X=0 Y=1 Z=0 switches: none") << box;
-        EXPECT_NE(r.from_end(1).find(" Y=400 Z=0 faults=0"), std::string::npos)
-            << box << ": " << r.from_end(1);
-    }
-}
-
-TEST_F(MirtakSimTest, HomingEndsOnThePlacedSwitches) {
-    const SimRun r =
-        run({"--set", "CheckBox18=1", "--sim-switches", "-3,-4,,", "click", "Button2"});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.from_end(2), "X=-3 Y=-4 Z=0 switches: kX, kY");
-}
-
-TEST_F(MirtakSimTest, GoToSetZeroAndKeys) {
-    const SimRun r =
-        run({"--set", "Edit9=1.5", "--set", "Edit10=2,5", "--set", "Edit11=0.5", "--set",
-             "Edit12=7", "click", "BitBtn1", "click", "Button6", "key", "6", "click", "Button8"});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_EQ(r.from_end(2), "X=7 Y=0 Z=0 switches: none");
-    EXPECT_EQ(r.from_end(1), "steps X=605 Y=1000 Z=200 faults=0");
 }
 
 // An error box makes the exit code 1, so that a script sees it.
@@ -342,59 +286,6 @@ TEST_F(MirtakSimTest, HelpAndVersionPrintAndExitWithZero) {
     EXPECT_EQ(r.out.front().rfind("mirtak-sim ", 0), 0u) << r.out.front();
 }
 
-// One LINE from (0, 0) to (2, 0).
-constexpr const char* kOneLine =
-    "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n2.0\n"
-    " 21\n0.0\n 31\n0.0\n  0\nENDSEC\n  0\nEOF\n";
-
-// No operator can click a control on a tab, or a page of the file kinds, that is not showing.
-TEST_F(MirtakSimTest, ClicksOnControlsOfAHiddenTabAreRefused) {
-    struct Case {
-        std::vector<std::string> args;
-        std::string control;
-        bool refused;
-    };
-    const std::vector<Case> cases = {
-        {{"--set", "Programs=0", "click", "B_risov"}, "B_risov", true},
-        {{"--set", "PageControl1=2", "click", "B_right"}, "B_right", true},
-        {{"--set", "PageControl1=1", "click", "B_optim"}, "B_optim", false},
-        {{"--set", "PageControl1=1", "--set", "PageControl2=1", "click", "B_optim"},
-         "B_optim",
-         true},
-        {{"--set", "PageControl1=0", "--set", "PageControl2=1", "click", "BitBtn2"},
-         "BitBtn2",
-         true},
-        {{"--set", "PageControl1=1", "click", "Button9"}, "Button9", true},
-        {{"--set", "PageControl1=3", "click", "b_stop2"}, "b_stop2", false},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::string> args = {"--set",
-                                         "name_files=" + (dir_.path() / "none.dxf").string()};
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        const SimRun r = run(args);
-        EXPECT_EQ(r.has("refused: " + c.control), c.refused) << c.args[1] << " " << c.control;
-    }
-    // A job from its own tab runs.
-    const SimRun r =
-        run({"--set", "PageControl1=1", "--set", "Programs=0", "--set",
-             "name_files=" + dir_.write("line.dxf", kOneLine).string(), "click", "B_risov"});
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_FALSE(r.has("refused: B_risov"));
-    EXPECT_NE(r.from_end(1).find("steps X=1600 "), std::string::npos) << r.from_end(1);
-}
-
-// The data bytes of a port log, in order.
-std::vector<std::string> data_writes_of(const std::string& log) {
-    std::vector<std::string> writes;
-    for (const std::string& line : lines_of(log)) {
-        LogEntry e;
-        if (parse_log_entry(line, e) && e.kind == "W" && e.address == "20") {
-            writes.push_back(e.value);
-        }
-    }
-    return writes;
-}
-
 // A setting that only start-up can judge (a port the list does not hold) is refused after the
 // machine has started: the window is closed first, so the motors are released and the spindle
 // is off. What can be judged before is refused before anything runs.
@@ -404,7 +295,7 @@ TEST_F(MirtakSimTest, ARejectedSettingAfterStartUpLeavesTheMachineReleased) {
                           "--set", "ComboBox1=2", "click", "B_right"});
     EXPECT_EQ(r.exit_code, 2);
     EXPECT_NE(r.err.find("ComboBox1 has no item 2"), std::string::npos) << r.err;
-    const std::vector<std::string> writes = data_writes_of(dir_.read("port.log"));
+    const std::vector<std::string> writes = port_log_data_writes(dir_.read("port.log"));
     ASSERT_GE(writes.size(), 3u);
     EXPECT_TRUE(std::find(writes.begin(), writes.end(), "80") != writes.end());
     EXPECT_EQ(std::vector<std::string>(writes.end() - 3, writes.end()),
@@ -466,7 +357,7 @@ TEST_F(MirtakSimTest, ALogOrPictureIsWrittenWhereItsNameLeads) {
             if (c.option == "--trace") {
                 EXPECT_FALSE(png_size(written).empty()) << label;
             } else {
-                EXPECT_FALSE(data_writes_of(written).empty()) << label;
+                EXPECT_FALSE(port_log_data_writes(written).empty()) << label;
             }
         }
     }

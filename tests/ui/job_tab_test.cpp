@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QLineEdit>
 #include <fstream>
 
 #include "ui_fixture.h"
@@ -13,13 +12,6 @@ namespace {
 constexpr const char* kShortLine =
     "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
     " 11\n2.0\n 21\n0.0\n 31\n0.0\n  0\nENDSEC\n  0\nEOF\n";
-
-void type_into(UiFixture& f, const char* name, const char* text) {
-    auto* e = f.widget<QLineEdit>(name);
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, text);
-}
 
 // The drawing job as an operator starts it on the jobs tab: the kind of program chosen in its
 // box, the speeds typed, "Рисовать" clicked. The machine draws the line, comes back to 0,0 and is
@@ -34,9 +26,9 @@ TEST(JobTabTest, DrawingJobRunsFromItsButton) {
     emit kind->activated(0);
     ASSERT_FALSE(f.widget("B_risov")->isHidden());
     for (const char* speed : {"e_sped", "e_sped2", "e_sped_dow", "e_sped_up"}) {
-        type_into(f, speed, "20");
+        f.type_into(speed, "20");
     }
-    type_into(f, "name_files", dxf.string().c_str());
+    f.type_into("name_files", dxf.string().c_str());
     f.click("B_risov");
 
     EXPECT_FALSE(f.state().job_running);

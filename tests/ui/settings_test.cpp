@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QProgressBar>
 #include <fstream>
 #include <sstream>
@@ -18,21 +17,14 @@ std::string read_file(const std::filesystem::path& p) {
     return s.str();
 }
 
-void type_into(UiFixture& f, const char* name, const char* text) {
-    auto* e = f.widget<QLineEdit>(name);
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, text);
-}
-
 // "Применить/сохранить" with a bad backlash edit: the error box tells of it, and what came before
 // that edit is taken and written, what comes after is not.
 TEST(SettingsTest, ApplyWithABadEditShowsTheErrorAndKeepsWhatWasSavedBeforeIt) {
     UiFixture f;
     f.show_page(PAGE_SETTINGS);
-    type_into(f, "Edit1", "250");
-    type_into(f, "ly_x", "2");
-    type_into(f, "ly_y", "abc");
+    f.type_into("Edit1", "250");
+    f.type_into("ly_x", "2");
+    f.type_into("ly_y", "abc");
     f.click("CheckBox20");  // Step/Dir: written after the backlash, so never reached
     std::string error;
     UiFixture::close_next_box(&error);

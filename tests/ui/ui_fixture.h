@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -24,8 +25,8 @@
 #include <vector>
 
 #include "port/channel_factory.h"
-#include "port/lpt_constants.h"
 #include "port/simulated_machine.h"
+#include "support/phase_drivers.h"
 #include "support/port_writes.h"
 #include "support/temp_folder.h"
 #include "ui/continue_window.h"
@@ -78,13 +79,7 @@ class UiFixture {
         });
         sim = desktop->machine().port_connection->simulated_machine();
         sim->set_recording(true);
-        sim->set_phase_wiring();
-        for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-            sim->set_units_per_mm(axis, desktop->machine().state.steps_per_mm[axis]);
-        }
-        sim->write(LPT_SEL_2 | LPT_DATA, 1 + 16 + 32 + 64);
-        sim->write(LPT_SEL_2 | LPT_DATA, 1);
-        sim->clear_accesses();
+        set_up_phase_drivers(*sim, desktop->machine().state.steps_per_mm);
         desktop->start();
         // A box that nobody closes would hold the test for ever: it fails the test and is closed.
         QObject::connect(&stray_boxes_, &QTimer::timeout, [this] {
@@ -119,6 +114,13 @@ class UiFixture {
     }
 
     void click(const char* name) { QTest::mouseClick(widget(name), Qt::LeftButton); }
+    // Types `text` over the whole text of the edit of that name, key by key.
+    void type_into(const char* name, const char* text) {
+        auto* e = widget<QLineEdit>(name);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+    }
     void show_page(int page) { form().PageControl1.set_active_page(page); }
 
     // The bytes written to the data register since the set-up, in order.
@@ -146,9 +148,6 @@ class UiFixture {
     std::unique_ptr<Desktop> desktop;
     SimulatedMachine* sim = nullptr;
 };
-
-// The motors-off bytes of phase mode: no coil on, latched into all three drivers.
-inline const std::vector<std::uint8_t> kMotorsOff{0x00, 0x70, 0x00};
 
 inline bool ends_with(const std::vector<std::uint8_t>& bytes,
                       const std::vector<std::uint8_t>& tail) {
