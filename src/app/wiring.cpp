@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 
 #include <functional>
+#include <utility>
 
 #include "app/job_handlers.h"
 #include "app/job_previews.h"
@@ -24,9 +25,22 @@ std::function<void()> on_table(App& app, void (WorkTable::*handler)()) {
     return [&app, handler] { guarded(app.machine, [&app, handler] { (app.table.*handler)(); }); };
 }
 
+// A handler, then the hook that follows a change of the machine's wiring or gearing.
+std::function<void()> then(std::function<void()> handler, std::function<void()> hook) {
+    if (!hook) {
+        return handler;
+    }
+    return [handler = std::move(handler), hook = std::move(hook)] {
+        if (handler) {
+            handler();
+        }
+        hook();
+    };
+}
+
 }  // namespace
 
-void wire_controls(App& app) {
+void wire_controls(App& app, std::function<void()> settings_changed) {
     MainForm& f = app.machine.form;
 
     f.TrackBar1.on_change = on_machine(app, TrackBar1Change);
@@ -50,8 +64,9 @@ void wire_controls(App& app) {
     f.SpeedButton2.on_click = on_machine(app, SpeedButton2Click);
     f.CheckBox10.on_click = on_machine(app, CheckBox10Click);
     f.CheckBox11.on_click = on_machine(app, CheckBox11Click);
-    f.CheckBox12.on_click = on_machine(app, CheckBox12Click);
-    f.Button9.on_click = on_machine(app, save_cfg);
+    f.CheckBox12.on_click = then(on_machine(app, CheckBox12Click), settings_changed);
+    f.CheckBox20.on_click = then({}, settings_changed);
+    f.Button9.on_click = then(on_machine(app, save_cfg), settings_changed);
 
     f.Button4.on_click = on_machine(app, Button4Click);
     f.SpinEdit1.on_change = on_machine(app, SpinEdit1Change);

@@ -71,17 +71,9 @@ class UiFixture {
     explicit UiFixture(const std::string& cfg) {
         test_application();
         dir_.write("cfg.ini", cfg);
-        desktop = std::make_unique<Desktop>(dir_.path(), [this](QtHost& host) {
-            auto port = std::make_unique<TLptPortConnection>(make_simulated_channel());
-            port->simulated_machine()->set_clock([&host] { return host.now(); });
-            return port;
-        });
+        desktop = std::make_unique<Desktop>(dir_.path(), RunPort{make_simulated_channel()});
         sim = desktop->machine().port_connection->simulated_machine();
         sim->set_recording(true);
-        sim->set_phase_wiring();
-        for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-            sim->set_units_per_mm(axis, desktop->machine().state.steps_per_mm[axis]);
-        }
         sim->write(LPT_SEL_2 | LPT_DATA, 1 + 16 + 32 + 64);
         sim->write(LPT_SEL_2 | LPT_DATA, 1);
         sim->clear_accesses();
