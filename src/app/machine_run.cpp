@@ -53,7 +53,7 @@ void MachineRun::stop_running() {
     app_.machine.state.stop_flag = true;
     // A question that waits for its answer would hold the handler open.
     if (forms_.F_stop.visible) {
-        forms_.F_stop.Button2Click();
+        forms_.F_stop.Button2.operator_click();
     }
 }
 

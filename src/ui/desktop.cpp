@@ -4,7 +4,6 @@
 #include <QDialog>
 
 #include "app/wiring.h"
-#include "core/handler_guard.h"
 #include "ui/continue_window.h"
 #include "ui/main_window.h"
 #include "ui/preview_window.h"
@@ -33,10 +32,8 @@ Desktop::Desktop(std::filesystem::path config_dir, RunPort port)
     host_.set_dialog_parent(form1_.get());
     form1_->on_close = [this] { return main_window_closing(); };
     form1_->on_key_down = [this](QWidget* target) {
-        auto* box = dynamic_cast<CheckBox*>(control_of(target, machine().form.controls()));
-        if (box != nullptr && box->on_key_down) {
-            run_input(box->on_key_down);
-        }
+        Control* control = control_of(target, machine().form.controls());
+        run_input([control] { key_down(control); });
     };
     form1_->on_key = [this](char key) { run_input([this, key] { key_typed(app(), key); }); };
     run_.start();
@@ -46,9 +43,7 @@ Desktop::Desktop(std::filesystem::path config_dir, RunPort port)
     f_stop_ = std::make_unique<TF_stop>(forms.F_stop, form1_.get(), dispatch);
     form2_ = std::make_unique<TForm2>(forms.Form2, app().preview, form1_.get());
     rab_stol_ = std::make_unique<TRab_stol>(forms.Rab_stol, app().table, form1_.get(), dispatch);
-    rab_stol_->on_close = [this] {
-        run_input([this] { guarded(host_, [this] { app().table.FormClose(); }); });
-    };
+    rab_stol_->on_close = [this] { run_input([this] { work_table_closed(app()); }); };
 
     focus_watch_ = QObject::connect(qApp, &QApplication::focusChanged,
                                     [this](QWidget*, QWidget* now) { focus_changed(now); });
