@@ -14,6 +14,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/step_generator.h"
@@ -196,16 +197,13 @@ int main(int argc, char** argv) {
     writes.reserve(1 << 20);
     StopFigures stop{};
     {
-        Desktop desktop(dir, [&writes](QtHost& host) {
-            auto port = std::make_unique<TLptPortConnection>(make_simulated_channel());
-            port->set_access_listener([&writes, &host](const PortAccess& a) {
-                if (a.write && a.address == (LPT_SEL_2 | LPT_DATA)) {
-                    writes.push_back({host.now(), a.value});
-                }
-            });
-            port->simulated_machine()->set_clock([&host] { return host.now(); });
-            return port;
-        });
+        RunPort port{make_simulated_channel()};
+        port.on_access = [&writes](const Machine& m, const PortAccess& a) {
+            if (a.write && a.address == (LPT_SEL_2 | LPT_DATA)) {
+                writes.push_back({m.host.now(), a.value});
+            }
+        };
+        Desktop desktop(dir, std::move(port));
         desktop.start();
         stop = measure_stop(desktop, writes);
     }

@@ -1,14 +1,18 @@
 #include "app/wiring.h"
 
 #include <functional>
+#include <utility>
 
-#include "app/job_handlers.h"
+#include "app/job_buttons.h"
+#include "app/job_file_choice.h"
 #include "app/job_previews.h"
 #include "app/keyboard_jog.h"
 #include "app/manual_control.h"
+#include "app/optimiser_handler.h"
 #include "app/port_panel.h"
 #include "core/config.h"
 #include "core/handler_guard.h"
+#include "core/moves.h"
 #include "core/step_generator.h"
 
 namespace mirtak {
@@ -24,9 +28,41 @@ std::function<void()> on_table(App& app, void (WorkTable::*handler)()) {
     return [&app, handler] { guarded(app.machine, [&app, handler] { (app.table.*handler)(); }); };
 }
 
+// "ДА" or "НЕТ" on the continue window, behind the guard.
+std::function<void()> on_answer(App& app, bool yes) {
+    return [&app, yes] {
+        guarded(app.machine, [&app, yes] { answer_continue(app.forms.F_stop, yes); });
+    };
+}
+
+// A job control's handler, as the window calls it: behind the guard.
+std::function<void()> on_app(App& app, void (*handler)(App&)) {
+    return [&app, handler] { guarded(app.machine, [&app, handler] { handler(app); }); };
+}
+
+void optimise(App& app) {
+    B_optimClick(app.machine, [&app] { dxf_preview(app); });
+}
+void kind_of_program(App& app) {
+    ProgramsChange(app.machine.form);
+}
+
+// A handler, then the hook that follows a change of the machine's wiring or gearing.
+std::function<void()> then(std::function<void()> handler, std::function<void()> hook) {
+    if (!hook) {
+        return handler;
+    }
+    return [handler = std::move(handler), hook = std::move(hook)] {
+        if (handler) {
+            handler();
+        }
+        hook();
+    };
+}
+
 }  // namespace
 
-void wire_controls(App& app) {
+void wire_controls(App& app, std::function<void()> settings_changed) {
     MainForm& f = app.machine.form;
 
     f.TrackBar1.on_change = on_machine(app, TrackBar1Change);
@@ -50,8 +86,9 @@ void wire_controls(App& app) {
     f.SpeedButton2.on_click = on_machine(app, SpeedButton2Click);
     f.CheckBox10.on_click = on_machine(app, CheckBox10Click);
     f.CheckBox11.on_click = on_machine(app, CheckBox11Click);
-    f.CheckBox12.on_click = on_machine(app, CheckBox12Click);
-    f.Button9.on_click = on_machine(app, save_cfg);
+    f.CheckBox12.on_click = then(on_machine(app, CheckBox12Click), settings_changed);
+    f.CheckBox20.on_click = then({}, settings_changed);
+    f.Button9.on_click = then(on_machine(app, save_cfg), settings_changed);
 
     f.Button4.on_click = on_machine(app, Button4Click);
     f.SpinEdit1.on_change = on_machine(app, SpinEdit1Change);
@@ -62,19 +99,41 @@ void wire_controls(App& app) {
     app.forms.Rab_stol.TrackBar1.on_change = on_table(app, &WorkTable::TrackBar1Change);
     app.forms.Rab_stol.Button2.on_click = on_table(app, &WorkTable::Button2Click);
 
-    wire_job_handlers(app);
+    app.forms.F_stop.Button1.on_click = on_answer(app, true);
+    app.forms.F_stop.Button2.on_click = on_answer(app, false);
+
+    app.gerber.drill_thousandths = [&f] { return f.CheckBox17.checked(); };
+    f.Programs.on_change = on_app(app, kind_of_program);
+    f.change_name.on_click = on_app(app, change_nameClick);
+    f.BitBtn2.on_click = on_app(app, change_nameClick);
+    f.B_risov.on_click = on_app(app, B_risovClick);
+    f.B_drill.on_click = on_app(app, B_drillClick);
+    f.B_optim.on_click = on_app(app, optimise);
+    f.Call_V_render.on_click = on_app(app, Call_V_renderClick);
+    f.Button10.on_click = on_app(app, Button10Click);
+    f.CheckBox14.on_click = on_app(app, Button10Click);
+    f.CB_holost.on_click = on_app(app, dxf_preview);
+    f.CB_holost.on_key_down = on_app(app, dxf_preview);
 }
 
 void key_typed(App& app, char key) {
     guarded(app.machine, [&app, key] { FormKeyPress(app.machine, key); });
 }
 
-void key_press(App& app, char key) {
-    auto* box = dynamic_cast<CheckBox*>(app.machine.form.find(app.machine.form.focused));
+void key_down(Control* control) {
+    auto* box = dynamic_cast<CheckBox*>(control);
     if (box != nullptr && box->on_key_down) {
         box->on_key_down();
     }
+}
+
+void key_press(App& app, char key) {
+    key_down(app.machine.form.find(app.machine.form.focused));
     key_typed(app, key);
+}
+
+void work_table_closed(App& app) {
+    on_table(app, &WorkTable::FormClose)();
 }
 
 }  // namespace mirtak

@@ -157,18 +157,10 @@ struct MainForm : Form {
 struct ContinueForm {
     Label Label1{Placement{}, "Label1", "Продолжить?"};
     Label L_stop{Placement{}, "L_stop", ""};
+    Button Button1{Placement{}, "Button1", "ДА"};
+    Button Button2{Placement{}, "Button2", "НЕТ"};
     int width = 160;
     bool visible = false;
-
-    // "ДА" and "НЕТ".
-    void Button1Click() {
-        L_stop.set_caption("yes");
-        visible = false;
-    }
-    void Button2Click() {
-        L_stop.set_caption("no");
-        visible = false;
-    }
 };
 
 // The preview window Form2 (its picture lives with the preview drawing).

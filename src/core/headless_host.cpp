@@ -142,11 +142,7 @@ struct HeadlessHost::Impl {
             answers.pop_front();
         }
         shown_question.reset();
-        if (yes) {
-            dialog->Button1Click();
-        } else {
-            dialog->Button2Click();
-        }
+        (yes ? dialog->Button1 : dialog->Button2).operator_click();
     }
 
     // The earliest time at which a pump would have something to do.

@@ -120,6 +120,11 @@ void down_up(Machine& m, double z, double speed) {
     }
 }
 
+void answer_continue(ContinueForm& dialog, bool yes) {
+    dialog.L_stop.set_caption(yes ? "yes" : "no");
+    dialog.visible = false;
+}
+
 void go_stop(Machine& m, const std::string& question) {
     ContinueForm& dialog = m.forms.F_stop;
     Timer& display = m.form.Timer4;

@@ -17,4 +17,7 @@ void down_up(Machine& m, double z, double speed);
 // "yes" unchecks CheckBox19.
 void go_stop(Machine& m, const std::string& question);
 
+// "ДА" (yes) or "НЕТ" on the continue window: the answer go_stop waits for, the window hidden.
+void answer_continue(ContinueForm& dialog, bool yes);
+
 }  // namespace mirtak

@@ -17,17 +17,12 @@
 #include <utility>
 #include <vector>
 
-#include "app/app.h"
-#include "app/app_startup.h"
-#include "app/simulated_wiring.h"
+#include "app/machine_run.h"
 #include "app/status_texts.h"
 #include "app/wiring.h"
 #include "core/config_folder.h"
 #include "core/headless_host.h"
-#include "core/startup.h"
 #include "core/termination_signals.h"
-#include "port/channel_factory.h"
-#include "port/port_log.h"
 #include "port/simulated_machine.h"
 #include "tools/console_clock.h"
 #include "tools/mirtak_sim_controls.h"
@@ -66,11 +61,9 @@ std::string check_names(const SimOptions& o) {
 
 // Queues the answers and schedules the other actions: an action right after `wait MS` is due MS
 // after the one before and may arrive inside a running handler; the others follow at the top level.
-// After each action the simulated machine is wired and geared as the settings now say, as after
-// each --set, so a click on a settings box or on "Применить/сохранить" is followed by the machine,
-// and `after_action` looks at what the action left.
-void schedule_actions(App& app, HeadlessHost& host, const SimOptions& o,
-                      const SimSwitches& switches, const std::function<void()>& after_action) {
+// `after_action` looks at what each action left.
+void schedule_actions(MachineRun& run, HeadlessHost& host, const SimOptions& o,
+                      const std::function<void()>& after_action) {
     const std::int64_t start = host.now();
     std::int64_t due = start;
     bool after_wait = false;
@@ -86,12 +79,13 @@ void schedule_actions(App& app, HeadlessHost& host, const SimOptions& o,
             case SimAction::Kind::Click: {
                 const std::string name = a.control;
                 host.schedule(
-                    [&app, name, &switches, &after_action] {
-                        if (apply_click(app.machine.form, name) == InputResult::Refused) {
-                            std::cout << "refused: " << name << std::endl;
-                        }
+                    [&run, name, &after_action] {
+                        run.input([&run, &name] {
+                            if (apply_click(run.machine().form, name) == InputResult::Refused) {
+                                std::cout << "refused: " << name << std::endl;
+                            }
+                        });
                         after_action();
-                        match_simulated_machine(app.machine, switches);
                     },
                     due, after_wait);
                 break;
@@ -99,10 +93,9 @@ void schedule_actions(App& app, HeadlessHost& host, const SimOptions& o,
             case SimAction::Kind::Key: {
                 const char key = a.key;
                 host.schedule(
-                    [&app, key, &switches, &after_action] {
-                        key_press(app, key);
+                    [&run, key, &after_action] {
+                        run.input([&run, key] { key_press(run.app(), key); });
                         after_action();
-                        match_simulated_machine(app.machine, switches);
                     },
                     due, after_wait);
                 break;
@@ -125,10 +118,6 @@ int ending_code() {
     return 128 + signal;
 }
 
-SimulatedMachine* simulated_machine(App& app) {
-    return app.machine.port_connection ? app.machine.port_connection->simulated_machine() : nullptr;
-}
-
 // What the simulated motors have done since a moment: steps per axis and faults of all three.
 struct MotorCounts {
     std::array<std::int64_t, 3> steps{};
@@ -146,8 +135,8 @@ MotorCounts motor_counts(const SimulatedMachine& sim) {
 
 // The motor counts are those of the operator's session: the port detection at start-up writes
 // test bytes that the simulated drivers latch, and those are no motion of the machine.
-std::string steps_line(App& app, const MotorCounts& at_start) {
-    SimulatedMachine* sim = simulated_machine(app);
+std::string steps_line(MachineRun& run, const MotorCounts& at_start) {
+    SimulatedMachine* sim = run.simulated_machine();
     if (sim == nullptr) {
         return "steps unknown (no simulated machine)";
     }
@@ -163,27 +152,6 @@ std::string elapsed_line(std::int64_t elapsed_ns) {
     std::snprintf(line, sizeof line, "elapsed=%.3f ms", static_cast<double>(elapsed_ns) / 1e6);
     return line;
 }
-
-// Once the machine has started, every way out of the session closes the main window as the
-// operator would (FormClose: motors released, spindle off), whatever ended it.
-class MachineSession {
-  public:
-    explicit MachineSession(App& app) : app_(app) {}
-    ~MachineSession() { close(); }
-    MachineSession(const MachineSession&) = delete;
-    MachineSession& operator=(const MachineSession&) = delete;
-
-    void close() {
-        if (!closed_) {
-            closed_ = true;
-            FormClose(app_.machine);
-        }
-    }
-
-  private:
-    App& app_;
-    bool closed_ = false;
-};
 
 // A picture written as PNG through its output file; false with `error` set when there was no
 // picture, no encoder, or the file could not be written.
@@ -217,8 +185,8 @@ int run(const SimOptions& o) {
         return bad_command_line("cannot write the preview " + error);
     }
     // The channel is opened before the host, as its kind decides the clock; start-up takes it.
-    std::unique_ptr<PortChannel> channel = make_channel(o.port);
-    const ConsoleClock clock = console_clock(*channel, o.real_time);
+    RunPort port{make_channel(o.port)};
+    const ConsoleClock clock = console_clock(*port.channel, o.real_time);
     std::cout << clock.line << std::endl;
     HeadlessHostOptions host_options;
     host_options.real_time = clock.real_time;
@@ -226,47 +194,34 @@ int run(const SimOptions& o) {
     host.set_echo(&std::cout);
     const std::int64_t started = host.now();
 
-    Forms forms;
     bool stop_seen = false;
     // A signal stops a handler without a port access between the stop and the handler's end,
     // so it is seen as a signal that came while a handler ran.
     bool signal_seen = false;
-    const auto look_for_stop = [&stop_seen, &signal_seen, &forms](const MachineState& s) {
-        stop_seen = stop_seen || s.stop_flag || forms.F_stop.L_stop.caption() == "no";
-        signal_seen = signal_seen || (termination_requested() && s.handler_depth > 0);
+    const auto look_for_stop = [&stop_seen, &signal_seen](const Machine& m) {
+        stop_seen = stop_seen || m.state.stop_flag || m.forms.F_stop.L_stop.caption() == "no";
+        signal_seen = signal_seen || (termination_requested() && m.state.handler_depth > 0);
     };
-    const MachineState* state = nullptr;
-    // The log counts time from the console's start, whatever the clock's own origin, and holds
-    // every access from the port object's construction on.
-    auto make_port = [&host, &port_log, &state, &look_for_stop, started, &channel] {
-        auto port = std::make_unique<TLptPortConnection>(
-            std::move(channel),
-            [&host, &port_log, &state, &look_for_stop, started](const PortAccess& a) {
-                if (port_log) {
-                    port_log->write(port_log_line(host.now() - started, a));
-                }
-                host.charge_port_access();
-                if (state != nullptr) {
-                    look_for_stop(*state);
-                }
-            });
-        if (SimulatedMachine* sim = port->simulated_machine()) {
-            sim->set_clock([&host] { return host.now(); });
-        }
-        return port;
+    // The log holds every access from the port object's construction on (on the virtual clock the
+    // console's start); each access costs its time on the virtual clock.
+    if (port_log) {
+        port.log = [&port_log](const std::string& line) { port_log->write(line); };
+    }
+    port.on_access = [&host, &look_for_stop](const Machine& m, const PortAccess&) {
+        host.charge_port_access();
+        look_for_stop(m);
     };
-    App app(forms, host, config_folder(o.dir), make_port);
-    state = &app.machine.state;
-    wire_controls(app);
-    FormCreate(app);
-    MachineSession session(app);
-    host.after_pump = [&look_for_stop, &app] { look_for_stop(app.machine.state); };
+    port.switches = o.switches.value_or(default_switches());
+    // Once the machine has started, every way out of the session closes the main window as the
+    // operator would (FormClose: motors released, spindle off), whatever ended it.
+    MachineRun run(host, config_folder(o.dir), std::move(port));
+    run.start();
+    host.after_pump = [&look_for_stop, &run] { look_for_stop(run.machine()); };
 
     // Ends the session: the window closed, the port object gone, the files in place. A file that
     // could not be written makes the exit code 1.
     const auto finish = [&](int code) {
-        session.close();
-        FormDestroy(app.machine);
+        run.tear_down();
         std::string file_error;
         if (port_log && !port_log->commit(file_error)) {
             std::cerr << "mirtak-sim: cannot write the port log " << file_error << "\n";
@@ -275,17 +230,15 @@ int run(const SimOptions& o) {
         return code;
     };
 
-    std::cout << "port: " << app.machine.port_connection->channel().name() << std::endl;
+    std::cout << "port: " << run.machine().port_connection->channel().name() << std::endl;
     if (host.terminated()) {
         return finish(1);
     }
 
-    const SimulatedMachine* sim = simulated_machine(app);
+    const SimulatedMachine* sim = run.simulated_machine();
     const MotorCounts at_start = sim != nullptr ? motor_counts(*sim) : MotorCounts{};
-    const SimSwitches switches = o.switches.value_or(default_switches());
-    match_simulated_machine(app.machine, switches);
     for (const auto& [name, value] : o.sets) {
-        const InputResult r = apply_set(app.machine.form, name, value, error);
+        const InputResult r = apply_set(run.machine().form, name, value, error);
         if (r == InputResult::Bad) {
             std::cerr << "mirtak-sim: " << error << "\n";
             return finish(EXIT_BAD_COMMAND_LINE);
@@ -293,20 +246,19 @@ int run(const SimOptions& o) {
         if (r == InputResult::Refused) {
             std::cout << "refused: " << name << std::endl;
         }
-        match_simulated_machine(app.machine, switches);
     }
 
-    const std::function<void()> after_action = [&look_for_stop, &app] {
-        look_for_stop(app.machine.state);
+    const std::function<void()> after_action = [&look_for_stop, &run] {
+        look_for_stop(run.machine());
     };
-    schedule_actions(app, host, o, switches, after_action);
+    schedule_actions(run, host, o, after_action);
     host.run_scheduled();
     // One more refresh period, so that the display and the trace show where the machine ended.
-    host.idle(static_cast<std::int64_t>(app.machine.form.Timer4.interval()) * 1'000'000);
+    host.idle(static_cast<std::int64_t>(run.machine().form.Timer4.interval()) * 1'000'000);
 
-    session.close();
-    const std::string status = status_bar_line(app.machine);
-    const std::string steps = steps_line(app, at_start);
+    run.close();
+    const std::string status = status_bar_line(run.machine());
+    const std::string steps = steps_line(run, at_start);
     const std::string elapsed = elapsed_line(host.now() - started);
     const RunOutcome outcome = host.error_shown() ? RunOutcome::Error
                                : signal_seen      ? RunOutcome::Signalled
@@ -317,7 +269,7 @@ int run(const SimOptions& o) {
     std::cout << outcome_line(outcome) << "\n";
     if (trace) {
         std::string trace_error;
-        if (write_picture(app.table.table_bitmap().picture(), *trace, trace_error)) {
+        if (write_picture(run.app().table.table_bitmap().picture(), *trace, trace_error)) {
             std::cout << picture_line(std::filesystem::absolute(*o.trace)) << "\n";
         } else {
             std::cerr << "mirtak-sim: cannot write the picture " << trace_error << "\n";
@@ -326,7 +278,7 @@ int run(const SimOptions& o) {
     }
     if (preview) {
         std::string preview_error;
-        if (!write_picture(app.preview.picture(), *preview, preview_error)) {
+        if (!write_picture(run.app().preview.picture(), *preview, preview_error)) {
             std::cerr << "mirtak-sim: cannot write the preview " << preview_error << "\n";
             code = code == 0 ? 1 : code;
         }

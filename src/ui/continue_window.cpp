@@ -25,10 +25,8 @@ TF_stop::TF_stop(ContinueForm& model, QWidget* owner, const Dispatch& dispatch)
         ui_->Label1->setText(QString::fromStdString(model_.Label1.caption()));
     };
     model_.Label1.on_update();
-    connect(ui_->Button1, &QPushButton::clicked, this,
-            [this, dispatch] { dispatch([this] { model_.Button1Click(); }); });
-    connect(ui_->Button2, &QPushButton::clicked, this,
-            [this, dispatch] { dispatch([this] { model_.Button2Click(); }); });
+    bind_control(model_.Button1, *ui_->Button1, dispatch);
+    bind_control(model_.Button2, *ui_->Button2, dispatch);
     setFixedSize(model_.width, kHeight);
 }
 

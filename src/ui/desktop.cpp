@@ -3,11 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 
-#include "app/app_startup.h"
-#include "app/simulated_wiring.h"
 #include "app/wiring.h"
-#include "core/handler_guard.h"
-#include "core/startup.h"
 #include "ui/continue_window.h"
 #include "ui/main_window.h"
 #include "ui/preview_window.h"
@@ -20,23 +16,10 @@ namespace {
 
 constexpr int kClosePollMs = 100;
 
-// Counts a running handler for as long as it runs, also when it throws.
-class Running {
-  public:
-    explicit Running(int& count) : count_(count) { ++count_; }
-    ~Running() { --count_; }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
-
-  private:
-    int& count_;
-};
-
 }  // namespace
 
-Desktop::Desktop(std::filesystem::path config_dir, PortMaker make_port)
-    : app_(forms_, host_, std::move(config_dir),
-           [this, make = std::move(make_port)] { return make(host_); }) {
+Desktop::Desktop(std::filesystem::path config_dir, RunPort port)
+    : run_(host_, std::move(config_dir), std::move(port)) {
     // Every window and dialog of the program in the one face; style sheets do not pass a window's
     // own font on to their widgets, the application's font reaches them all.
     QApplication::setFont(window_font());
@@ -44,27 +27,23 @@ Desktop::Desktop(std::filesystem::path config_dir, PortMaker make_port)
     host_.set_dispatcher(dispatch);
     host_.set_after_pump([this] { follow(); });
     host_.set_continue_shown([this](ContinueForm&) { follow(); });
-    wire_controls(app_);
 
-    form1_ = std::make_unique<TForm1>(app_, dispatch);
+    form1_ = std::make_unique<TForm1>(app(), dispatch);
     host_.set_dialog_parent(form1_.get());
     form1_->on_close = [this] { return main_window_closing(); };
     form1_->on_key_down = [this](QWidget* target) {
-        auto* box = dynamic_cast<CheckBox*>(control_of(target, app_.machine.form.controls()));
-        if (box != nullptr && box->on_key_down) {
-            run_input(box->on_key_down);
-        }
+        Control* control = control_of(target, machine().form.controls());
+        run_input([control] { key_down(control); });
     };
-    form1_->on_key = [this](char key) { run_input([this, key] { key_typed(app_, key); }); };
-    FormCreate(app_);
-    form1_->show_channel(app_.machine.port_connection->channel().name());
+    form1_->on_key = [this](char key) { run_input([this, key] { key_typed(app(), key); }); };
+    run_.start();
+    form1_->show_channel(machine().port_connection->channel().name());
 
-    f_stop_ = std::make_unique<TF_stop>(forms_.F_stop, form1_.get(), dispatch);
-    form2_ = std::make_unique<TForm2>(forms_.Form2, app_.preview, form1_.get());
-    rab_stol_ = std::make_unique<TRab_stol>(forms_.Rab_stol, app_.table, form1_.get(), dispatch);
-    rab_stol_->on_close = [this] {
-        run_input([this] { guarded(host_, [this] { app_.table.FormClose(); }); });
-    };
+    Forms& forms = run_.forms();
+    f_stop_ = std::make_unique<TF_stop>(forms.F_stop, form1_.get(), dispatch);
+    form2_ = std::make_unique<TForm2>(forms.Form2, app().preview, form1_.get());
+    rab_stol_ = std::make_unique<TRab_stol>(forms.Rab_stol, app().table, form1_.get(), dispatch);
+    rab_stol_->on_close = [this] { run_input([this] { work_table_closed(app()); }); };
 
     focus_watch_ = QObject::connect(qApp, &QApplication::focusChanged,
                                     [this](QWidget*, QWidget* now) { focus_changed(now); });
@@ -73,18 +52,13 @@ Desktop::Desktop(std::filesystem::path config_dir, PortMaker make_port)
 
 Desktop::~Desktop() {
     QObject::disconnect(focus_watch_);
-    if (!closed_) {
-        guarded(host_, [this] { FormClose(app_.machine); });
-        closed_ = true;
-    }
-    FormDestroy(app_.machine);
+    run_.tear_down();
 }
 
 bool Desktop::start() {
     if (host_.terminated()) {
         return false;
     }
-    match_simulated_machine(app_.machine, default_switches());
     form1_->show();
     centre(*form1_);
     started_ = true;
@@ -98,10 +72,10 @@ void Desktop::set_close_check(std::function<bool()> check) {
 }
 
 void Desktop::request_close() {
-    if (closed_) {
+    if (closed()) {
         return;
     }
-    if (handlers_running_ > 0) {
+    if (run_.input_running()) {
         stop_running();
         close_pending_ = true;
         return;
@@ -110,35 +84,25 @@ void Desktop::request_close() {
 }
 
 void Desktop::run_input(const std::function<void()>& input) {
-    {
-        const Running running(handlers_running_);
-        // Every handler has its own guard; this one keeps anything else that a control's input
-        // raises out of the event loop, which would end the program with the motors held.
-        guarded(host_, input);
-    }
-    // The simulated machine is wired and geared as the settings now say, as the real one would be
-    // by its owner after a change on the settings tab.
-    if (handlers_running_ == 0) {
-        match_simulated_machine(app_.machine, default_switches());
-    }
+    run_.input(input);
     follow();
-    if (handlers_running_ == 0 && close_pending_) {
+    if (!run_.input_running() && close_pending_) {
         close_pending_ = false;
         form1_->close();
     }
 }
 
 void Desktop::follow() {
-    if (close_check_ && !closed_ && close_check_()) {
+    if (close_check_ && !closed() && close_check_()) {
         request_close();
     }
-    if (!started_ || closed_) {
+    if (!started_ || closed()) {
         return;
     }
     f_stop_->follow();
     form2_->follow();
     rab_stol_->follow();
-    const std::string& focused = app_.machine.form.focused;
+    const std::string& focused = machine().form.focused;
     if (focused != applied_focus_) {
         applied_focus_ = focused;
         if (QWidget* w = form1_->findChild<QWidget*>(QString::fromStdString(focused))) {
@@ -148,11 +112,7 @@ void Desktop::follow() {
 }
 
 void Desktop::stop_running() {
-    app_.machine.state.stop_flag = true;
-    // A question that waits for its answer would hold the handler open: it gets "НЕТ".
-    if (forms_.F_stop.visible) {
-        forms_.F_stop.Button2Click();
-    }
+    run_.stop_running();
     // So would a message box or the file dialog that waits for the operator: it is cancelled.
     if (auto* waiting = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
         waiting->reject();
@@ -160,16 +120,15 @@ void Desktop::stop_running() {
 }
 
 bool Desktop::main_window_closing() {
-    if (closed_) {
+    if (closed()) {
         return true;
     }
-    if (handlers_running_ > 0) {
+    if (run_.input_running()) {
         stop_running();
         close_pending_ = true;
         return false;
     }
-    guarded(host_, [this] { FormClose(app_.machine); });
-    closed_ = true;
+    run_.close();
     f_stop_->hide();
     form2_->hide();
     rab_stol_->hide();
@@ -181,9 +140,9 @@ void Desktop::focus_changed(QWidget* now) {
     if (now == nullptr || now->window() != form1_.get()) {
         return;
     }
-    const Control* c = control_of(now, app_.machine.form.controls());
-    app_.machine.form.focused = c != nullptr ? c->name() : std::string();
-    applied_focus_ = app_.machine.form.focused;
+    const Control* c = control_of(now, machine().form.controls());
+    machine().form.focused = c != nullptr ? c->name() : std::string();
+    applied_focus_ = machine().form.focused;
 }
 
 }  // namespace mirtak

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/app.h"
+#include "app/machine_run.h"
 #include "ui/qt_host.h"
 
 class QWidget;
@@ -18,16 +18,13 @@ class TF_stop;
 class TForm2;
 class TRab_stol;
 
-// Builds the port object at start-up, with the host whose clock it may need.
-using PortMaker = std::function<std::unique_ptr<TLptPortConnection>(QtHost&)>;
-
-// The desktop program: the Qt host, the form model with its handlers, and the four windows,
+// The desktop program: the Qt host, the run on the machine, and the four windows,
 // created in their order (Form1, whose creation runs FormCreate, then F_stop, Form2, Rab_stol).
 // Every way the main window closes runs FormClose; a close asked for while a handler runs stops
 // the machine first and closes the window as soon as the handler has returned.
 class Desktop {
   public:
-    Desktop(std::filesystem::path config_dir, PortMaker make_port);
+    Desktop(std::filesystem::path config_dir, RunPort port);
     ~Desktop();
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
@@ -42,11 +39,11 @@ class Desktop {
     // Asked after every pump and every 100 ms when idle; true asks for the close above. The
     // termination signals hang here.
     void set_close_check(std::function<bool()> check);
-    bool closed() const { return closed_; }
+    bool closed() const { return run_.closed(); }
 
     QtHost& host() { return host_; }
-    App& app() { return app_; }
-    Machine& machine() { return app_.machine; }
+    App& app() { return run_.app(); }
+    Machine& machine() { return run_.machine(); }
     TForm1& form1() { return *form1_; }
     TF_stop& f_stop() { return *f_stop_; }
     TForm2& form2() { return *form2_; }
@@ -62,16 +59,13 @@ class Desktop {
     void focus_changed(QWidget* now);
 
     QtHost host_;
-    Forms forms_;
-    App app_;
+    MachineRun run_;
     std::unique_ptr<TForm1> form1_;
     std::unique_ptr<TF_stop> f_stop_;
     std::unique_ptr<TForm2> form2_;
     std::unique_ptr<TRab_stol> rab_stol_;
 
-    int handlers_running_ = 0;
     bool close_pending_ = false;
-    bool closed_ = false;
     bool started_ = false;
     std::string applied_focus_;
     std::function<bool()> close_check_;

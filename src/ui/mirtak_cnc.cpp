@@ -6,15 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/config_folder.h"
 #include "core/termination_signals.h"
-#include "port/port_log.h"
-#include "port/simulated_machine.h"
 #include "ui/cnc_options.h"
 #include "ui/desktop.h"
 #include "ui/russian_dialogs.h"
@@ -69,25 +67,11 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     use_russian_dialogs();
 
-    std::int64_t started = 0;
-    const PortMaker make_port = [&](QtHost& host) {
-        // The log hears every access from the port object's construction on, its detection too.
-        std::function<void(const PortAccess&)> listener;
-        if (port_log.is_open()) {
-            listener = [&host, &port_log, &started](const PortAccess& a) {
-                port_log << port_log_line(host.now() - started, a);
-            };
-        }
-        auto port = std::make_unique<TLptPortConnection>(make_channel(o.port), std::move(listener));
-        if (SimulatedMachine* sim = port->simulated_machine()) {
-            sim->set_clock([&host] { return host.now(); });
-        }
-        return port;
-    };
-    Desktop desktop(config_folder(o.dir), [&](QtHost& host) {
-        started = host.now();
-        return make_port(host);
-    });
+    RunPort port{make_channel(o.port)};
+    if (port_log.is_open()) {
+        port.log = [&port_log](const std::string& line) { port_log << line; };
+    }
+    Desktop desktop(config_folder(o.dir), std::move(port));
     // A termination signal closes the window as the operator would, FormClose releasing the motors.
     desktop.set_close_check(termination_requested);
     if (!desktop.start()) {

@@ -1,5 +1,3 @@
-#include "app/job_handlers.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -10,9 +10,9 @@
 // What it sets up: the four forms with their initial values, a HeadlessHost on the virtual clock,
 // the Machine with its port object on the simulated channel ($378 chosen in ComboBox1), every port
 // access charged to the virtual clock and recorded by the simulated machine with the virtual time,
-// the step generator's check-box handlers connected, Timer1 and Timer4 attached to the host (with
-// no handlers), the drivers latched at phase index 1, and the accesses of all this cleared. Nothing
-// reads cfg.ini or rez.ini.
+// the step generator's check-box handlers and the continue window's "ДА" and "НЕТ" connected,
+// Timer1 and Timer4 attached to the host (with no handlers), the drivers latched at phase index 1,
+// and the accesses of all this cleared. Nothing reads cfg.ini or rez.ini.
 
 #include <cstdint>
 #include <memory>
@@ -22,6 +22,7 @@
 #include "core/headless_host.h"
 #include "core/machine.h"
 #include "core/machine_state.h"
+#include "core/moves.h"
 #include "core/step_generator.h"
 #include "port/channel_factory.h"
 #include "port/lpt_constants.h"
@@ -43,6 +44,8 @@ class CoreFixture {
         machine.form.CheckBox10.on_click = [this] { CheckBox10Click(machine); };
         machine.form.CheckBox11.on_click = [this] { CheckBox11Click(machine); };
         machine.form.CheckBox12.on_click = [this] { CheckBox12Click(machine); };
+        forms.F_stop.Button1.on_click = [this] { answer_continue(forms.F_stop, true); };
+        forms.F_stop.Button2.on_click = [this] { answer_continue(forms.F_stop, false); };
         host.attach_timer(machine.form.Timer1);
         host.attach_timer(machine.form.Timer4);
         machine.state.steps_per_mm = {steps_per_mm, steps_per_mm, steps_per_mm};

@@ -10,6 +10,7 @@
 
 #include "core/controls.h"
 #include "core/forms.h"
+#include "core/moves.h"
 
 namespace mirtak {
 namespace {
@@ -18,6 +19,12 @@ constexpr std::int64_t kMs = 1'000'000;
 
 HeadlessHostOptions costs(std::int64_t pump_ns, std::int64_t port_ns) {
     return {.real_time = false, .pump_cost_ns = pump_ns, .port_access_cost_ns = port_ns};
+}
+
+// The continue window with "ДА" and "НЕТ" answering, as the program wires them.
+void wire_answers(ContinueForm& dialog) {
+    dialog.Button1.on_click = [&dialog] { answer_continue(dialog, true); };
+    dialog.Button2.on_click = [&dialog] { answer_continue(dialog, false); };
 }
 
 TEST(HeadlessHostTest, VirtualClockAdvancesByPumpAndPortCostsOnly) {
@@ -147,6 +154,7 @@ TEST(HeadlessHostTest, TranscriptRecordsBoxesBeepsAndEachNewQuestion) {
     std::ostringstream echo;
     host.set_echo(&echo);
     ContinueForm dialog;
+    wire_answers(dialog);
     host.message_box("Фай конфигурации отсутствует", "Mirtak-cnc 7.3");
     host.error_box("'x' не является числом");
     host.beep();
@@ -176,6 +184,7 @@ TEST(HeadlessHostTest, TranscriptRecordsBoxesBeepsAndEachNewQuestion) {
 TEST(HeadlessHostTest, ContinueQuestionTakesQueuedAnswersInOrderThenYes) {
     HeadlessHost host;
     ContinueForm dialog;
+    wire_answers(dialog);
     host.queue_answer(false);
     host.queue_answer(true);
     std::vector<std::string> answers;

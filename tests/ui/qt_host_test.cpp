@@ -38,9 +38,7 @@ TEST(QtHostTest, AMessageBeforeTheWindowShowsStandsInTheMiddleOfTheScreen) {
              text = box->text().toStdString();
              box->accept();
          });
-    const Desktop desktop(empty.path(), [](QtHost&) {
-        return std::make_unique<TLptPortConnection>(make_simulated_channel());
-    });
+    const Desktop desktop(empty.path(), RunPort{make_simulated_channel()});
     ASSERT_EQ(text, "Фай конфигурации отсутствует");
     const QPoint screen_centre = QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_LE((box_centre - screen_centre).manhattanLength(), 2)

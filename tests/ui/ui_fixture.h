@@ -72,11 +72,7 @@ class UiFixture {
     explicit UiFixture(const std::string& cfg) {
         test_application();
         dir_.write("cfg.ini", cfg);
-        desktop = std::make_unique<Desktop>(dir_.path(), [this](QtHost& host) {
-            auto port = std::make_unique<TLptPortConnection>(make_simulated_channel());
-            port->simulated_machine()->set_clock([&host] { return host.now(); });
-            return port;
-        });
+        desktop = std::make_unique<Desktop>(dir_.path(), RunPort{make_simulated_channel()});
         sim = desktop->machine().port_connection->simulated_machine();
         sim->set_recording(true);
         set_up_phase_drivers(*sim, desktop->machine().state.steps_per_mm);

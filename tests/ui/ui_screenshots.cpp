@@ -60,9 +60,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
 
-    Desktop desktop(argv[2], [](QtHost&) {
-        return std::make_unique<TLptPortConnection>(make_simulated_channel());
-    });
+    Desktop desktop(argv[2], RunPort{make_simulated_channel()});
     desktop.start();
     MainForm& form = desktop.machine().form;
     form.name_files.set_text(argv[3]);

@@ -1,0 +1,106 @@
+#include "app/machine_run.h"
+
+#include <utility>
+
+#include "app/app_startup.h"
+#include "app/wiring.h"
+#include "core/handler_guard.h"
+#include "core/startup.h"
+#include "port/port_log.h"
+#include "port/simulated_machine.h"
+
+namespace mirtak {
+
+namespace {
+
+// Counts a running input for as long as it runs, also when it throws.
+class Running {
+  public:
+    explicit Running(int& count) : count_(count) { ++count_; }
+    ~Running() { --count_; }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+  private:
+    int& count_;
+};
+
+}  // namespace
+
+MachineRun::MachineRun(Host& host, std::filesystem::path config_dir, RunPort port)
+    : host_(host),
+      port_(std::move(port)),
+      app_(forms_, host, std::move(config_dir), [this] { return make_port(); }) {
+    wire_controls(app_, [this] { match_machine(); });
+}
+
+MachineRun::~MachineRun() {
+    tear_down();
+}
+
+void MachineRun::start() {
+    FormCreate(app_);
+    started_ = true;
+    match_machine();
+}
+
+void MachineRun::input(const std::function<void()>& handler) {
+    const Running running(inputs_running_);
+    guarded(host_, handler);
+}
+
+void MachineRun::stop_running() {
+    app_.machine.state.stop_flag = true;
+    // A question that waits for its answer would hold the handler open.
+    if (forms_.F_stop.visible) {
+        forms_.F_stop.Button2.operator_click();
+    }
+}
+
+void MachineRun::close() {
+    if (!started_ || closed_) {
+        return;
+    }
+    closed_ = true;
+    guarded(host_, [this] { FormClose(app_.machine); });
+}
+
+void MachineRun::tear_down() {
+    if (torn_down_) {
+        return;
+    }
+    close();
+    torn_down_ = true;
+    FormDestroy(app_.machine);
+}
+
+SimulatedMachine* MachineRun::simulated_machine() {
+    return app_.machine.port_connection ? app_.machine.port_connection->simulated_machine()
+                                        : nullptr;
+}
+
+std::unique_ptr<TLptPortConnection> MachineRun::make_port() {
+    log_start_ = host_.now();
+    std::function<void(const PortAccess&)> listener;
+    if (port_.log || port_.on_access) {
+        listener = [this](const PortAccess& a) {
+            if (port_.log) {
+                port_.log(port_log_line(host_.now() - log_start_, a));
+            }
+            if (port_.on_access) {
+                port_.on_access(app_.machine, a);
+            }
+        };
+    }
+    auto port = std::make_unique<TLptPortConnection>(std::move(port_.channel), std::move(listener));
+    if (SimulatedMachine* sim = port->simulated_machine()) {
+        sim->set_clock([this] { return host_.now(); });
+    }
+    return port;
+}
+
+void MachineRun::match_machine() {
+    match_simulated_machine(app_.machine, port_.switches);
+}
+
+}  // namespace mirtak
