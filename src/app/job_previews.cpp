@@ -35,17 +35,13 @@ void video_gbr(App& app) {
     Machine& m = app.machine;
     m.forms.Form2.visible = true;
     const Edit& file = m.form.Edit15;
-    if (!job_file_exists(path_in(file))) {
-        report_missing(app, file);
-        return;
-    }
-    FileSource source(path_in(file));
-    LineReader lines(source);
-    std::string_view line;
-    while (lines.next(line)) {
+    const auto draw_line = [&app](std::string_view line) {
         if (line.substr(0, 4) != "%ADD") {
             app.gerber.out_str(line);
         }
+    };
+    if (read_file_lines(path_in(file), draw_line) == ReadStatus::missing_file) {
+        report_missing(app, file);
     }
 }
 

@@ -43,9 +43,8 @@ DxfExtents dxf_extents(std::istream& in) {
 }
 
 DxfExtents dxf_extents(const std::filesystem::path& path) {
-    FileSource source(path);
-    LineReader lines(source);
-    return dxf_extents(lines);
+    JobFileLines file(path);
+    return dxf_extents(file.lines());
 }
 
 }  // namespace mirtak

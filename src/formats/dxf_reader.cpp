@@ -158,17 +158,10 @@ DxfReadOptions dxf_drilling_options() {
 ReadStatus read_dxf(LineReader& lines, const DxfReadOptions& options,
                     const DxfEntityHandler& on_entity, const StopRequest& stop) {
     Slots slots;
-    std::string_view line;
-    for (;;) {
-        if (stop && stop()) {
-            return ReadStatus::stopped;
-        }
-        if (!lines.next(line)) {
-            return ReadStatus::completed;
-        }
+    const auto read_top_level = [&](std::string_view line) {
         DxfEntityKind kind;
         if (!entity_of(line, options, kind)) {
-            continue;
+            return;
         }
         const DxfCodeSet used = options.codes_of(kind);
         if (options.reset_angles && (kind == DxfEntityKind::circle || kind == DxfEntityKind::arc)) {
@@ -177,7 +170,8 @@ ReadStatus read_dxf(LineReader& lines, const DxfReadOptions& options,
         }
         read_entity(lines, used, options.long_spelling, slots);
         on_entity(convert(kind, used, slots));
-    }
+    };
+    return read_lines(lines, read_top_level, stop);
 }
 
 ReadStatus read_dxf(std::istream& in, const DxfReadOptions& options,
@@ -189,12 +183,8 @@ ReadStatus read_dxf(std::istream& in, const DxfReadOptions& options,
 
 ReadStatus read_dxf_file(const std::filesystem::path& path, const DxfReadOptions& options,
                          const DxfEntityHandler& on_entity, const StopRequest& stop) {
-    if (!job_file_exists(path)) {
-        return ReadStatus::missing_file;
-    }
-    FileSource source(path);
-    LineReader lines(source);
-    return read_dxf(lines, options, on_entity, stop);
+    return read_job_file(
+        path, [&](LineReader& lines) { return read_dxf(lines, options, on_entity, stop); });
 }
 
 }  // namespace mirtak

@@ -85,15 +85,14 @@ void GerberInterpreter::load_definition(std::string_view line, int row, Aperture
 void GerberInterpreter::get_app(LineReader& lines, ApertureGrid& grid) {
     clear_grid(grid);
     int row = 0;
-    std::string_view line;
-    while (lines.next(line)) {
+    read_lines(lines, [&](std::string_view line) {
         // A line too short to name a shape holds no definition and is passed over.
         if (line.substr(0, 4) != "%ADD" || line.size() < 7) {
-            continue;
+            return;
         }
         ++row;
         load_definition(line, row, grid);
-    }
+    });
 }
 
 void GerberInterpreter::get_app(std::istream& in, ApertureGrid& grid) {
@@ -103,14 +102,14 @@ void GerberInterpreter::get_app(std::istream& in, ApertureGrid& grid) {
 }
 
 ReadStatus GerberInterpreter::get_app(const std::filesystem::path& path, ApertureGrid& grid) {
-    if (!job_file_exists(path)) {
+    const ReadStatus status = read_job_file(path, [&](LineReader& lines) {
+        get_app(lines, grid);
+        return ReadStatus::completed;
+    });
+    if (status == ReadStatus::missing_file) {
         clear_grid(grid);
-        return ReadStatus::missing_file;
     }
-    FileSource source(path);
-    LineReader lines(source);
-    get_app(lines, grid);
-    return ReadStatus::completed;
+    return status;
 }
 
 }  // namespace mirtak

@@ -81,17 +81,11 @@ class LineReader {
     std::size_t line_number_ = 0;  // of the line handed out last
 };
 
-// Hands every line of the file to `on_line`, asking `stop` (when given) before each line is read.
-// ReadStatus::missing_file, reading nothing, when there is no such file; FileError when it cannot
-// be read.
+// Hands each line of `lines` to `on_line`, asking `stop` (when given) before each line is read.
+// `on_line` may take further lines from `lines` itself, as the DXF reader does for an entity's
+// body.
 template <typename OnLine>
-ReadStatus read_file_lines(const std::filesystem::path& path, OnLine&& on_line,
-                           const StopRequest& stop = {}) {
-    if (!job_file_exists(path)) {
-        return ReadStatus::missing_file;
-    }
-    FileSource source(path);
-    LineReader lines(source);
+ReadStatus read_lines(LineReader& lines, OnLine&& on_line, const StopRequest& stop = {}) {
     std::string_view line;
     for (;;) {
         if (stop && stop()) {
@@ -102,6 +96,41 @@ ReadStatus read_file_lines(const std::filesystem::path& path, OnLine&& on_line,
         }
         on_line(line);
     }
+}
+
+// A job file open for reading line by line. It is opened as a FileSource is: only a regular file,
+// a FIFO or a device refused at once, FileError when it cannot be opened. For a pass whose caller
+// has checked already that the file exists; every other pass goes through read_job_file.
+class JobFileLines {
+  public:
+    explicit JobFileLines(const std::filesystem::path& path) : source_(path), lines_(source_) {}
+    LineReader& lines() { return lines_; }
+
+  private:
+    FileSource source_;
+    LineReader lines_;
+};
+
+// Opens the job file at `path` and hands its lines to `read`, a ReadStatus(LineReader&), whose
+// status it returns. ReadStatus::missing_file, opening nothing, when there is no such file or the
+// path names a folder; FileError, with the text the operator is shown, when the file cannot be
+// opened or is no regular file, when a line is longer than LineReader::kMaxLineBytes, and on a
+// read error (the lines read before it have been handed out).
+template <typename Read>
+ReadStatus read_job_file(const std::filesystem::path& path, Read&& read) {
+    if (!job_file_exists(path)) {
+        return ReadStatus::missing_file;
+    }
+    JobFileLines file(path);
+    return read(file.lines());
+}
+
+// Hands every line of the job file to `on_line` through read_lines, with read_job_file's statuses
+// and errors.
+template <typename OnLine>
+ReadStatus read_file_lines(const std::filesystem::path& path, OnLine&& on_line,
+                           const StopRequest& stop = {}) {
+    return read_job_file(path, [&](LineReader& lines) { return read_lines(lines, on_line, stop); });
 }
 
 }  // namespace mirtak

@@ -4,7 +4,6 @@
 
 #include "core/config.h"
 #include "core/step_generator.h"
-#include "formats/byte_source.h"
 #include "formats/line_reader.h"
 #include "jobs/gerber_machine_sink.h"
 #include "jobs/job_file.h"
@@ -30,20 +29,16 @@ void risunok_gbr(Machine& m, GerberInterpreter& gbr, const std::function<void()>
     // The preview window keeps showing the file's last preview while the job runs.
     m.forms.Form2.visible = true;
     const Edit& file = m.form.Edit15;
-    if (!job_file_exists(path_in(file))) {
-        report_missing_file(m, file);
-        return;
-    }
     GerberMachineSink machine_sink(m, mark_hole);
     const ScopedGerberSink installed(gbr, machine_sink);
-    FileSource source(path_in(file));
-    LineReader lines(source);
-    std::string_view line;
-    while (!stop_requested(m) && lines.next(line)) {
-        if (line.empty() || line.front() == '%') {
-            continue;
+    const auto run_line = [&gbr](std::string_view line) {
+        if (!line.empty() && line.front() != '%') {
+            gbr.out_str(line);
         }
-        gbr.out_str(line);
+    };
+    if (read_file_lines(path_in(file), run_line, [&m] { return stop_requested(m); }) ==
+        ReadStatus::missing_file) {
+        report_missing_file(m, file);
     }
 }
 
