@@ -56,5 +56,11 @@ function(mirtak_tests target)
     target_link_libraries(${target} PRIVATE ${sources_links} GTest::gtest GTest::gmock
                                             GTest::gtest_main)
     mirtak_warnings(${target})
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+    # A cross build's tests run under the emulator, one test per executable, so that the emulator
+    # is started once for each and never at build time.
+    if(CMAKE_CROSSCOMPILING)
+        add_test(NAME ${target} COMMAND ${target})
+    else()
+        gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+    endif()
 endfunction()
