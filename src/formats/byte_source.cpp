@@ -2,8 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <string_view>
@@ -13,6 +18,29 @@
 
 namespace mirtak {
 
+namespace {
+
+#ifdef _WIN32
+// Windows has no FIFOs to wait on and reads in text mode unless told otherwise.
+int open_for_reading(const std::filesystem::path& path) {
+    return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+void end_nonblocking(int) {}
+#else
+// Opened without blocking, so that a FIFO is refused at once instead of waiting for a writer; the
+// type is then judged on the open file itself.
+int open_for_reading(const std::filesystem::path& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
+void end_nonblocking(int fd) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+}
+#endif
+
+}  // namespace
+
 std::size_t StreamSource::read(char* buffer, std::size_t size) {
     stream_.read(buffer, static_cast<std::streamsize>(size));
     if (stream_.bad()) {
@@ -21,10 +49,8 @@ std::size_t StreamSource::read(char* buffer, std::size_t size) {
     return static_cast<std::size_t>(stream_.gcount());
 }
 
-// Opened without blocking, so that a FIFO is refused at once instead of waiting for a writer; the
-// type is then judged on the open file itself.
 FileSource::FileSource(const std::filesystem::path& path)
-    : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+    : path_(path), fd_(open_for_reading(path)) {
     constexpr std::string_view kOpenFailure = "Не удаётся открыть файл";
     if (fd_ < 0) {
         throw FileError(file_error_text(kOpenFailure, path_, errno));
@@ -39,7 +65,7 @@ FileSource::FileSource(const std::filesystem::path& path)
         ::close(fd_);
         throw FileError(file_error_text(kOpenFailure, path_) + ": это не обычный файл");
     }
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    end_nonblocking(fd_);
 }
 
 FileSource::~FileSource() {
@@ -48,7 +74,12 @@ FileSource::~FileSource() {
 
 std::size_t FileSource::read(char* buffer, std::size_t size) {
     for (;;) {
+#ifdef _WIN32
+        const int got =
+            ::_read(fd_, buffer, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
+#else
         const ssize_t got = ::read(fd_, buffer, size);
+#endif
         if (got >= 0) {
             return static_cast<std::size_t>(got);
         }

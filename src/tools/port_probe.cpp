@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: mirtak-probe [--port auto|sim|ppdev|direct]\n";
+constexpr std::string_view kUsage = "usage: mirtak-probe [--port auto|sim|ppdev|direct|driver]\n";
 constexpr std::array<std::string_view, 3> kPortNames{"$3BC", "$378", "$278"};
 
 // The channel named on the command line (auto when none is), nullopt for a bad command line.

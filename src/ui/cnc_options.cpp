@@ -5,7 +5,8 @@
 namespace mirtak {
 
 const char* const CNC_USAGE =
-    "usage: mirtak-cnc [--port auto|sim|ppdev|direct] [--dir DIR] [--port-log FILE] [--dxf FILE]\n"
+    "usage: mirtak-cnc [--port auto|sim|ppdev|direct|driver] [--dir DIR] [--port-log FILE]\n"
+    "                  [--dxf FILE]\n"
     "  --port      the parallel port channel (auto: ppdev when a port opens, else the simulated\n"
     "              machine)\n"
     "  --dir       the folder of cfg.ini and rez.ini (default: the program's folder)\n"

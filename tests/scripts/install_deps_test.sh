@@ -88,7 +88,7 @@ run_case 1000 no no yes
 case "$calls" in sudo*) ;; *) fail "sudo: apt not run through sudo: $calls" ;; esac
 
 # Root on a fresh system: one line per stage, apt's output only in the log, the build tool of
-# CMake's default generator among the packages, the fuzzing compiler not.
+# CMake's default generator among the packages, the fuzzing and the Windows compilers not.
 run_case 0 no no no
 [ "$code" -eq 0 ] || fail "root: exit code $code: $err"
 [ "$(printf '%s\n' "$out" | wc -l)" -eq 3 ] || fail "root: not three stage lines: $(printf "%s\n" "$out" | head -n 5)"
@@ -96,6 +96,7 @@ case "$out" in *Unpacking*) fail "root: apt's output on the screen" ;; esac
 install=$(printf '%s\n' "$calls" | grep '^apt-get install' || true)
 case " $install " in *" make "*) ;; *) fail "root: make not installed: $install" ;; esac
 case " $install " in *" clang "*) fail "root: clang installed for building: $install" ;; esac
+case " $install " in *mingw*) fail "root: MinGW installed for building: $install" ;; esac
 case "$calls" in *localedef*) ;; *) fail "root: no locale generated" ;; esac
 log=$(printf '%s\n' "$out" | sed -n 's/.*(log: \(.*\))$/\1/p')
 if ! grep -qs Unpacking "$log"; then
@@ -106,6 +107,11 @@ fi
 run_case 0 no no no fuzz
 install=$(printf '%s\n' "$calls" | grep '^apt-get install' || true)
 case " $install " in *" clang libclang-rt-14-dev "*) ;; *) fail "fuzz: $install" ;; esac
+
+# The Windows group adds the cross compiler, GoogleTest's sources and Wine.
+run_case 0 no no no windows
+install=$(printf '%s\n' "$calls" | grep '^apt-get install' || true)
+case " $install " in *" g++-mingw-w64-x86-64-posix googletest wine wine64 "*) ;; *) fail "windows: $install" ;; esac
 
 # A failing stage: an error, and the end of the log on the screen.
 run_case 0 no yes no

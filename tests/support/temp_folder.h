@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -18,12 +19,24 @@ namespace mirtak {
 class TempFolder {
   public:
     TempFolder() {
+#ifdef _WIN32
+        // No mkdtemp: a random name, taken again until create_directory makes a new folder.
+        std::random_device random;
+        for (;;) {
+            path_ = std::filesystem::temp_directory_path() /
+                    ("mirtak-test-" + std::to_string(random()));
+            if (std::filesystem::create_directory(path_)) {
+                return;
+            }
+        }
+#else
         std::string pattern =
             (std::filesystem::temp_directory_path() / "mirtak-test-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
         }
         path_ = pattern;
+#endif
     }
     ~TempFolder() {
         std::error_code ec;
@@ -32,7 +45,9 @@ class TempFolder {
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const {
+        return path_;
+    }
 
     // Writes `bytes` as the file `name` in the folder; returns the file's full path.
     std::filesystem::path write(const std::filesystem::path& name, const std::string& bytes) const {
