@@ -29,7 +29,8 @@ std::unique_ptr<PortChannel> make_channel(PortChoice choice) {
         case PortChoice::Ppdev:
             return std::make_unique<PpdevChannel>(system_ppdev_calls(), "/proc", "/dev");
         case PortChoice::Direct:
-            return std::make_unique<DirectChannel>(system_direct_calls());
+            return std::make_unique<DirectChannel>(
+                system_direct_calls(), PpdevSystem{system_ppdev_calls(), "/proc", "/dev"});
         case PortChoice::Auto:
             break;
     }
