@@ -84,12 +84,16 @@ bool TLptPortConnection::WriteRegister(std::uint8_t selector, std::uint8_t reg,
 
 // The data latch must take 0x00, 0x55 and 0xAA; a port whose latch does not read back still
 // counts when its control or status register shows something other than a floating bus. The
-// three test bytes and the restore are always written, even after a read-back has failed.
+// three test bytes and the release are always written, even after a read-back has failed.
+//
+// The byte the latch held before is not put back: after a run that ended without its own shut-down
+// (a kill, a power cut of the PC) it has the spindle bit set, and the test bytes have latched coil
+// patterns into the phase drivers. The probe ends as the motors-off sequence does instead: pattern
+// 0 latched into every driver, then a latch of 0x00 with the spindle bit low.
 bool TLptPortConnection::PortPresent(std::uint8_t selector) {
     if (!IsOpen()) {
         return false;
     }
-    const std::uint8_t saved = ReadRegister(selector, LPT_DATA);
     bool ok = true;
     for (const std::uint8_t probe : {std::uint8_t{0x00}, std::uint8_t{0x55}, std::uint8_t{0xAA}}) {
         WriteRegister(selector, LPT_DATA, probe);
@@ -97,7 +101,9 @@ bool TLptPortConnection::PortPresent(std::uint8_t selector) {
             ok = ReadRegister(selector, LPT_DATA) == probe;
         }
     }
-    WriteRegister(selector, LPT_DATA, saved);
+    for (const std::uint8_t release : {std::uint8_t{0x00}, DATA_LATCH_LINES, std::uint8_t{0x00}}) {
+        WriteRegister(selector, LPT_DATA, release);
+    }
     if (ok) {
         return true;
     }
