@@ -19,6 +19,9 @@ TLptPortConnection::TLptPortConnection(std::unique_ptr<PortChannel> channel,
     if (!channel_) {
         throw std::invalid_argument("TLptPortConnection needs a channel");
     }
+    // Armed before the first access: the detection below already latches coil patterns and the
+    // spindle bit.
+    arm_emergency_release();
     if (IsOpen()) {
         Present = {PortPresent(LPT_SEL_1), PortPresent(LPT_SEL_2), PortPresent(LPT_SEL_3)};
     }
@@ -58,6 +61,11 @@ bool TLptPortConnection::WritePairs(const LptPair* pairs, unsigned count) {
     }
     for (unsigned i = 0; i < count; ++i) {
         const LptPair& pair = pairs[i];
+        // Whatever writes a data latch (the detection, the port panel, a step) makes that port the
+        // one an emergency releases, before the byte can reach it.
+        if ((pair.address & 7) == LPT_DATA) {
+            emergency_selector_.store(pair.address & 0xF0, std::memory_order_relaxed);
+        }
         const bool ok = channel_->write(pair.address, pair.data);
         if (listener_) {
             listener_(PortAccess{true, pair.address, pair.data, ok});
