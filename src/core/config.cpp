@@ -9,6 +9,7 @@
 #include "common/platform_error.h"
 #include "core/ini_file.h"
 #include "core/message.h"
+#include "core/settings_limits.h"
 
 namespace mirtak {
 
@@ -165,17 +166,41 @@ void load_cfg(Machine& m) {
     const AxisTable<std::string_view> steps_keys{"itx", "ity", "itz"};
     const AxisTable<std::string_view> table_keys{"x_gab", "y_gab", "z_gab"};
     const AxisTable<std::string_view> backlash_keys{"ly_x", "ly_y", "ly_z"};
+    // A value the machine cannot work with is refused, naming its key: the value in effect stays,
+    // or the key's default at start-up, when nothing is in effect yet.
+    const auto accept = [&m](const std::string& refusal, auto& value, auto candidate, auto fallback,
+                             bool old_usable) {
+        if (refusal.empty()) {
+            value = candidate;
+            return;
+        }
+        show_message(m, refusal);
+        if (!old_usable) {
+            value = fallback;
+        }
+    };
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-        s.steps_per_mm[axis] = read_float(ini, steps_keys[axis], 400);
-        steps_edits(f)[axis]->set_text(format_fixed4(s.steps_per_mm[axis], separator));
+        std::int32_t& table = table_size(s, axis);
+        const std::int32_t candidate = read_integer(ini, table_keys[axis], 100);
+        accept(table_size_refusal(table_keys[axis], candidate), table, candidate, 100,
+               table_size_refusal(table_keys[axis], table).empty());
+        table_edits(f)[axis]->set_text(std::to_string(table));
     }
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-        table_size(s, axis) = read_integer(ini, table_keys[axis], 100);
-        table_edits(f)[axis]->set_text(std::to_string(table_size(s, axis)));
+        const std::int32_t table = table_size(s, axis);
+        double& steps = s.steps_per_mm[axis];
+        const double candidate = read_float(ini, steps_keys[axis], 400);
+        accept(steps_per_mm_refusal(steps_keys[axis], candidate, table), steps, candidate, 400.0,
+               steps_per_mm_refusal(steps_keys[axis], steps, table).empty());
+        steps_edits(f)[axis]->set_text(format_fixed4(steps, separator));
     }
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-        s.backlash_mm[axis] = read_float(ini, backlash_keys[axis], 0);
-        backlash_edits(f)[axis]->set_text(format_general(s.backlash_mm[axis], separator));
+        const std::int32_t table = table_size(s, axis);
+        double& backlash = s.backlash_mm[axis];
+        const double candidate = read_float(ini, backlash_keys[axis], 0);
+        accept(backlash_refusal(backlash_keys[axis], candidate, table), backlash, candidate, 0.0,
+               backlash_refusal(backlash_keys[axis], backlash, table).empty());
+        backlash_edits(f)[axis]->set_text(format_general(backlash, separator));
     }
     show_manual_speed(m);
 
@@ -205,11 +230,33 @@ void save_cfg(Machine& m) {
 
     // Each value is taken and each key written as it comes, so a text that does not convert stops
     // here with what came before it already in effect and on disk.
+    // A value the machine cannot work with is refused, naming its key; the value in effect stays
+    // and the edit shows it again.
+    const char separator = locale_decimal_separator();
+    const AxisTable<std::string_view> steps_keys{"itx", "ity", "itz"};
+    const AxisTable<std::string_view> table_keys{"x_gab", "y_gab", "z_gab"};
+    const AxisTable<double> old_steps = s.steps_per_mm;
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
         s.steps_per_mm[axis] = parse_edit_number(steps_edits(f)[axis]->text());
     }
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-        table_size(s, axis) = parse_edit_integer(table_edits(f)[axis]->text());
+        const std::int32_t table = parse_edit_integer(table_edits(f)[axis]->text());
+        if (const std::string refusal = table_size_refusal(table_keys[axis], table);
+            !refusal.empty()) {
+            show_message(m, refusal);
+            table_edits(f)[axis]->set_text(std::to_string(table_size(s, axis)));
+        } else {
+            table_size(s, axis) = table;
+        }
+    }
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        if (const std::string refusal =
+                steps_per_mm_refusal(steps_keys[axis], s.steps_per_mm[axis], table_size(s, axis));
+            !refusal.empty()) {
+            show_message(m, refusal);
+            s.steps_per_mm[axis] = old_steps[axis];
+            steps_edits(f)[axis]->set_text(format_fixed4(old_steps[axis], separator));
+        }
     }
     write_float(m, "itx", s.steps_per_mm[AXIS_X]);
     write_float(m, "ity", s.steps_per_mm[AXIS_Y]);
@@ -220,7 +267,15 @@ void save_cfg(Machine& m) {
 
     const AxisTable<std::string_view> backlash_keys{"ly_x", "ly_y", "ly_z"};
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-        s.backlash_mm[axis] = parse_edit_number(backlash_edits(f)[axis]->text());
+        const double backlash = parse_edit_number(backlash_edits(f)[axis]->text());
+        if (const std::string refusal =
+                backlash_refusal(backlash_keys[axis], backlash, table_size(s, axis));
+            !refusal.empty()) {
+            show_message(m, refusal);
+            backlash_edits(f)[axis]->set_text(format_general(s.backlash_mm[axis], separator));
+        } else {
+            s.backlash_mm[axis] = backlash;
+        }
         write_float(m, backlash_keys[axis], s.backlash_mm[axis]);
     }
 

@@ -4,6 +4,8 @@
 #include <new>
 #include <string>
 
+#include "core/termination_signals.h"
+
 namespace mirtak {
 
 namespace {
@@ -14,12 +16,16 @@ constexpr const char* kOutOfMemory = "Недостаточно памяти";
 class HandlerDepth {
   public:
     explicit HandlerDepth(MachineState& s) : state_(s) {
+        note_handler_started();
         if (state_.handler_depth++ == 0) {
             state_.read_failure_told = false;
             state_.write_failure_told = false;
         }
     }
-    ~HandlerDepth() { --state_.handler_depth; }
+    ~HandlerDepth() {
+        --state_.handler_depth;
+        note_handler_ended();
+    }
     HandlerDepth(const HandlerDepth&) = delete;
     HandlerDepth& operator=(const HandlerDepth&) = delete;
 

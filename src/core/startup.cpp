@@ -7,6 +7,7 @@
 #include "core/handler_guard.h"
 #include "core/step_generator.h"
 #include "port/lpt_constants.h"
+#include "port/port_operations.h"
 
 namespace mirtak {
 
@@ -49,12 +50,14 @@ void list_ports(Machine& m) {
 
 void FormCreate(Machine& m, const TableBitmapHooks& table) {
     m.port_connection = m.make_port();
-    m.port_connection->arm_emergency_release();
     if (!m.port_connection->IsOpen()) {
         report_port_failure(m);
     }
     list_ports(m);
     load_cfg(m);
+    // The port that will be driven and its wiring are known from here: a fault or a second signal
+    // before the first motion releases that port, not whichever one the detection probed last.
+    m.port_connection->set_emergency_release(port_base(m.form.ComboBox1.text()), release_byte(m));
     m.state.pos_x = 0;
     m.state.pos_y = 0;
     m.state.pos_z = 0;

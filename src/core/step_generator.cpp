@@ -214,6 +214,7 @@ void tormoz(Machine& m, int axis, double speed) {
 }
 
 bool stop_requested(Machine& m) {
+    suspend_if_requested(m);
     if (termination_requested()) {
         m.state.stop_flag = true;
     }

@@ -5,14 +5,30 @@
 namespace mirtak {
 
 // Installs what leaves the machine safe when the program is ended from outside or by a fault:
-// handlers for SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE, and a terminate handler. The first of
-// those signals only asks the program to end (termination_requested): the motion under way stops at
-// its next step as after STOP, the handler ends as it does after STOP, and the host then closes the
-// main window (FormClose releases the motors). A second signal, a fault of the program (SIGSEGV,
-// SIGBUS, SIGFPE, SIGILL, SIGABRT) and anything that reaches std::terminate end the process at
-// once after writing the motors-off bytes to the port that FormCreate armed, where its channel can
-// do that from a signal handler. An exit() while that port is still armed writes the same bytes.
+// handlers for every signal whose default action ends the process (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGPIPE, SIGUSR1/2, SIGALRM, SIGXCPU, SIGPWR, the timers' and the real-time signals and
+// the rest), and a terminate handler; SIGXFSZ is ignored, so that a write beyond a file-size limit
+// fails as a write. The first of those signals only asks the program to end
+// (termination_requested): the motion under way stops at its next step as after STOP, the handler
+// ends as it does after STOP, and the host then closes the main window (FormClose releases the
+// motors). A second signal, a fault of the program (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) and
+// anything that reaches std::terminate end the process at once after writing the motors-off bytes
+// to the armed port, where its channel can do that from a signal handler. An exit() while that port
+// is still armed writes the same bytes.
+//
+// SIGTSTP (Ctrl-Z) stops the process only once the machine is released: while a handler runs, the
+// motion ends at its next step as after STOP and the motors are switched off first
+// (suspend_if_requested); otherwise the armed port's motors-off bytes are written at once. After
+// SIGCONT the stopped motion stays stopped.
 void install_termination_handlers();
+
+// Kept by the handler guard, so that the SIGTSTP handler knows whether a motion may be running.
+void note_handler_started() noexcept;
+void note_handler_ended() noexcept;
+
+// Carries out a SIGTSTP that came while a handler ran: stop_flag, motors_off, then the process
+// stops until SIGCONT. Every stepping loop asks here before each step.
+void suspend_if_requested(Machine& m);
 
 // Whether a signal asked the program to end; async-signal-safe to set, cheap to ask.
 bool termination_requested();

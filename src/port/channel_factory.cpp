@@ -1,13 +1,15 @@
 #include "port/channel_factory.h"
 
-#include "port/direct_channel.h"
 #include "port/driver_channel.h"
 #include "port/simulated_channel.h"
 
 #ifdef __linux__
+#include "port/direct_channel.h"
 #include "port/ppdev_channel.h"
 #else
 #include <cerrno>
+#include <string>
+#include <utility>
 #endif
 
 namespace mirtak {
@@ -15,17 +17,21 @@ namespace mirtak {
 namespace {
 
 #ifndef __linux__
-// ppdev is a Linux driver; elsewhere asking for it gives a channel that never opens.
-class MissingPpdevChannel : public PortChannel {
+// ppdev and ioperm are Linux's; elsewhere asking for them gives a channel that never opens.
+class LinuxOnlyChannel : public PortChannel {
   public:
-    std::string name() const override { return "ppdev"; }
+    explicit LinuxOnlyChannel(std::string name) : name_(std::move(name)) {}
+    std::string name() const override { return name_; }
     bool is_open() const override { return false; }
     int open_error() const override { return ENOSYS; }
     std::string open_hint() const override {
-        return "Канал ppdev есть только в Linux: выберите --port driver.";
+        return "Канал " + name_ + " есть только в Linux: выберите --port driver.";
     }
     bool read(std::uint8_t, std::uint8_t&) override { return false; }
     bool write(std::uint8_t, std::uint8_t) override { return false; }
+
+  private:
+    std::string name_;
 };
 #endif
 
@@ -33,7 +39,7 @@ std::unique_ptr<PortChannel> make_ppdev_channel() {
 #ifdef __linux__
     return std::make_unique<PpdevChannel>(system_ppdev_calls(), "/proc", "/dev");
 #else
-    return std::make_unique<MissingPpdevChannel>();
+    return std::make_unique<LinuxOnlyChannel>("ppdev");
 #endif
 }
 
@@ -73,7 +79,13 @@ std::unique_ptr<PortChannel> make_channel(PortChoice choice) {
         case PortChoice::Ppdev:
             return make_ppdev_channel();
         case PortChoice::Direct:
-            return std::make_unique<DirectChannel>(system_direct_calls());
+#ifdef __linux__
+            // Where the kernel's parport driver knows the port, its exclusive claim comes first.
+            return std::make_unique<DirectChannel>(
+                system_direct_calls(), PpdevSystem{system_ppdev_calls(), "/proc", "/dev"});
+#else
+            return std::make_unique<LinuxOnlyChannel>("direct");
+#endif
         case PortChoice::Driver:
             return std::make_unique<DriverChannel>(system_driver_calls());
         case PortChoice::Auto:

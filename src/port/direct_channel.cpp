@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "port/lpt_constants.h"
+#include "port/parport_discovery.h"
 
 #if defined(__x86_64__) && defined(__linux__)
 #include <sys/io.h>
@@ -44,11 +45,17 @@ DirectCalls system_direct_calls() {
 }
 #endif
 
-DirectChannel::DirectChannel(DirectCalls calls) : calls_(std::move(calls)) {
+DirectChannel::DirectChannel(DirectCalls calls, std::optional<PpdevSystem> ppdev)
+    : calls_(std::move(calls)), ppdev_(std::move(ppdev)) {
+    if (!claim_ppdev_devices()) {
+        release_ppdev_devices();
+        return;
+    }
     for (std::size_t i = 0; i < kBases.size(); ++i) {
         if (calls_.ioperm(kBases[i], kRegisters, 1) < 0) {
             open_error_ = errno;
             release(i);
+            release_ppdev_devices();
             return;
         }
     }
@@ -58,6 +65,45 @@ DirectChannel::DirectChannel(DirectCalls calls) : calls_(std::move(calls)) {
 DirectChannel::~DirectChannel() {
     if (open_) {
         release(kBases.size());
+        release_ppdev_devices();
+    }
+}
+
+// A device node that does not exist, or a port that the kernel has no ppdev device for, leaves
+// nothing to claim; any other failure means that the port may be someone else's.
+bool DirectChannel::claim_ppdev_devices() {
+    if (!ppdev_) {
+        return true;
+    }
+    for (const ParportDevice& port : find_parports(ppdev_->proc_root, ppdev_->dev_root)) {
+        const std::size_t slot = lpt_slot_of_base(port.base);
+        if (slot == claims_.size() || claims_[slot] >= 0) {
+            continue;
+        }
+        int error = EBUSY;
+        if (port.holder.empty()) {
+            claims_[slot] = claim_ppdev_exclusively(ppdev_->calls, port.device);
+            if (claims_[slot] >= 0) {
+                continue;
+            }
+            error = errno;
+            if (error == ENOENT || error == ENODEV) {
+                continue;
+            }
+        }
+        open_error_ = error;
+        claim_hint_ = ppdev_failure_hint(error, port.device);
+        return false;
+    }
+    return true;
+}
+
+void DirectChannel::release_ppdev_devices() {
+    for (int& fd : claims_) {
+        if (fd >= 0) {
+            release_ppdev_claim(ppdev_->calls, fd);
+            fd = -1;
+        }
     }
 }
 
@@ -68,6 +114,9 @@ void DirectChannel::release(std::size_t granted) {
 }
 
 std::string DirectChannel::open_hint() const {
+    if (!claim_hint_.empty()) {
+        return claim_hint_;
+    }
     if (open_error_ == EPERM || open_error_ == EACCES) {
         return "Прямой доступ к портам разрешён только root: запустите от root или выберите "
                "--port ppdev.";

@@ -13,6 +13,9 @@ inline constexpr std::uint8_t LPT_DATA = 0;     // output pins 2..9 = bits 0..7
 inline constexpr std::uint8_t LPT_STATUS = 1;   // input pins
 inline constexpr std::uint8_t LPT_CONTROL = 2;  // control register
 
+// Data bits 4, 5 and 6: the lines whose pulse latches bits 0..3 into the X, Y and Z phase drivers.
+inline constexpr std::uint8_t DATA_LATCH_LINES = 0x70;
+
 inline constexpr std::uint8_t STATUS_SELECT = 0x10;     // bit 4, pin 13
 inline constexpr std::uint8_t STATUS_PAPER_END = 0x20;  // bit 5, pin 12
 inline constexpr std::uint8_t STATUS_ACK = 0x40;        // bit 6, pin 10

@@ -19,6 +19,9 @@ TLptPortConnection::TLptPortConnection(std::unique_ptr<PortChannel> channel,
     if (!channel_) {
         throw std::invalid_argument("TLptPortConnection needs a channel");
     }
+    // Armed before the first access: the detection below already latches coil patterns and the
+    // spindle bit.
+    arm_emergency_release();
     if (IsOpen()) {
         Present = {PortPresent(LPT_SEL_1), PortPresent(LPT_SEL_2), PortPresent(LPT_SEL_3)};
     }
@@ -58,6 +61,11 @@ bool TLptPortConnection::WritePairs(const LptPair* pairs, unsigned count) {
     }
     for (unsigned i = 0; i < count; ++i) {
         const LptPair& pair = pairs[i];
+        // Whatever writes a data latch (the detection, the port panel, a step) makes that port the
+        // one an emergency releases, before the byte can reach it.
+        if ((pair.address & 7) == LPT_DATA) {
+            emergency_selector_.store(pair.address & 0xF0, std::memory_order_relaxed);
+        }
         const bool ok = channel_->write(pair.address, pair.data);
         if (listener_) {
             listener_(PortAccess{true, pair.address, pair.data, ok});
@@ -84,12 +92,16 @@ bool TLptPortConnection::WriteRegister(std::uint8_t selector, std::uint8_t reg,
 
 // The data latch must take 0x00, 0x55 and 0xAA; a port whose latch does not read back still
 // counts when its control or status register shows something other than a floating bus. The
-// three test bytes and the restore are always written, even after a read-back has failed.
+// three test bytes and the release are always written, even after a read-back has failed.
+//
+// The byte the latch held before is not put back: after a run that ended without its own shut-down
+// (a kill, a power cut of the PC) it has the spindle bit set, and the test bytes have latched coil
+// patterns into the phase drivers. The probe ends as the motors-off sequence does instead: pattern
+// 0 latched into every driver, then a latch of 0x00 with the spindle bit low.
 bool TLptPortConnection::PortPresent(std::uint8_t selector) {
     if (!IsOpen()) {
         return false;
     }
-    const std::uint8_t saved = ReadRegister(selector, LPT_DATA);
     bool ok = true;
     for (const std::uint8_t probe : {std::uint8_t{0x00}, std::uint8_t{0x55}, std::uint8_t{0xAA}}) {
         WriteRegister(selector, LPT_DATA, probe);
@@ -97,7 +109,9 @@ bool TLptPortConnection::PortPresent(std::uint8_t selector) {
             ok = ReadRegister(selector, LPT_DATA) == probe;
         }
     }
-    WriteRegister(selector, LPT_DATA, saved);
+    for (const std::uint8_t release : {std::uint8_t{0x00}, DATA_LATCH_LINES, std::uint8_t{0x00}}) {
+        WriteRegister(selector, LPT_DATA, release);
+    }
     if (ok) {
         return true;
     }

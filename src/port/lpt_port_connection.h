@@ -59,11 +59,13 @@ class TLptPortConnection {
     void set_access_listener(std::function<void(const PortAccess&)> listener);
 
     // What an ending that cannot run the program's own shut-down writes to the data register of
-    // `selector`, so that the machine is left released: 0x00, `release`, 0x00. The step generator
-    // keeps it to the port and the wiring of its last data write.
+    // `selector`, so that the machine is left released: 0x00, `release`, 0x00. Every data write
+    // makes its own port the selector; start-up sets the chosen port and the wiring once the
+    // settings are loaded, and the step generator keeps the wiring of its last data write.
     void set_emergency_release(std::uint8_t selector, std::uint8_t release) noexcept;
 
-    // Makes this the port that release_armed_port writes to, until it is destroyed.
+    // Makes this the port that release_armed_port writes to, until it is destroyed. The
+    // constructor arms the port object it builds.
     void arm_emergency_release() noexcept;
 
     // The emergency release through the channel's async-signal-safe road; false where the channel

@@ -1,9 +1,7 @@
 #include "port/ppdev_channel.h"
 
-#include <fcntl.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
@@ -13,52 +11,13 @@
 
 namespace mirtak {
 
-namespace {
-
-constexpr std::array<std::uint16_t, 3> kBases{LPT_BASE_1, LPT_BASE_2, LPT_BASE_3};
-
-std::size_t slot_of_base(std::uint16_t base) {
-    for (std::size_t i = 0; i < kBases.size(); ++i) {
-        if (kBases[i] == base) {
-            return i;
-        }
-    }
-    return kBases.size();
-}
-
-std::string hint_for(int error, const std::filesystem::path& device) {
-    switch (error) {
-        case EACCES:
-        case EPERM:
-            return "Нет доступа к " + device.string() +
-                   ": добавьте пользователя в группу lp и войдите заново.";
-        case ENOENT:
-            return "Нет устройства " + device.string() +
-                   ": загрузите модуль ядра ppdev (modprobe ppdev).";
-        case EBUSY:
-            return "Порт " + device.string() + " занят другой программой.";
-        default:
-            return {};
-    }
-}
-
-}  // namespace
-
-PpdevCalls system_ppdev_calls() {
-    return PpdevCalls{
-        [](const char* path, int flags) { return ::open(path, flags); },
-        [](int fd) { return ::close(fd); },
-        [](int fd, unsigned long request, unsigned char* arg) { return ::ioctl(fd, request, arg); },
-    };
-}
-
 PpdevChannel::PpdevChannel(PpdevCalls calls, const std::filesystem::path& proc_root,
                            const std::filesystem::path& dev_root)
     : calls_(std::move(calls)) {
     bool any_device = false;
     for (const ParportDevice& port : find_parports(proc_root, dev_root)) {
-        const std::size_t slot = slot_of_base(port.base);
-        if (slot == kBases.size() || fds_[slot] >= 0) {
+        const std::size_t slot = lpt_slot_of_base(port.base);
+        if (slot == fds_.size() || fds_[slot] >= 0) {
             continue;
         }
         any_device = true;
@@ -68,7 +27,10 @@ PpdevChannel::PpdevChannel(PpdevCalls calls, const std::filesystem::path& proc_r
             note_failure(EBUSY, port.device);
             continue;
         }
-        open_device(slot, port.device);
+        fds_[slot] = claim_ppdev_exclusively(calls_, port.device);
+        if (fds_[slot] < 0) {
+            note_failure(errno, port.device);
+        }
     }
     for (const int fd : fds_) {
         open_ = open_ || fd >= 0;
@@ -86,36 +48,20 @@ PpdevChannel::PpdevChannel(PpdevCalls calls, const std::filesystem::path& proc_r
 void PpdevChannel::note_failure(int error, const std::filesystem::path& device) {
     if (open_error_ == 0) {
         open_error_ = error;
-        open_hint_ = hint_for(error, device);
+        open_hint_ = ppdev_failure_hint(error, device);
     }
-}
-
-void PpdevChannel::open_device(std::size_t slot, const std::filesystem::path& device) {
-    const int fd = calls_.open(device.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        note_failure(errno, device);
-        return;
-    }
-    if (calls_.ioctl(fd, PPCLAIM, nullptr) < 0) {
-        const int error = errno;
-        calls_.close(fd);
-        note_failure(error, device);
-        return;
-    }
-    fds_[slot] = fd;
 }
 
 PpdevChannel::~PpdevChannel() {
     for (const int fd : fds_) {
         if (fd >= 0) {
-            calls_.ioctl(fd, PPRELEASE, nullptr);
-            calls_.close(fd);
+            release_ppdev_claim(calls_, fd);
         }
     }
 }
 
 int PpdevChannel::fd_for(std::uint8_t address) const {
-    return fds_[slot_of_base(base_for_address(address))];
+    return fds_[lpt_slot_of_base(base_for_address(address))];
 }
 
 // ppdev reaches only the three SPP registers; other register codes fail.

@@ -3,29 +3,19 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "port/port_channel.h"
+#include "port/ppdev_claim.h"
 
 namespace mirtak {
 
-// The system calls the ppdev channel makes, with the POSIX contract (-1 and errno on failure), so
-// that a test can stand in for the kernel.
-struct PpdevCalls {
-    std::function<int(const char* path, int flags)> open;
-    std::function<int(int fd)> close;
-    std::function<int(int fd, unsigned long request, unsigned char* arg)> ioctl;
-};
-
-PpdevCalls system_ppdev_calls();
-
 // Real parallel ports through the kernel's ppdev driver. Each selector reaches the /dev/parportN
 // whose base address the kernel reports as $3BC, $378 or $278; each device is opened and claimed
-// at construction and released and closed at destruction; a device that another driver has
-// claimed is left alone and reported busy (EBUSY), as claiming it would wait until that driver lets
-// go. The channel is open when at least one such device could be opened and claimed; a selector
-// without a device fails its accesses.
+// for this program alone at construction, held so for the whole run, and released and closed at
+// destruction; a device that another driver has claimed is left alone and reported busy (EBUSY),
+// as claiming it would wait until that driver lets go. The channel is open when at least one such
+// device could be opened and claimed; a selector without a device fails its accesses.
 class PpdevChannel : public PortChannel {
   public:
     PpdevChannel(PpdevCalls calls, const std::filesystem::path& proc_root,
@@ -44,7 +34,6 @@ class PpdevChannel : public PortChannel {
 
   private:
     void note_failure(int error, const std::filesystem::path& device);
-    void open_device(std::size_t slot, const std::filesystem::path& device);
     int fd_for(std::uint8_t address) const;
 
     PpdevCalls calls_;

@@ -46,11 +46,13 @@ DirectCalls piped_io() {
 struct Ending {
     std::vector<unsigned char> writes;  // (port low byte, value) pairs
     int signal = 0;                     // the signal that ended the child, 0 when it exited
+    bool stopped = false;               // whether it stopped (then it was continued)
 };
 
 // Runs `end` in a child with the handlers installed and a port armed whose emergency release is
-// 0x00, 0x50, 0x00 at $378.
-Ending run_child(const std::function<void()>& end) {
+// 0x00, 0x50, 0x00 at $378. With `continue_when_stopped` the child is expected to stop, and is
+// continued.
+Ending run_child(const std::function<void()>& end, bool continue_when_stopped = false) {
     int fds[2];
     if (::pipe(fds) != 0) {
         ADD_FAILURE() << "pipe";
@@ -72,6 +74,12 @@ Ending run_child(const std::function<void()>& end) {
     }
     ::close(fds[1]);
     Ending e;
+    if (continue_when_stopped) {
+        int status = 0;
+        ::waitpid(child, &status, WUNTRACED);
+        e.stopped = WIFSTOPPED(status);
+        ::kill(child, SIGCONT);
+    }
     unsigned char buffer[64];
     for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
         e.writes.insert(e.writes.end(), buffer, buffer + n);
@@ -99,6 +107,48 @@ TEST(TerminationSignalsTest, ASecondSignalReleasesTheMachineAndEndsAtOnce) {
         EXPECT_EQ(e.signal, signal);
         EXPECT_EQ(e.writes, kReleaseAt378) << "signal " << signal;
     }
+}
+
+// Every other signal whose default action ends the process, a CPU-time limit's and the real-time
+// ones included, is a termination signal too.
+TEST(TerminationSignalsTest, EverySignalThatWouldEndTheProcessIsATerminationSignal) {
+    for (const int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPWR, SIGVTALRM, SIGPROF, SIGSYS,
+                             SIGTRAP, SIGSTKFLT, SIGIO, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX}) {
+        const Ending e = run_child([signal] {
+            std::raise(signal);
+            if (!termination_requested() || termination_signal() != signal) {
+                ::_exit(4);
+            }
+            std::raise(signal);
+            ::_exit(5);
+        });
+        EXPECT_EQ(e.signal, signal);
+        EXPECT_EQ(e.writes, kReleaseAt378) << "signal " << signal;
+    }
+}
+
+// A write beyond a file-size limit fails with EFBIG and the program carries on to handle it.
+TEST(TerminationSignalsTest, AFileSizeLimitMakesAWriteFailInsteadOfEndingTheProcess) {
+    const Ending e = run_child([] {
+        std::raise(SIGXFSZ);
+        ::_exit(termination_requested() ? 4 : 0);
+    });
+    EXPECT_EQ(e.signal, 0);
+    EXPECT_TRUE(e.writes.empty());
+}
+
+// Ctrl-Z with no handler running: the machine is released before the process stops, and it
+// carries on when continued.
+TEST(TerminationSignalsTest, AStopSignalOutsideAHandlerReleasesTheMachineBeforeStopping) {
+    const Ending e = run_child(
+        [] {
+            std::raise(SIGTSTP);
+            ::_exit(termination_requested() ? 4 : 0);
+        },
+        true);
+    EXPECT_TRUE(e.stopped);
+    EXPECT_EQ(e.signal, 0);
+    EXPECT_EQ(e.writes, kReleaseAt378);
 }
 
 TEST(TerminationSignalsTest, AFaultOfTheProgramReleasesTheMachineAndEndsAtOnce) {

@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "port/direct_channel.h"
 #include "port/simulated_machine.h"
 
 namespace mirtak {
@@ -30,10 +29,7 @@ TEST(ChannelFactory, TheSimulatedChannelHasItsMachineAndNoOtherChannelHasOne) {
     EXPECT_NE(simulated_machine_of(*sim), nullptr);
     EXPECT_NE(simulated_machine_of(*make_simulated_channel()), simulated_machine_of(*sim));
 
-    DirectChannel direct(DirectCalls{[](unsigned long, unsigned long, int) { return 0; },
-                                     [](std::uint16_t) { return std::uint8_t{0}; },
-                                     [](std::uint8_t, std::uint16_t) {}});
-    EXPECT_EQ(simulated_machine_of(direct), nullptr);
+    EXPECT_EQ(simulated_machine_of(*make_channel(PortChoice::Driver)), nullptr);
 }
 
 // The system's own channel is ppdev on Linux and the driver on Windows; a machine without a port

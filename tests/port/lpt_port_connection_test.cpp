@@ -36,38 +36,45 @@ struct ProbeCase {
     std::vector<Access> sequence;
 };
 
-TEST(PortPresent, MakesTheExactProbeSequenceAndRestoresTheDataByte) {
+TEST(PortPresent, MakesTheExactProbeSequenceAndEndsWithTheMotorsOffBytes) {
+    const std::vector<Access> release = {W(0x20, 0x00), W(0x20, 0x70), W(0x20, 0x00)};
+    const auto then_release = [&release](std::vector<Access> probe, std::vector<Access> tail) {
+        probe.insert(probe.end(), release.begin(), release.end());
+        probe.insert(probe.end(), tail.begin(), tail.end());
+        return probe;
+    };
     const std::vector<ProbeCase> cases = {
         {"data reads back",
          {{0x20, 0x5A}},
          true,
          true,
-         {R(0x20, 0x5A), W(0x20, 0x00), R(0x20, 0x00), W(0x20, 0x55), R(0x20, 0x55), W(0x20, 0xAA),
-          R(0x20, 0xAA), W(0x20, 0x5A)}},
+         then_release({W(0x20, 0x00), R(0x20, 0x00), W(0x20, 0x55), R(0x20, 0x55), W(0x20, 0xAA),
+                       R(0x20, 0xAA)},
+                      {})},
         {"no data read-back, control answers",
          {{0x22, 0x0C}},
          false,
          true,
-         {R(0x20, 0xFF), W(0x20, 0x00), R(0x20, 0xFF), W(0x20, 0x55), W(0x20, 0xAA), W(0x20, 0xFF),
-          R(0x22, 0x0C)}},
+         then_release({W(0x20, 0x00), R(0x20, 0xFF), W(0x20, 0x55), W(0x20, 0xAA)},
+                      {R(0x22, 0x0C)})},
         {"no data read-back, control floats, status answers",
          {{0x21, 0x78}},
          false,
          true,
-         {R(0x20, 0xFF), W(0x20, 0x00), R(0x20, 0xFF), W(0x20, 0x55), W(0x20, 0xAA), W(0x20, 0xFF),
-          R(0x22, 0xFF), R(0x21, 0x78)}},
+         then_release({W(0x20, 0x00), R(0x20, 0xFF), W(0x20, 0x55), W(0x20, 0xAA)},
+                      {R(0x22, 0xFF), R(0x21, 0x78)})},
         {"data stuck at 0x00 passes the first read-back only",
          {{0x20, 0x00}, {0x22, 0x00}, {0x21, 0x00}},
          false,
          false,
-         {R(0x20, 0x00), W(0x20, 0x00), R(0x20, 0x00), W(0x20, 0x55), R(0x20, 0x00), W(0x20, 0xAA),
-          W(0x20, 0x00), R(0x22, 0x00), R(0x21, 0x00)}},
+         then_release({W(0x20, 0x00), R(0x20, 0x00), W(0x20, 0x55), R(0x20, 0x00), W(0x20, 0xAA)},
+                      {R(0x22, 0x00), R(0x21, 0x00)})},
         {"floating bus",
          {},
          false,
          false,
-         {R(0x20, 0xFF), W(0x20, 0x00), R(0x20, 0xFF), W(0x20, 0x55), W(0x20, 0xAA), W(0x20, 0xFF),
-          R(0x22, 0xFF), R(0x21, 0xFF)}},
+         then_release({W(0x20, 0x00), R(0x20, 0xFF), W(0x20, 0x55), W(0x20, 0xAA)},
+                      {R(0x22, 0xFF), R(0x21, 0xFF)})},
     };
     for (const ProbeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,7 +88,7 @@ TEST(PortPresent, MakesTheExactProbeSequenceAndRestoresTheDataByte) {
         EXPECT_EQ(port->PortPresent(LPT_SEL_2), c.present);
         EXPECT_EQ(script->log, c.sequence);
         if (c.data_latches) {
-            EXPECT_EQ(script->registers[0x20], 0x5A);
+            EXPECT_EQ(script->registers[0x20], 0x00);
         }
     }
 }
@@ -93,10 +100,10 @@ TEST(PortPresent, ConstructionProbesTheThreeSelectorsInOrder) {
         s.registers[0x20] = 0;
     });
     EXPECT_EQ(port->Present, (std::array<bool, 3>{false, true, false}));
-    ASSERT_EQ(script->log.size(), 8u + 8u + 8u);
-    EXPECT_EQ(script->log[0], R(0x10, 0xFF));
-    EXPECT_EQ(script->log[8], R(0x20, 0x00));
-    EXPECT_EQ(script->log[16], R(0x30, 0xFF));
+    ASSERT_EQ(script->log.size(), 9u + 9u + 9u);
+    EXPECT_EQ(script->log[0], W(0x10, 0x00));
+    EXPECT_EQ(script->log[9], W(0x20, 0x00));
+    EXPECT_EQ(script->log[18], W(0x30, 0x00));
 }
 
 TEST(PortPresent, AListenerGivenAtConstructionHearsTheDetection) {
@@ -107,7 +114,7 @@ TEST(PortPresent, AListenerGivenAtConstructionHearsTheDetection) {
     TLptPortConnection port(std::move(channel), [&heard](const PortAccess& a) {
         heard.push_back(a.write ? W(a.address, a.value) : R(a.address, a.value));
     });
-    ASSERT_EQ(heard.size(), 8u + 8u + 8u);
+    ASSERT_EQ(heard.size(), 9u + 9u + 9u);
     EXPECT_EQ(heard, script->log);
 }
 

@@ -16,122 +16,16 @@
 #include <vector>
 
 #include "port/channel_factory.h"
+#include "port/fake_ppdev_kernel.h"
 #include "port/lpt_constants.h"
 #include "port/parport_discovery.h"
-#include "support/temp_folder.h"
 
 namespace mirtak {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A /proc and /dev of our own in a temporary folder.
-class FakeSystemTree {
-  public:
-    FakeSystemTree() {
-        fs::create_directories(proc() / "sys" / "dev" / "parport" / "default");
-        fs::create_directories(dev());
-    }
-
-    fs::path proc() const { return root_.path() / "proc"; }
-    fs::path dev() const { return root_.path() / "dev"; }
-
-    // `active`: the content of devices/active, the driver that holds the port ("none": free).
-    void add_port(const std::string& name, const std::string& base_addr,
-                  const std::string& active = "none\n") {
-        const fs::path dir = fs::path("proc") / "sys" / "dev" / "parport" / name;
-        fs::create_directories(root_.path() / dir / "devices");
-        root_.write(dir / "base-addr", base_addr);
-        root_.write(dir / "devices" / "active", active);
-    }
-
-  private:
-    TempFolder root_;
-};
-
-// The kernel as the channel sees it: every call is logged; each open device has a data latch, a
-// status and a control register.
-struct FakeKernel {
-    struct Device {
-        unsigned char data = 0;
-        unsigned char status = 0x78;
-        unsigned char control = 0x0C;
-    };
-    std::vector<std::string> calls;
-    std::map<std::string, int> open_errors;   // path -> errno of a failing open
-    std::map<std::string, int> claim_errors;  // path -> errno of a failing PPCLAIM
-    std::map<int, std::string> paths;
-    std::map<int, Device> devices;
-    int ioctl_error = 0;
-    int next_fd = 10;
-
-    static std::string request_name(unsigned long request) {
-        static const std::map<unsigned long, std::string> names = {
-            {PPCLAIM, "PPCLAIM"},       {PPRELEASE, "PPRELEASE"}, {PPRDATA, "PPRDATA"},
-            {PPWDATA, "PPWDATA"},       {PPRSTATUS, "PPRSTATUS"}, {PPRCONTROL, "PPRCONTROL"},
-            {PPWCONTROL, "PPWCONTROL"},
-        };
-        const auto it = names.find(request);
-        return it != names.end() ? it->second : "other";
-    }
-
-    PpdevCalls calls_table() {
-        return PpdevCalls{
-            [this](const char* path, int flags) {
-                const std::string name = fs::path(path).filename().string();
-                calls.push_back("open " + name + ((flags & O_RDWR) != 0 ? " rw" : " ro"));
-                if (const auto it = open_errors.find(name); it != open_errors.end()) {
-                    errno = it->second;
-                    return -1;
-                }
-                const int fd = next_fd++;
-                paths[fd] = name;
-                devices[fd] = Device{};
-                return fd;
-            },
-            [this](int fd) {
-                calls.push_back("close " + paths[fd]);
-                return 0;
-            },
-            [this](int fd, unsigned long request, unsigned char* arg) {
-                const std::string name = paths[fd];
-                calls.push_back(request_name(request) + " " + name);
-                if (request == PPCLAIM) {
-                    if (const auto it = claim_errors.find(name); it != claim_errors.end()) {
-                        errno = it->second;
-                        return -1;
-                    }
-                    return 0;
-                }
-                if (ioctl_error != 0) {
-                    errno = ioctl_error;
-                    return -1;
-                }
-                Device& d = devices[fd];
-                switch (request) {
-                    case PPRDATA:
-                        *arg = d.data;
-                        break;
-                    case PPWDATA:
-                        d.data = *arg;
-                        break;
-                    case PPRSTATUS:
-                        *arg = d.status;
-                        break;
-                    case PPRCONTROL:
-                        *arg = d.control;
-                        break;
-                    case PPWCONTROL:
-                        d.control = *arg;
-                        break;
-                    default:
-                        break;
-                }
-                return 0;
-            },
-        };
-    }
-};
+using test::FakeKernel;
+using test::FakeSystemTree;
 
 TEST(ParportDiscovery, ReadsTheBaseAddressesTheKernelReports) {
     struct Case {
@@ -180,8 +74,9 @@ TEST(PpdevChannel, ClaimsMapsEachSelectorToItsDeviceAndReleases) {
         EXPECT_EQ(channel.name(), "ppdev");
         ASSERT_TRUE(channel.is_open());
         EXPECT_EQ(channel.open_error(), 0);
-        EXPECT_EQ(kernel.calls, (std::vector<std::string>{"open parport0 rw", "PPCLAIM parport0",
-                                                          "open parport1 rw", "PPCLAIM parport1"}));
+        EXPECT_EQ(kernel.calls, (std::vector<std::string>{"open parport0 rw", "PPEXCL parport0",
+                                                          "PPCLAIM parport0", "open parport1 rw",
+                                                          "PPEXCL parport1", "PPCLAIM parport1"}));
         kernel.calls.clear();
 
         std::uint8_t value = 0;
@@ -262,8 +157,8 @@ TEST(PpdevChannel, AClaimThatFailsClosesTheDevice) {
         EXPECT_FALSE(channel.is_open());
         EXPECT_EQ(channel.open_error(), EBUSY);
     }
-    EXPECT_EQ(kernel.calls,
-              (std::vector<std::string>{"open parport0 rw", "PPCLAIM parport0", "close parport0"}));
+    EXPECT_EQ(kernel.calls, (std::vector<std::string>{"open parport0 rw", "PPEXCL parport0",
+                                                      "PPCLAIM parport0", "close parport0"}));
 }
 
 // The kernel's PPCLAIM waits for as long as another driver holds the port, so such a port is not
@@ -284,7 +179,8 @@ TEST(PpdevChannel, APortThatAnotherDriverHoldsIsBusyAndNeverClaimed) {
     tree.add_port("parport1", "632\t0\n");
     PpdevChannel channel(kernel.calls_table(), tree.proc(), tree.dev());
     EXPECT_TRUE(channel.is_open());
-    EXPECT_EQ(kernel.calls, (std::vector<std::string>{"open parport1 rw", "PPCLAIM parport1"}));
+    EXPECT_EQ(kernel.calls, (std::vector<std::string>{"open parport1 rw", "PPEXCL parport1",
+                                                      "PPCLAIM parport1"}));
 }
 
 TEST(PpdevChannel, OneDeviceThatOpensIsEnough) {

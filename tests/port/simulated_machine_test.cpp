@@ -233,7 +233,7 @@ TEST(SimulatedPort, OnlyThePortAt378AnswersAndItsRegistersReadBack) {
     EXPECT_TRUE(port.IsOpen());
     EXPECT_EQ(port.channel().name(), "sim");
     EXPECT_EQ(port.Present, (std::array<bool, 3>{false, true, false}));
-    EXPECT_EQ(sim.data_latch(), 0);  // restored after the probe
+    EXPECT_EQ(sim.data_latch(), 0);  // released after the probe
     EXPECT_EQ(port.ReadRegister(LPT_SEL_2, LPT_CONTROL), 0x0C);
     EXPECT_TRUE(port.WriteRegister(LPT_SEL_2, LPT_CONTROL, 0x04));
     EXPECT_EQ(sim.control_latch(), 0x04);
@@ -253,10 +253,11 @@ TEST(SimulatedPort, OnlyThePortAt378AnswersAndItsRegistersReadBack) {
 TEST(SimulatedPort, DetectionLatchesItsTestBytesUntilTheAxesAreReset) {
     TLptPortConnection port(make_simulated_channel());
     SimulatedMachine& sim = *port.simulated_machine();
-    // 0x55 latches pattern 5 into X and Z, 0xAA pattern 10 into Y: two opposite coils each.
-    EXPECT_EQ(sim.driver_pattern(1), 0x05);
-    EXPECT_EQ(sim.driver_pattern(2), 0x0A);
-    EXPECT_EQ(sim.driver_pattern(3), 0x05);
+    // 0x55 latches pattern 5 into X and Z, 0xAA pattern 10 into Y: two opposite coils each; the
+    // motors-off bytes that end the probe then release every driver.
+    for (int axis = 1; axis <= 3; ++axis) {
+        EXPECT_EQ(sim.driver_pattern(axis), 0x00) << "axis " << axis;
+    }
     for (int axis = 1; axis <= 3; ++axis) {
         EXPECT_EQ(sim.axis(axis).faults, 1) << "axis " << axis;
         EXPECT_EQ(sim.axis(axis).position, 0) << "axis " << axis;
