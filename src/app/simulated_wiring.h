@@ -1,26 +1,9 @@
 #pragma once
 
-#include <array>
-#include <optional>
-
+#include "app/sim_switches.h"
 #include "core/machine.h"
 
 namespace mirtak {
-
-// A switch place in mm of the axis's coordinate; empty: not placed.
-using SwitchPlace = std::optional<double>;
-
-// The limit switches of the simulated machine: the X, Y, Z negative switches and the common upper
-// one (placed at `upper` on every axis, or at each axis's table travel when `upper_at_travel`).
-struct SimSwitches {
-    std::array<SwitchPlace, 3> negative{};
-    SwitchPlace upper;
-    bool upper_at_travel = false;
-};
-
-// The default switches of the console and the window: the negative ones 20 mm below the start, the
-// common upper one at the table travel of each axis.
-SimSwitches default_switches();
 
 // Wires the simulated machine as the settings say the real one is: phase drivers or Step/Dir on
 // the configured lines, motor units per mm from steps_per_mm (a full step is two half-steps), and

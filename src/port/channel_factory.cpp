@@ -53,25 +53,6 @@ std::unique_ptr<PortChannel> make_system_channel() {
 
 }  // namespace
 
-std::optional<PortChoice> parse_port_choice(std::string_view text) {
-    if (text == "auto") {
-        return PortChoice::Auto;
-    }
-    if (text == "sim") {
-        return PortChoice::Sim;
-    }
-    if (text == "ppdev") {
-        return PortChoice::Ppdev;
-    }
-    if (text == "direct") {
-        return PortChoice::Direct;
-    }
-    if (text == "driver") {
-        return PortChoice::Driver;
-    }
-    return std::nullopt;
-}
-
 std::unique_ptr<PortChannel> make_channel(PortChoice choice) {
     switch (choice) {
         case PortChoice::Sim:

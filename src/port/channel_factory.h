@@ -1,20 +1,13 @@
 #pragma once
 
 #include <memory>
-#include <optional>
-#include <string_view>
 
 #include "port/port_channel.h"
+#include "port/port_choice.h"
 
 namespace mirtak {
 
 class SimulatedMachine;
-
-// auto: the system's own channel (ppdev on Linux, the driver on Windows) when it opens, else the
-// simulated machine. direct is used only when asked for.
-enum class PortChoice { Auto, Sim, Ppdev, Direct, Driver };
-
-std::optional<PortChoice> parse_port_choice(std::string_view text);  // "auto", "sim", ...
 
 std::unique_ptr<PortChannel> make_channel(PortChoice choice);
 

@@ -24,7 +24,7 @@
 #include "core/headless_host.h"
 #include "core/termination_signals.h"
 #include "port/simulated_machine.h"
-#include "tools/console_clock.h"
+#include "app/console_clock.h"
 #include "tools/mirtak_sim_controls.h"
 #include "tools/mirtak_sim_host.h"
 #include "tools/mirtak_sim_options.h"

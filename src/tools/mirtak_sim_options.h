@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/simulated_wiring.h"
-#include "port/channel_factory.h"
+#include "app/sim_switches.h"
+#include "port/port_choice.h"
 
 namespace mirtak {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "port/channel_factory.h"
+#include "port/port_choice.h"
 
 namespace mirtak {
 

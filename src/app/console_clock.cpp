@@ -1,4 +1,4 @@
-#include "tools/console_clock.h"
+#include "app/console_clock.h"
 
 #include "port/channel_factory.h"
 
