@@ -1,5 +1,8 @@
 #include "port/channel_factory.h"
 
+#include <cerrno>
+#include <iostream>
+
 #include "port/direct_channel.h"
 #include "port/ppdev_channel.h"
 #include "port/simulated_channel.h"
@@ -33,11 +36,29 @@ std::unique_ptr<PortChannel> make_channel(PortChoice choice) {
         case PortChoice::Auto:
             break;
     }
-    auto ppdev = std::make_unique<PpdevChannel>(system_ppdev_calls(), "/proc", "/dev");
-    if (ppdev->is_open()) {
-        return ppdev;
+    AutoChannel chosen =
+        choose_auto_channel(std::make_unique<PpdevChannel>(system_ppdev_calls(), "/proc", "/dev"));
+    if (!chosen.fallback_line.empty()) {
+        std::cerr << chosen.fallback_line << "\n";
     }
-    return make_simulated_channel();
+    return std::move(chosen.channel);
+}
+
+AutoChannel choose_auto_channel(std::unique_ptr<PpdevChannel> ppdev) {
+    AutoChannel chosen;
+    if (ppdev->is_open()) {
+        chosen.channel = std::move(ppdev);
+        return chosen;
+    }
+    chosen.ppdev_hint = ppdev->open_hint();
+    if (ppdev->open_error() != ENODEV) {
+        chosen.fallback_line = "Параллельный порт не открылся, работа идёт на имитации станка";
+        if (!chosen.ppdev_hint.empty()) {
+            chosen.fallback_line += ": " + chosen.ppdev_hint;
+        }
+    }
+    chosen.channel = make_simulated_channel();
+    return chosen;
 }
 
 std::unique_ptr<PortChannel> make_simulated_channel() {

@@ -5,10 +5,12 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "port/channel_factory.h"
 #include "port/lpt_port_connection.h"
+#include "port/ppdev_channel.h"
 
 namespace {
 
@@ -39,8 +41,22 @@ int main(int argc, char** argv) {
         std::cerr << kUsage;
         return 2;
     }
-    mirtak::TLptPortConnection port(mirtak::make_channel(*choice));
+    // On auto the probe also says why ppdev did not open, even when no port exists at all.
+    std::unique_ptr<mirtak::PortChannel> channel;
+    std::string ppdev_hint;
+    if (*choice == mirtak::PortChoice::Auto) {
+        mirtak::AutoChannel chosen = mirtak::choose_auto_channel(
+            std::make_unique<mirtak::PpdevChannel>(mirtak::system_ppdev_calls(), "/proc", "/dev"));
+        channel = std::move(chosen.channel);
+        ppdev_hint = chosen.ppdev_hint;
+    } else {
+        channel = mirtak::make_channel(*choice);
+    }
+    mirtak::TLptPortConnection port(std::move(channel));
     std::cout << "канал: " << port.channel().name() << "\n";
+    if (!ppdev_hint.empty()) {
+        std::cerr << "ppdev: " << ppdev_hint << "\n";
+    }
     if (!port.IsOpen()) {
         std::cerr << "Ошибка при создании объекта Lpt,  драйвер ERROR,  код = "
                   << port.channel().open_error() << "\n";
