@@ -255,7 +255,9 @@ int run(const SimOptions& o) {
         }
         return port;
     };
-    App app(forms, host, config_folder(o.dir), make_port);
+    const std::filesystem::path settings = config_folder(o.dir);
+    std::cout << config_folder_line(settings) << std::endl;
+    App app(forms, host, settings, make_port);
     state = &app.machine.state;
     wire_controls(app);
     FormCreate(app);

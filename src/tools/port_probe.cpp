@@ -14,7 +14,14 @@
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: mirtak-probe [--port auto|sim|ppdev|direct]\n";
+constexpr std::string_view kUsage =
+    "usage: mirtak-probe [--port auto|sim|ppdev|direct]\n"
+    "Says which port channel is active and lists the parallel ports that answer.\n"
+    "  --port      the channel (default auto: ppdev when a port opens, else the simulated "
+    "machine;\n"
+    "              auto also says why ppdev did not open)\n"
+    "  -h, --help  prints this help and exits\n"
+    "  --version   prints the version and exits\n";
 constexpr std::array<std::string_view, 3> kPortNames{"$3BC", "$378", "$278"};
 
 // The channel named on the command line (auto when none is), nullopt for a bad command line.
@@ -36,6 +43,14 @@ std::optional<mirtak::PortChoice> choice_from(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "mirtak-probe " << MIRTAK_VERSION << "\n";
+        return 0;
+    }
     const std::optional<mirtak::PortChoice> choice = choice_from(argc, argv);
     if (!choice) {
         std::cerr << kUsage;

@@ -1,6 +1,7 @@
 // mirtak-cnc: the desktop program, the main window on the machine.
 
 #include <QApplication>
+#include <QIcon>
 #include <QStyleFactory>
 #include <QTimer>
 #include <cstdlib>
@@ -68,6 +69,9 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setQuitOnLastWindowClosed(false);
     use_russian_dialogs();
+    // The installed icon (share/icons/hicolor), and the desktop entry it belongs to for Wayland.
+    QGuiApplication::setDesktopFileName("mirtak-cnc");
+    QApplication::setWindowIcon(QIcon::fromTheme("mirtak-cnc"));
 
     std::int64_t started = 0;
     const PortMaker make_port = [&](QtHost& host) {
@@ -84,7 +88,9 @@ int main(int argc, char** argv) {
         }
         return port;
     };
-    Desktop desktop(config_folder(o.dir), [&](QtHost& host) {
+    const std::filesystem::path settings = config_folder(o.dir);
+    std::cout << config_folder_line(settings) << std::endl;
+    Desktop desktop(settings, [&](QtHost& host) {
         started = host.now();
         return make_port(host);
     });
