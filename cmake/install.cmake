@@ -53,17 +53,17 @@ set(CPACK_PACKAGE_NAME ${MIRTAK_PACKAGE})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Mirtak developers <mirtak@users.noreply.github.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "controller for home-built three-axis CNC machines")
+# The synopsis is the summary above; CPack indents these lines and turns the empty one into " .".
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "controller for home-built three-axis CNC machines
- Drives the stepper motors of a pen plotter, PCB drill or light router
- through the PC parallel port, timing every step, and reads the limit
- switches back from the port. It runs jobs from DXF drawings, Gerber files
- and drill files; the interface is in Russian. Without a parallel port it
- runs on a simulated machine.
- .
- A real port is reached through the kernel's ppdev driver: the user must be
- in the lp group (sudo usermod -aG lp USER, then log in again). The package
- adds nobody to any group.")
+    "Drives the stepper motors of a pen plotter, PCB drill or light router
+through the PC parallel port, timing every step, and reads the limit
+switches back from the port. It runs jobs from DXF drawings, Gerber files
+and drill files; the interface is in Russian. Without a parallel port it
+runs on a simulated machine.
+
+A real port is reached through the kernel's ppdev driver: the user must be
+in the lp group (sudo usermod -aG lp USER, then log in again). The package
+adds nobody to any group.")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
