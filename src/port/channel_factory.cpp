@@ -1,15 +1,16 @@
 #include "port/channel_factory.h"
 
+#include <cerrno>
+#include <iostream>
+#include <string>
+#include <utility>
+
 #include "port/driver_channel.h"
 #include "port/simulated_channel.h"
 
 #ifdef __linux__
 #include "port/direct_channel.h"
 #include "port/ppdev_channel.h"
-#else
-#include <cerrno>
-#include <string>
-#include <utility>
 #endif
 
 namespace mirtak {
@@ -43,6 +44,8 @@ std::unique_ptr<PortChannel> make_ppdev_channel() {
 #endif
 }
 
+}  // namespace
+
 std::unique_ptr<PortChannel> make_system_channel() {
 #ifdef _WIN32
     return std::make_unique<DriverChannel>(system_driver_calls());
@@ -50,8 +53,6 @@ std::unique_ptr<PortChannel> make_system_channel() {
     return make_ppdev_channel();
 #endif
 }
-
-}  // namespace
 
 std::unique_ptr<PortChannel> make_channel(PortChoice choice) {
     switch (choice) {
@@ -72,11 +73,28 @@ std::unique_ptr<PortChannel> make_channel(PortChoice choice) {
         case PortChoice::Auto:
             break;
     }
-    auto system = make_system_channel();
-    if (system->is_open()) {
-        return system;
+    AutoChannel chosen = choose_auto_channel(make_system_channel());
+    if (!chosen.fallback_line.empty()) {
+        std::cerr << chosen.fallback_line << "\n";
     }
-    return make_simulated_channel();
+    return std::move(chosen.channel);
+}
+
+AutoChannel choose_auto_channel(std::unique_ptr<PortChannel> system) {
+    AutoChannel chosen;
+    if (system->is_open()) {
+        chosen.channel = std::move(system);
+        return chosen;
+    }
+    chosen.system_hint = system->open_hint();
+    if (system->open_error() != ENODEV) {
+        chosen.fallback_line = "Параллельный порт не открылся, работа идёт на имитации станка";
+        if (!chosen.system_hint.empty()) {
+            chosen.fallback_line += ": " + chosen.system_hint;
+        }
+    }
+    chosen.channel = make_simulated_channel();
+    return chosen;
 }
 
 std::unique_ptr<PortChannel> make_simulated_channel() {

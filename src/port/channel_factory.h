@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "port/port_channel.h"
 #include "port/port_choice.h"
@@ -9,7 +10,25 @@ namespace mirtak {
 
 class SimulatedMachine;
 
+// On auto, a parallel port that exists but does not open is told in one line on the standard error
+// stream (see AutoChannel), and the simulated machine takes its place.
 std::unique_ptr<PortChannel> make_channel(PortChoice choice);
+
+// What auto settled on: the system's own channel (ppdev on Linux, the driver on Windows) when it
+// opened, else the simulated machine with that channel's advice (for ppdev: the lp group, the
+// parport_pc module). `fallback_line` is what the programs print: empty when the system channel
+// opened or when the system reports no parallel port at all (ENODEV), the usual case on a machine
+// without one.
+struct AutoChannel {
+    std::unique_ptr<PortChannel> channel;
+    std::string system_hint;
+    std::string fallback_line;
+};
+
+AutoChannel choose_auto_channel(std::unique_ptr<PortChannel> system);
+
+// The system's own channel: ppdev on Linux, the driver on Windows.
+std::unique_ptr<PortChannel> make_system_channel();
 
 // The simulated channel: an SPP port at $378 with a SimulatedMachine behind it.
 std::unique_ptr<PortChannel> make_simulated_channel();

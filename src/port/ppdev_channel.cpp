@@ -40,7 +40,9 @@ PpdevChannel::PpdevChannel(PpdevCalls calls, const std::filesystem::path& proc_r
         open_hint_.clear();
     } else if (!any_device) {
         open_error_ = ENODEV;
-        open_hint_ = "Ядро не сообщает параллельного порта по адресу $3BC, $378 или $278.";
+        open_hint_ =
+            "Ядро не сообщает параллельного порта по адресу $3BC, $378 или $278: если порт есть, "
+            "загрузите модуль ядра parport_pc (modprobe parport_pc).";
     }
 }
 

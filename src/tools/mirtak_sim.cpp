@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/console_clock.h"
 #include "app/machine_run.h"
 #include "app/status_texts.h"
 #include "app/wiring.h"
@@ -24,7 +25,6 @@
 #include "core/headless_host.h"
 #include "core/termination_signals.h"
 #include "port/simulated_machine.h"
-#include "app/console_clock.h"
 #include "tools/mirtak_sim_controls.h"
 #include "tools/mirtak_sim_host.h"
 #include "tools/mirtak_sim_options.h"
@@ -212,9 +212,11 @@ int run(const SimOptions& o) {
         look_for_stop(m);
     };
     port.switches = o.switches.value_or(default_switches());
+    const std::filesystem::path settings = config_folder(o.dir);
+    std::cout << config_folder_line(settings) << std::endl;
     // Once the machine has started, every way out of the session closes the main window as the
     // operator would (FormClose: motors released, spindle off), whatever ended it.
-    MachineRun run(host, config_folder(o.dir), std::move(port));
+    MachineRun run(host, settings, std::move(port));
     run.start();
     host.after_pump = [&look_for_stop, &run] { look_for_stop(run.machine()); };
 

@@ -12,7 +12,8 @@ namespace mirtak {
 const char* const SIM_USAGE =
     "usage: mirtak-sim [OPTION]... ACTION...\n"
     "The operator's actions on the main window, without a screen.\n"
-    "  --dir DIR                    folder of cfg.ini and rez.ini (default: the executable's)\n"
+    "  --dir DIR                    folder of cfg.ini and rez.ini (default: the executable's if\n"
+    "                               it holds a cfg.ini, else ~/.config/mirtak-cnc)\n"
     "  --port auto|sim|ppdev|direct|driver\n"
     "                               port channel (default auto: ppdev when a port opens, else\n"
     "                               the simulated machine)\n"

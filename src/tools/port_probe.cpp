@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "port/channel_factory.h"
@@ -12,7 +13,14 @@
 
 namespace {
 
-constexpr std::string_view kUsage = "usage: mirtak-probe [--port auto|sim|ppdev|direct|driver]\n";
+constexpr std::string_view kUsage =
+    "usage: mirtak-probe [--port auto|sim|ppdev|direct|driver]\n"
+    "Says which port channel is active and lists the parallel ports that answer.\n"
+    "  --port      the channel (default auto: ppdev when a port opens, else the simulated "
+    "machine;\n"
+    "              auto also says why ppdev did not open)\n"
+    "  -h, --help  prints this help and exits\n"
+    "  --version   prints the version and exits\n";
 constexpr std::array<std::string_view, 3> kPortNames{"$3BC", "$378", "$278"};
 
 // The channel named on the command line (auto when none is), nullopt for a bad command line.
@@ -34,13 +42,39 @@ std::optional<mirtak::PortChoice> choice_from(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << "mirtak-probe " << MIRTAK_VERSION << "\n";
+        return 0;
+    }
     const std::optional<mirtak::PortChoice> choice = choice_from(argc, argv);
     if (!choice) {
         std::cerr << kUsage;
         return 2;
     }
-    mirtak::TLptPortConnection port(mirtak::make_channel(*choice));
+    // On auto the probe also says why the system's channel did not open, even when no port exists
+    // at all.
+    std::unique_ptr<mirtak::PortChannel> channel;
+    std::string system_hint;
+    if (*choice == mirtak::PortChoice::Auto) {
+        std::unique_ptr<mirtak::PortChannel> system = mirtak::make_system_channel();
+        const std::string system_name = system->name();
+        mirtak::AutoChannel chosen = mirtak::choose_auto_channel(std::move(system));
+        channel = std::move(chosen.channel);
+        if (!chosen.system_hint.empty()) {
+            system_hint = system_name + ": " + chosen.system_hint;
+        }
+    } else {
+        channel = mirtak::make_channel(*choice);
+    }
+    mirtak::TLptPortConnection port(std::move(channel));
     std::cout << "канал: " << port.channel().name() << "\n";
+    if (!system_hint.empty()) {
+        std::cerr << system_hint << "\n";
+    }
     if (!port.IsOpen()) {
         std::cerr << "Ошибка при создании объекта Lpt,  драйвер ERROR,  код = "
                   << port.channel().open_error() << "\n";

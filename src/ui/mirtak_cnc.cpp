@@ -1,6 +1,7 @@
 // mirtak-cnc: the desktop program, the main window on the machine.
 
 #include <QApplication>
+#include <QIcon>
 #include <QStyleFactory>
 #include <QTimer>
 #include <cstdlib>
@@ -66,12 +67,17 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setQuitOnLastWindowClosed(false);
     use_russian_dialogs();
+    // The installed icon (share/icons/hicolor), and the desktop entry it belongs to for Wayland.
+    QGuiApplication::setDesktopFileName("mirtak-cnc");
+    QApplication::setWindowIcon(QIcon::fromTheme("mirtak-cnc"));
 
     RunPort port{make_channel(o.port)};
     if (port_log.is_open()) {
         port.log = [&port_log](const std::string& line) { port_log << line; };
     }
-    Desktop desktop(config_folder(o.dir), std::move(port));
+    const std::filesystem::path settings = config_folder(o.dir);
+    std::cout << config_folder_line(settings) << std::endl;
+    Desktop desktop(settings, std::move(port));
     // A termination signal closes the window as the operator would, FormClose releasing the motors.
     desktop.set_close_check(termination_requested);
     if (!desktop.start()) {

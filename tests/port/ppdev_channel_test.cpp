@@ -209,6 +209,49 @@ TEST(PpdevChannel, NoPortAtTheThreeBasesLeavesTheChannelClosed) {
     EXPECT_TRUE(kernel.calls.empty());
 }
 
+// On auto a port that exists but does not open is told in one line with ppdev's advice before the
+// simulated machine takes over; no port at all stays quiet in the programs, and the advice (for the
+// probe) names the parport_pc module.
+TEST(AutoChannel, FallsBackToTheSimulatedMachineSayingWhyWhenAPortDoesNotOpen) {
+    struct Case {
+        const char* what;
+        const char* base_addr;
+        int open_error;
+        std::string fallback_line;
+        const char* hint_has;
+    };
+    FakeSystemTree tree;
+    const std::string device = (tree.dev() / "parport0").string();
+    const std::vector<Case> cases = {
+        {"no permission", "888\t0\n", EACCES,
+         "Параллельный порт не открылся, работа идёт на имитации станка: Нет доступа к " + device +
+             ": добавьте пользователя в группу lp и войдите заново.",
+         "группу lp"},
+        {"no port at the three bases", "53264\t0\n", 0, "", "modprobe parport_pc"},
+    };
+    for (const Case& c : cases) {
+        tree.add_port("parport0", c.base_addr);
+        FakeKernel kernel;
+        if (c.open_error != 0) {
+            kernel.open_errors["parport0"] = c.open_error;
+        }
+        const AutoChannel chosen = choose_auto_channel(
+            std::make_unique<PpdevChannel>(kernel.calls_table(), tree.proc(), tree.dev()));
+        EXPECT_EQ(chosen.channel->name(), "sim") << c.what;
+        EXPECT_NE(simulated_machine_of(*chosen.channel), nullptr) << c.what;
+        EXPECT_EQ(chosen.fallback_line, c.fallback_line) << c.what;
+        EXPECT_NE(chosen.system_hint.find(c.hint_has), std::string::npos) << c.what;
+    }
+
+    tree.add_port("parport0", "888\t0\n");
+    FakeKernel kernel;
+    const AutoChannel opened = choose_auto_channel(
+        std::make_unique<PpdevChannel>(kernel.calls_table(), tree.proc(), tree.dev()));
+    EXPECT_EQ(opened.channel->name(), "ppdev");
+    EXPECT_TRUE(opened.fallback_line.empty());
+    EXPECT_TRUE(opened.system_hint.empty());
+}
+
 // Reads only: a machine may be wired to a real port, and writes would move it.
 TEST(PpdevChannel, SmokeOnARealParport0) {
     if (!fs::exists("/dev/parport0")) {

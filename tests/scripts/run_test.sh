@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/run in a copy of the repository whose set-up steps and console are stand-ins that
 # record what they were asked: the demo drives the simulated machine unless a real port is
-# asked for, and its set-up installs no fuzzing compiler.
+# asked for, builds without the tests, opens the window only on a display that opens (a virtual
+# X server's, when xvfb-run is there) and falls back to the console in one line otherwise.
 # usage: run_test.sh REPOSITORY
 set -euo pipefail
 repo=$1
@@ -15,9 +16,14 @@ for step in install-deps build; do
 done
 cat >"$work/build/src/tools/mirtak-sim" <<'STUB'
 #!/bin/sh
+echo "console"
 for a in "$@"; do echo "$a"; done
 STUB
-cp "$work/build/src/tools/mirtak-sim" "$work/build/src/ui/mirtak-cnc"
+cat >"$work/build/src/ui/mirtak-cnc" <<'STUB'
+#!/bin/sh
+echo "window"
+for a in "$@"; do echo "$a"; done
+STUB
 chmod +x "$work/scripts/"* "$work/build/src/tools/mirtak-sim" "$work/build/src/ui/mirtak-cnc"
 
 # The value of the last --port among the console's arguments.
@@ -25,16 +31,46 @@ last_port() {
     awk 'previous == "--port" { port = $0 } { previous = $0 } END { print port }'
 }
 
-# Without a display the console plots the example; with one the window opens. Both run on the
-# simulated machine unless a real port is asked for.
-for display in "" :0; do
-    : >"$work/calls"
-    port=$(DISPLAY=$display WAYLAND_DISPLAY= "$work/scripts/run" | last_port)
-    [ "$port" = sim ] || fail "display '$display': the demo runs on --port $port"
-    [ "$(cat "$work/calls")" = "$(printf 'install-deps \nbuild ')" ] ||
-        fail "set-up steps: $(cat "$work/calls")"
+# Runs scripts/run on the given display (an X display, or "xvfb" for a virtual X server's).
+run_on() {
+    local display=$1
+    shift
+    if [ "$display" = xvfb ]; then
+        xvfb-run -a env WAYLAND_DISPLAY= "$work/scripts/run" "$@"
+    else
+        DISPLAY=$display WAYLAND_DISPLAY= "$work/scripts/run" "$@"
+    fi
+}
 
-    port=$(DISPLAY=$display WAYLAND_DISPLAY= "$work/scripts/run" --port auto | last_port)
+# Without a display, or with one that does not open, the console plots the example, saying why in
+# one line; on a display that opens the window does. Both run on the simulated machine unless a
+# real port is asked for.
+displays=("" :199)
+if command -v xvfb-run >/dev/null 2>&1; then
+    displays+=(xvfb)
+fi
+for display in "${displays[@]}"; do
+    : >"$work/calls"
+    out=$(run_on "$display")
+    port=$(printf '%s\n' "$out" | last_port)
+    [ "$port" = sim ] || fail "display '$display': the demo runs on --port $port"
+    [ "$(cat "$work/calls")" = "$(printf 'install-deps \nbuild -DMIRTAK_TESTS=OFF -DMIRTAK_BENCH=OFF')" ] ||
+        fail "set-up steps: $(cat "$work/calls")"
+    expected=console
+    case "$display" in
+        "") said="run: no display for the window; running the console example instead" ;;
+        xvfb) said= expected=window ;;
+        *) said="run: the display $display does not open; running the console example instead" ;;
+    esac
+    [ "$(printf '%s\n' "$out" | grep -c '^run: ')" -eq "$([ -n "$said" ] && echo 1 || echo 0)" ] ||
+        fail "display '$display': not one line before the program: $out"
+    [ "$(printf '%s\n' "$out" | grep -v '^run: ' | head -n 1)" = "$expected" ] ||
+        fail "display '$display': not the $expected: $out"
+    if [ -n "$said" ]; then
+        [ "$(printf '%s\n' "$out" | head -n 1)" = "$said" ] || fail "display '$display': says $out"
+    fi
+
+    port=$(run_on "$display" --port auto | last_port)
     [ "$port" = auto ] || fail "display '$display': asked for --port auto, runs on --port $port"
 done
 

@@ -12,8 +12,9 @@ namespace {
 
 // The window as mirtak-cnc wires it: a termination signal during a long jog stops the jog at its
 // next step, closes the window through FormClose, and leaves the motors released. The handlers are
-// the process's own for good, so the run happens in a child process of its own.
-void jog_and_signal(int signal) {
+// the process's own for good, so the run happens in a child process of its own, which returns
+// before it exits so that its window and folder are gone first.
+bool jog_and_signal(int signal) {
     install_termination_handlers();
     UiFixture f;
     f.desktop->set_close_check(termination_requested);
@@ -32,13 +33,14 @@ void jog_and_signal(int signal) {
     const bool released = ends_with(writes, kMotorsOff) && (writes.back() & 0x80) == 0;
     const bool stopped = steps_at_signal >= 100 &&
                          f.sim->axis(AXIS_X).position - steps_at_signal <= 1 && f.desktop->closed();
-    std::exit(released && stopped ? 0 : 1);
+    return released && stopped;
 }
 
 TEST(SignalTest, ATerminationSignalDuringAJogClosesTheWindowWithTheMotorsReleased) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-        EXPECT_EXIT(jog_and_signal(signal), testing::ExitedWithCode(0), "") << signal;
+        EXPECT_EXIT(std::exit(jog_and_signal(signal) ? 0 : 1), testing::ExitedWithCode(0), "")
+            << signal;
     }
 }
 

@@ -37,13 +37,19 @@
 
 namespace mirtak {
 
-// One application for all the tests of the executable, on the offscreen platform.
+// One application for all the tests of the executable, on the offscreen platform. Without a
+// runtime folder of the session (CI, a console login) Qt would make one in the temporary folder
+// and leave it there, so the tests bring their own, removed at exit.
 inline QApplication& test_application() {
     static int argc = 1;
     static char name[] = "ui_tests";
     static char* argv[] = {name, nullptr};
     static QApplication* app = [] {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+            static const TempFolder runtime;
+            qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path().string()));
+        }
         auto* a = new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         return a;
