@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "formats/gerber_interpreter.h"
@@ -38,13 +39,37 @@ inline void sample_arc(Samples& s, Point c, double r, double a0, double sweep, d
     }
 }
 
-inline double nearest(const Samples& s, Point p) {
-    double best = std::numeric_limits<double>::infinity();
-    for (const Point& q : s) {
-        best = std::min(best, std::hypot(q.x - p.x, q.y - p.y));
+// Samples by 0.1 mm cells: the distance to the nearest sample within one cell, or infinity.
+class SampleIndex {
+  public:
+    explicit SampleIndex(const Samples& s) {
+        for (const Point& p : s) {
+            cells_[key(cell(p.x), cell(p.y))].push_back(p);
+        }
     }
-    return best;
-}
+    double nearest(Point p) const {
+        double best = std::numeric_limits<double>::infinity();
+        for (long dx = -1; dx <= 1; ++dx) {
+            for (long dy = -1; dy <= 1; ++dy) {
+                const auto it = cells_.find(key(cell(p.x) + dx, cell(p.y) + dy));
+                if (it == cells_.end()) {
+                    continue;
+                }
+                for (const Point& q : it->second) {
+                    best = std::min(best, std::hypot(q.x - p.x, q.y - p.y));
+                }
+            }
+        }
+        return best;
+    }
+
+  private:
+    static long cell(double v) { return static_cast<long>(std::floor(v * 10)); }
+    static long long key(long x, long y) {
+        return (static_cast<long long>(x) << 32) ^ (y & 0xffffffff);
+    }
+    std::unordered_map<long long, std::vector<Point>> cells_;
+};
 
 // The aperture grid of a test: what get_app shows is not looked at here.
 class UnseenGrid : public ApertureGrid {
@@ -90,13 +115,15 @@ struct ImportJobFixture : JobFixture {
     void expect_drawn(const Samples& geometry, double tolerance) const {
         const Samples d = drawn();
         ASSERT_FALSE(d.empty());
+        const SampleIndex on_geometry(geometry);
+        const SampleIndex on_drawing(d);
         double worst_drawn = 0;
         for (const Point& p : d) {
-            worst_drawn = std::max(worst_drawn, nearest(geometry, p));
+            worst_drawn = std::max(worst_drawn, on_geometry.nearest(p));
         }
         double worst_missed = 0;
         for (const Point& p : geometry) {
-            worst_missed = std::max(worst_missed, nearest(d, p));
+            worst_missed = std::max(worst_missed, on_drawing.nearest(p));
         }
         EXPECT_LE(worst_drawn, tolerance) << "the tool drew off the geometry";
         EXPECT_LE(worst_missed, tolerance) << "part of the geometry was not drawn";
