@@ -1,0 +1,190 @@
+#include "import/board_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "import/import_error.h"
+#include "import/output_file.h"
+
+namespace mirtak {
+namespace {
+
+// Round apertures the jobs know by a two-digit D-code.
+constexpr long kFirstDCode = 10;
+constexpr long kLastDCode = 99;
+// The outline aperture of a file that has no round aperture of its own: a fine marker line.
+constexpr long kDefaultOutline = 10;
+
+long diameter_hundredths(double mm) {
+    return std::lround(std::fabs(mm) * 100);
+}
+
+long d_code_of(const std::vector<long>& diameters, long h) {
+    const auto it = std::find(diameters.begin(), diameters.end(), h);
+    return kFirstDCode + (it - diameters.begin());
+}
+
+}  // namespace
+
+long hundredths(double mm, const char* axis) {
+    const long h = std::lround(mm * 100);
+    if (h < 0) {
+        char text[96];
+        std::snprintf(text, sizeof text,
+                      "%s %.3f мм меньше нуля: задайте --origin zero или --offset", axis, mm);
+        throw ImportError(text);
+    }
+    return h;
+}
+
+void BoardSurvey::use(double diameter) {
+    const long h = diameter_hundredths(diameter);
+    if (std::find(diameters.begin(), diameters.end(), h) == diameters.end()) {
+        diameters.push_back(h);
+    }
+}
+
+void BoardSurvey::stroke(Point from, Point to, double diameter) {
+    use(diameter);
+    bounds.add(from, diameter / 2);
+    bounds.add(to, diameter / 2);
+}
+
+void BoardSurvey::outline(Point from, Point to) {
+    has_outlines = true;
+    bounds.add(from);
+    bounds.add(to);
+}
+
+void BoardSurvey::flash(Point at, double diameter) {
+    use(diameter);
+    bounds.add(at, diameter / 2);
+}
+
+void BoardSurvey::full_circle(Point rightmost, double radius, double diameter) {
+    use(diameter);
+    bounds.add({rightmost.x - radius, rightmost.y}, std::fabs(radius) + diameter / 2);
+}
+
+void BoardSurvey::hole(Point at, double diameter) {
+    use(diameter);
+    bounds.add(at, diameter / 2);
+}
+
+GerberWriter::GerberWriter(OutputFile& out, const BoardSurvey& survey, const Placement& placement)
+    : out_(out), survey_(survey), placement_(placement) {
+    std::vector<long> apertures = survey.diameters;
+    if (survey.has_outlines) {
+        if (apertures.empty()) {
+            apertures.push_back(kDefaultOutline);
+        }
+        outline_diameter_ = *std::min_element(apertures.begin(), apertures.end());
+    }
+    if (static_cast<long>(apertures.size()) > kLastDCode - kFirstDCode + 1) {
+        throw ImportError("больше 90 разных круглых апертур: задание знает только D10–D99");
+    }
+    out_.write("%FSLAX32Y32*%\n%MOMM*%\n");
+    for (std::size_t i = 0; i < apertures.size(); ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%%ADD%ldC,%ld.%02ld*%%\n",
+                      kFirstDCode + static_cast<long>(i), apertures[i] / 100, apertures[i] % 100);
+        out_.write(line);
+    }
+}
+
+void GerberWriter::select(long h) {
+    if (h == current_ && drawing_mode_) {
+        return;
+    }
+    std::vector<long> apertures = survey_.diameters;
+    if (apertures.empty()) {
+        apertures.push_back(kDefaultOutline);
+    }
+    char line[32];
+    std::snprintf(line, sizeof line, "G54D%ld*\n", d_code_of(apertures, h));
+    out_.write(line);
+    current_ = h;
+    drawing_mode_ = true;
+}
+
+void GerberWriter::go(Point p, const char* d_code) {
+    const Point placed = placement_.apply(p);
+    at_x_ = hundredths(placed.x, "X");
+    at_y_ = hundredths(placed.y, "Y");
+    char line[64];
+    std::snprintf(line, sizeof line, "X%ldY%ld%s*\n", at_x_, at_y_, d_code);
+    out_.write(line);
+}
+
+void GerberWriter::stroke(Point from, Point to, double diameter) {
+    select(diameter_hundredths(diameter));
+    const Point start = placement_.apply(from);
+    if (!have_point_ || std::lround(start.x * 100) != at_x_ ||
+        std::lround(start.y * 100) != at_y_) {
+        go(from, "D02");
+    }
+    go(to, "D01");
+    have_point_ = true;
+}
+
+void GerberWriter::outline(Point from, Point to) {
+    stroke(from, to, outline_diameter_ / 100.0);
+}
+
+void GerberWriter::flash(Point at, double diameter) {
+    select(diameter_hundredths(diameter));
+    go(at, "D03");
+    // The marker's ring ends beside the pad, not on it.
+    have_point_ = false;
+}
+
+void GerberWriter::full_circle(Point rightmost, double radius, double diameter) {
+    select(diameter_hundredths(diameter));
+    const Point centre = placement_.apply({rightmost.x - radius, rightmost.y});
+    char line[80];
+    std::snprintf(line, sizeof line, "G03X%ldY%ldI%ldD01*\n", hundredths(centre.x + radius, "X"),
+                  hundredths(centre.y, "Y"), std::lround(std::fabs(radius) * 100));
+    out_.write(line);
+    drawing_mode_ = false;
+    have_point_ = false;
+}
+
+void GerberWriter::finish() {
+    out_.write("M02*\n");
+}
+
+DrillWriter::DrillWriter(OutputFile& out, const BoardSurvey& survey, const Placement& placement)
+    : out_(out), survey_(survey), placement_(placement) {
+    out_.write("M48\nMETRIC\n");
+    for (std::size_t i = 0; i < survey.diameters.size(); ++i) {
+        char line[48];
+        std::snprintf(line, sizeof line, "T%zuC%ld.%02ld\n", i + 1, survey.diameters[i] / 100,
+                      survey.diameters[i] % 100);
+        out_.write(line);
+    }
+    out_.write("%\n");
+}
+
+void DrillWriter::hole(Point at, double diameter) {
+    const long h = diameter_hundredths(diameter);
+    if (h != current_) {
+        const auto it = std::find(survey_.diameters.begin(), survey_.diameters.end(), h);
+        char line[24];
+        std::snprintf(line, sizeof line, "T%ld\n", 1 + (it - survey_.diameters.begin()));
+        out_.write(line);
+        current_ = h;
+    }
+    const Point placed = placement_.apply(at);
+    char line[64];
+    std::snprintf(line, sizeof line, "X%06ldY%06ld\n", hundredths(placed.x, "X"),
+                  hundredths(placed.y, "Y"));
+    out_.write(line);
+}
+
+void DrillWriter::finish() {
+    out_.write("M30\n");
+}
+
+}  // namespace mirtak

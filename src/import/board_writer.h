@@ -1,0 +1,86 @@
+#pragma once
+
+#include <vector>
+
+#include "import/board_sink.h"
+#include "import/geometry.h"
+
+namespace mirtak {
+
+class OutputFile;
+
+// The first pass over a board file: where its geometry lies, and which round apertures it
+// needs (in hundredths of a millimetre, the precision of the jobs' aperture definitions).
+class BoardSurvey : public BoardSink, public HoleSink {
+  public:
+    void stroke(Point from, Point to, double diameter) override;
+    void outline(Point from, Point to) override;
+    void flash(Point at, double diameter) override;
+    void full_circle(Point rightmost, double radius, double diameter) override;
+    void hole(Point at, double diameter) override;
+
+    Bounds bounds;
+    std::vector<long> diameters;  // in the order of first use
+    bool has_outlines = false;
+
+  private:
+    void use(double diameter);
+};
+
+// Where the board's page is put on the table: mirrored about x = mirror_axis / 2 when asked, then
+// shifted by the offset.
+struct Placement {
+    bool mirror_x = false;
+    double mirror_axis = 0;  // min_x + max_x of all the files together
+    double dx = 0;
+    double dy = 0;
+
+    Point apply(Point p) const { return {(mirror_x ? mirror_axis - p.x : p.x) + dx, p.y + dy}; }
+};
+
+// The Gerber job's dialect: %ADD..C circular apertures, G54D.. selections, D01 strokes, D02
+// moves, D03 flashes of round pads, coordinates in hundredths of a millimetre.
+class GerberWriter : public BoardSink {
+  public:
+    GerberWriter(OutputFile& out, const BoardSurvey& survey, const Placement& placement);
+    void stroke(Point from, Point to, double diameter) override;
+    void outline(Point from, Point to) override;
+    void flash(Point at, double diameter) override;
+    void full_circle(Point rightmost, double radius, double diameter) override;
+    void finish();
+
+  private:
+    void select(long hundredths);
+    void go(Point p, const char* d_code);
+
+    OutputFile& out_;
+    const BoardSurvey& survey_;
+    Placement placement_;
+    long outline_diameter_ = 10;
+    long current_ = -1;
+    bool drawing_mode_ = false;  // the last G command the job saw was G54
+    bool have_point_ = false;
+    long at_x_ = 0;
+    long at_y_ = 0;
+};
+
+// The drill run's dialect: a tool table for the reader's eye, then X and Y in hundredths of a
+// millimetre on every line, each line one hole.
+class DrillWriter : public HoleSink {
+  public:
+    DrillWriter(OutputFile& out, const BoardSurvey& survey, const Placement& placement);
+    void hole(Point at, double diameter) override;
+    void finish();
+
+  private:
+    OutputFile& out_;
+    const BoardSurvey& survey_;
+    Placement placement_;
+    long current_ = -1;
+};
+
+// A coordinate in hundredths of a millimetre as the jobs read it: they drop every sign, so a
+// point left of or below 0 cannot be written.
+long hundredths(double mm, const char* axis);
+
+}  // namespace mirtak

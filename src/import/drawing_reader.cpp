@@ -1,0 +1,432 @@
+#include "import/drawing_reader.h"
+
+#include <dl_creationadapter.h>
+#include <dl_dxf.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "import/import_error.h"
+#include "import/spline.h"
+
+namespace mirtak {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr int kDeepestInsert = 32;
+
+double degrees(double radians) {
+    return radians * 180 / kPi;
+}
+
+// Millimetres per drawing unit of $INSUNITS; unitless drawings are taken as millimetres.
+double millimetres_per_unit(int code) {
+    switch (code) {
+        case 1:
+            return 25.4;
+        case 2:
+            return 304.8;
+        case 5:
+            return 10;
+        case 6:
+            return 1000;
+        case 8:
+            return 25.4e-6;
+        case 9:
+            return 0.0254;
+        case 10:
+            return 914.4;
+        case 14:
+            return 100;
+        default:
+            return 1;
+    }
+}
+
+struct Vertex {
+    Point p;
+    double bulge = 0;
+};
+
+// Each entity is kept as what it does under a transform into the model space: drawn at once in
+// the model space, or stored with its block and drawn where an INSERT places it.
+using Shape = std::function<void(const Affine& to_model, int depth)>;
+
+class Reader : public DL_CreationAdapter {
+  public:
+    Reader(double tolerance, DrawingSink& sink, Dropped& dropped)
+        : tolerance_(tolerance), sink_(sink), dropped_(dropped) {}
+
+    void finish() { flush(); }
+
+    void setVariableInt(const std::string& key, int value, int) override {
+        if (key == "$INSUNITS") {
+            model_ = Affine::scaling(millimetres_per_unit(value), millimetres_per_unit(value));
+        }
+    }
+
+    void addBlock(const DL_BlockData& data) override {
+        flush();
+        block_ = data.name;
+        in_block_ = true;
+        block_base_[block_] = {data.bpx, data.bpy};
+        blocks_[block_];
+    }
+    void endBlock() override {
+        flush();
+        in_block_ = false;
+    }
+
+    void addLine(const DL_LineData& d) override {
+        flush();
+        const Point a{d.x1, d.y1};
+        const Point b{d.x2, d.y2};
+        const double za = d.z1;
+        const double zb = d.z2;
+        add([this, a, b, za, zb](const Affine& t, int) {
+            sink_.line(t.apply(a), t.apply(b), za, zb);
+        });
+    }
+
+    void addPoint(const DL_PointData& d) override {
+        flush();
+        const Point p{d.x, d.y};
+        add([this, p](const Affine& t, int) { sink_.point(t.apply(p)); });
+    }
+
+    void addArc(const DL_ArcData& d) override {
+        flush();
+        const Point c{d.cx, d.cy};
+        const double r = d.radius;
+        const double a0 = d.angle1;
+        const double a1 = d.angle2;
+        const Affine ocs = object_system();
+        add([this, c, r, a0, a1, ocs](const Affine& t, int) { arc(t.after(ocs), c, r, a0, a1); });
+    }
+
+    void addCircle(const DL_CircleData& d) override {
+        flush();
+        const Point c{d.cx, d.cy};
+        const double r = d.radius;
+        const Affine ocs = object_system();
+        add([this, c, r, ocs](const Affine& t, int) { circle(t.after(ocs), c, r); });
+    }
+
+    void addEllipse(const DL_EllipseData& d) override {
+        flush();
+        const Point c{d.cx, d.cy};
+        const Point major{d.mx, d.my};
+        // The minor axis is the extrusion direction crossed with the major axis.
+        const double sign = extrusion_z() < 0 ? -1 : 1;
+        const Point minor{-sign * d.ratio * d.my, sign * d.ratio * d.mx};
+        double a0 = d.angle1;
+        double a1 = d.angle2;
+        if (a1 <= a0) {
+            a1 += 2 * kPi;
+        }
+        add([this, c, major, minor, a0, a1](const Affine& t, int) {
+            const double radius = std::hypot(major.x, major.y) * t.largest_scale();
+            const int n = chord_count(radius, a1 - a0, tolerance_);
+            Point prev = t.apply({c.x + major.x * std::cos(a0) + minor.x * std::sin(a0),
+                                  c.y + major.y * std::cos(a0) + minor.y * std::sin(a0)});
+            for (int k = 1; k <= n; ++k) {
+                const double a = a0 + (a1 - a0) * k / n;
+                const Point p = t.apply({c.x + major.x * std::cos(a) + minor.x * std::sin(a),
+                                         c.y + major.y * std::cos(a) + minor.y * std::sin(a)});
+                sink_.line(prev, p, 0, 0);
+                prev = p;
+            }
+        });
+    }
+
+    void addPolyline(const DL_PolylineData& d) override {
+        flush();
+        pending_ = Pending::polyline;
+        closed_ = (d.flags & 1) != 0;
+        pending_ocs_ = object_system();
+        pending_paper_ = in_paper_space();
+        vertices_.clear();
+    }
+    void addVertex(const DL_VertexData& d) override {
+        if (pending_ == Pending::polyline) {
+            vertices_.push_back({{d.x, d.y}, d.bulge});
+        }
+    }
+
+    void addSpline(const DL_SplineData& d) override {
+        flush();
+        pending_ = Pending::spline;
+        pending_paper_ = in_paper_space();
+        spline_ = Spline{};
+        spline_.degree = static_cast<int>(d.degree);
+    }
+    void addControlPoint(const DL_ControlPointData& d) override {
+        spline_.control.push_back({d.x, d.y});
+        spline_.weights.push_back(d.w);
+    }
+    void addKnot(const DL_KnotData& d) override { spline_.knots.push_back(d.k); }
+    void addFitPoint(const DL_FitPointData& d) override { spline_.fit.push_back({d.x, d.y}); }
+
+    void addInsert(const DL_InsertData& d) override {
+        flush();
+        const std::string name = d.name;
+        const Point at{d.ipx, d.ipy};
+        const double sx = d.sx;
+        const double sy = d.sy;
+        const double angle = d.angle * kPi / 180;
+        const int cols = std::max(1, d.cols);
+        const int rows = std::max(1, d.rows);
+        const double col_spacing = d.colSp;
+        const double row_spacing = d.rowSp;
+        const Affine ocs = object_system();
+        add([=, this](const Affine& t, int depth) {
+            const auto it = blocks_.find(name);
+            if (it == blocks_.end()) {
+                throw ImportError("INSERT: блок «" + name + "» не определён");
+            }
+            if (depth >= kDeepestInsert) {
+                throw ImportError("INSERT: блок «" + name + "» вставляет сам себя");
+            }
+            const Point base = block_base_[name];
+            for (int r = 0; r < rows; ++r) {
+                for (int c = 0; c < cols; ++c) {
+                    const Affine place =
+                        ocs.after(Affine::translation(at.x, at.y))
+                            .after(Affine::rotation(angle))
+                            .after(Affine::translation(c * col_spacing, r * row_spacing))
+                            .after(Affine::scaling(sx, sy))
+                            .after(Affine::translation(-base.x, -base.y));
+                    const Affine inner = t.after(place);
+                    for (const Shape& shape : it->second) {
+                        shape(inner, depth + 1);
+                    }
+                }
+            }
+        });
+    }
+
+    void addText(const DL_TextData&) override { drop("TEXT"); }
+    void addMText(const DL_MTextData&) override { drop("MTEXT"); }
+    void addArcAlignedText(const DL_ArcAlignedTextData&) override { drop("ARCALIGNEDTEXT"); }
+    void addAttribute(const DL_AttributeData&) override { drop("ATTRIB"); }
+    void addHatch(const DL_HatchData&) override { drop("HATCH"); }
+    void addImage(const DL_ImageData&) override { drop("IMAGE"); }
+    void addSolid(const DL_SolidData&) override { drop("SOLID"); }
+    void add3dFace(const DL_3dFaceData&) override { drop("3DFACE"); }
+    void addTrace(const DL_TraceData&) override { drop("TRACE"); }
+    void addLeader(const DL_LeaderData&) override { drop("LEADER"); }
+    void addXLine(const DL_XLineData&) override { drop("XLINE"); }
+    void addRay(const DL_RayData&) override { drop("RAY"); }
+    void addDimAlign(const DL_DimensionData&, const DL_DimAlignedData&) override {
+        drop("DIMENSION");
+    }
+    void addDimLinear(const DL_DimensionData&, const DL_DimLinearData&) override {
+        drop("DIMENSION");
+    }
+    void addDimRadial(const DL_DimensionData&, const DL_DimRadialData&) override {
+        drop("DIMENSION");
+    }
+    void addDimDiametric(const DL_DimensionData&, const DL_DimDiametricData&) override {
+        drop("DIMENSION");
+    }
+    void addDimAngular(const DL_DimensionData&, const DL_DimAngular2LData&) override {
+        drop("DIMENSION");
+    }
+    void addDimAngular3P(const DL_DimensionData&, const DL_DimAngular3PData&) override {
+        drop("DIMENSION");
+    }
+    void addDimOrdinate(const DL_DimensionData&, const DL_DimOrdinateData&) override {
+        drop("DIMENSION");
+    }
+
+    // Entity kinds the library does not parse at all are seen here by their names.
+    void processCodeValuePair(unsigned int code, const std::string& value) override {
+        if (code == 0) {
+            commit_unknown();
+            if (in_entities_or_blocks_ && !known(value)) {
+                unknown_ = value;
+            }
+        } else if (code == 67 && value.find('1') != std::string::npos) {
+            unknown_.clear();
+        } else if (code == 2 && last_zero_ == "SECTION") {
+            in_entities_or_blocks_ = value == "ENTITIES" || value == "BLOCKS";
+        }
+        if (code == 0) {
+            last_zero_ = value;
+        }
+    }
+
+    void finish_unknown() { commit_unknown(); }
+
+  private:
+    enum class Pending { none, polyline, spline };
+
+    static bool known(const std::string& name) {
+        static const char* const kinds[] = {
+            "LINE",   "POINT",    "ARC",           "CIRCLE", "ELLIPSE",   "LWPOLYLINE", "POLYLINE",
+            "VERTEX", "SEQEND",   "SPLINE",        "INSERT", "BLOCK",     "ENDBLK",     "TEXT",
+            "MTEXT",  "ATTRIB",   "ATTDEF",        "HATCH",  "IMAGE",     "SOLID",      "3DFACE",
+            "TRACE",  "LEADER",   "XLINE",         "RAY",    "DIMENSION", "ENDSEC",     "SECTION",
+            "EOF",    "VIEWPORT", "ARCALIGNEDTEXT"};
+        for (const char* k : kinds) {
+            if (name == k) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void commit_unknown() {
+        if (!unknown_.empty()) {
+            drop(unknown_);
+            unknown_.clear();
+        }
+    }
+
+    double extrusion_z() { return getExtrusion()->getDirection()[2]; }
+
+    // The object coordinate system of planar entities drawn from below: x runs the other way.
+    Affine object_system() { return extrusion_z() < 0 ? Affine::scaling(-1, 1) : Affine{}; }
+
+    bool in_paper_space() { return !in_block_ && getAttributes().isInPaperSpace(); }
+
+    void add(Shape shape) { add(std::move(shape), in_paper_space()); }
+    void add(Shape shape, bool paper_space) {
+        if (in_block_) {
+            blocks_[block_].push_back(std::move(shape));
+        } else if (!paper_space) {
+            shape(model_, 0);
+        }
+    }
+
+    void drop(const std::string& kind) {
+        flush();
+        add([this, kind](const Affine&, int) { dropped_.count(kind); });
+    }
+
+    void flush() {
+        const Pending pending = pending_;
+        pending_ = Pending::none;
+        if (pending == Pending::polyline) {
+            add([this, v = vertices_, closed = closed_, ocs = pending_ocs_](
+                    const Affine& t, int) { polyline(t.after(ocs), v, closed); },
+                pending_paper_);
+        } else if (pending == Pending::spline) {
+            check_spline(spline_);
+            add(
+                [this, s = spline_](const Affine& t, int) {
+                    const std::vector<Point> points =
+                        flatten_spline(s, tolerance_ / t.largest_scale());
+                    for (std::size_t k = 1; k < points.size(); ++k) {
+                        sink_.line(t.apply(points[k - 1]), t.apply(points[k]), 0, 0);
+                    }
+                },
+                pending_paper_);
+        }
+    }
+
+    void polyline(const Affine& t, const std::vector<Vertex>& v, bool closed) {
+        const std::size_t segments = closed ? v.size() : (v.empty() ? 0 : v.size() - 1);
+        for (std::size_t k = 0; k < segments; ++k) {
+            const Vertex& a = v[k];
+            const Vertex& b = v[(k + 1) % v.size()];
+            if (a.bulge == 0) {
+                sink_.line(t.apply(a.p), t.apply(b.p), 0, 0);
+                continue;
+            }
+            // The bulge is the tangent of a quarter of the arc's included angle, positive for
+            // a counter-clockwise arc.
+            const double theta = 4 * std::atan(a.bulge);
+            const double dx = b.p.x - a.p.x;
+            const double dy = b.p.y - a.p.y;
+            const double chord = std::hypot(dx, dy);
+            const double r = chord / (2 * std::sin(std::fabs(theta) / 2));
+            const double h = chord / 2 / std::tan(theta / 2);
+            const Point c{(a.p.x + b.p.x) / 2 - h * dy / chord,
+                          (a.p.y + b.p.y) / 2 + h * dx / chord};
+            const double start = degrees(std::atan2(a.p.y - c.y, a.p.x - c.x));
+            const double end = degrees(std::atan2(b.p.y - c.y, b.p.x - c.x));
+            if (a.bulge > 0) {
+                arc(t, c, r, start, end);
+            } else {
+                arc(t, c, r, end, start);
+            }
+        }
+    }
+
+    void arc(const Affine& t, Point c, double r, double start, double end) {
+        const double a0 = start * kPi / 180;
+        double sweep = std::fmod(end - start, 360.0);
+        if (sweep <= 0) {
+            sweep += 360;
+        }
+        sweep = sweep * kPi / 180;
+        if (t.keeps_circles()) {
+            const Point centre = t.apply(c);
+            Point s = t.apply({c.x + r * std::cos(a0), c.y + r * std::sin(a0)});
+            Point e = t.apply({c.x + r * std::cos(a0 + sweep), c.y + r * std::sin(a0 + sweep)});
+            if (t.determinant() < 0) {
+                std::swap(s, e);
+            }
+            sink_.arc(centre, r * std::hypot(t.a, t.c),
+                      degrees(std::atan2(s.y - centre.y, s.x - centre.x)),
+                      degrees(std::atan2(e.y - centre.y, e.x - centre.x)));
+            return;
+        }
+        chords(t, c, r, a0, sweep);
+    }
+
+    void circle(const Affine& t, Point c, double r) {
+        if (t.keeps_circles()) {
+            sink_.circle(t.apply(c), r * std::hypot(t.a, t.c));
+            return;
+        }
+        chords(t, c, r, 0, 2 * kPi);
+    }
+
+    // An arc that a stretching transform has made elliptical.
+    void chords(const Affine& t, Point c, double r, double a0, double sweep) {
+        Point prev = t.apply({c.x + r * std::cos(a0), c.y + r * std::sin(a0)});
+        for (const Point& p : arc_chords(c, r, a0, sweep, tolerance_ / t.largest_scale())) {
+            const Point q = t.apply(p);
+            sink_.line(prev, q, 0, 0);
+            prev = q;
+        }
+    }
+
+    double tolerance_;
+    DrawingSink& sink_;
+    Dropped& dropped_;
+    Affine model_;
+    std::map<std::string, std::vector<Shape>> blocks_;
+    std::map<std::string, Point> block_base_;
+    std::string block_;
+    bool in_block_ = false;
+    Pending pending_ = Pending::none;
+    std::vector<Vertex> vertices_;
+    bool closed_ = false;
+    Affine pending_ocs_;
+    bool pending_paper_ = false;
+    Spline spline_;
+    std::string unknown_;
+    std::string last_zero_;
+    bool in_entities_or_blocks_ = false;
+};
+
+}  // namespace
+
+void read_drawing(std::istream& in, double tolerance, DrawingSink& sink, Dropped& dropped) {
+    Reader reader(tolerance, sink, dropped);
+    DL_Dxf dxf;
+    if (!dxf.in(in, &reader)) {
+        throw ImportError("файл не читается как DXF");
+    }
+    reader.finish_unknown();
+    reader.finish();
+}
+
+}  // namespace mirtak

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <istream>
+
+#include "import/drawing_sink.h"
+#include "import/dropped.h"
+
+namespace mirtak {
+
+// Reads a DXF drawing through the system's DXF library and hands the model space to `sink` as
+// LINE, ARC, CIRCLE and POINT in millimetres ($INSUNITS), in drawing order: polylines with their
+// bulges as lines and arcs, splines and ellipses as lines within `tolerance`, block references
+// expanded with their transform (nested, with arrays). Block definitions and paper space are
+// drawn only where the model space places them; entities without such a form (text, hatch,
+// dimension, image, solids) are counted in `dropped`. Throws ImportError naming the element.
+void read_drawing(std::istream& in, double tolerance, DrawingSink& sink, Dropped& dropped);
+
+}  // namespace mirtak

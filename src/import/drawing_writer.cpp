@@ -1,0 +1,134 @@
+#include "import/drawing_writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <numbers>
+
+#include "import/output_file.h"
+
+namespace mirtak {
+namespace {
+
+double normalised_degrees(double a) {
+    a = std::fmod(a, 360);
+    return a < 0 ? a + 360 : a;
+}
+
+}  // namespace
+
+void DrawingSurvey::line(Point from, Point to, double, double) {
+    bounds.add(from);
+    bounds.add(to);
+}
+
+void DrawingSurvey::arc(Point centre, double radius, double start, double end) {
+    const double a0 = start * std::numbers::pi / 180;
+    double sweep = normalised_degrees(end - start) * std::numbers::pi / 180;
+    bounds.add(Point{centre.x + radius * std::cos(a0), centre.y + radius * std::sin(a0)});
+    // The ends, and every quarter point the arc passes.
+    for (int q = 0; q < 4; ++q) {
+        const double a = q * std::numbers::pi / 2;
+        if (std::fmod(a - a0 + 4 * std::numbers::pi, 2 * std::numbers::pi) <= sweep) {
+            bounds.add(Point{centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)});
+        }
+    }
+    bounds.add(
+        Point{centre.x + radius * std::cos(a0 + sweep), centre.y + radius * std::sin(a0 + sweep)});
+}
+
+void DrawingSurvey::circle(Point centre, double radius) {
+    bounds.add(centre, radius);
+}
+
+void DrawingSurvey::point(Point at) {
+    bounds.add(at);
+}
+
+DrawingWriter::DrawingWriter(OutputFile& out, const Placement& placement)
+    : out_(out), placement_(placement) {
+    out_.write(
+        "  0\nSECTION\n  2\nHEADER\n  9\n$INSUNITS\n 70\n     4\n  0\nENDSEC\n"
+        "  0\nSECTION\n  2\nENTITIES\n");
+}
+
+void DrawingWriter::entity(const char* name) {
+    // The line after the name is never read as a code: the layer's code stands there.
+    text_ = "  0\n";
+    text_ += name;
+    text_ += "\n  8\n0\n";
+}
+
+void DrawingWriter::code(const char* code, double value) {
+    char digits[64];
+    // Four decimals are what the jobs keep; six leave room for their rounding to be the last.
+    const auto result =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6);
+    char* end = result.ptr;
+    while (end[-1] == '0') {
+        --end;
+    }
+    if (end[-1] == '.') {
+        ++end;  // keep one zero: "12.0"
+    }
+    text_ += code;
+    text_ += '\n';
+    if (std::string_view(digits, static_cast<std::size_t>(end - digits)) == "-0.0") {
+        text_ += "0.0";
+    } else {
+        text_.append(digits, end);
+    }
+    text_ += '\n';
+}
+
+void DrawingWriter::line(Point from, Point to, double z_from, double z_to) {
+    const Point a = placement_.apply(from);
+    const Point b = placement_.apply(to);
+    entity("LINE");
+    code(" 10", a.x);
+    code(" 20", a.y);
+    code(" 30", z_from);
+    code(" 11", b.x);
+    code(" 21", b.y);
+    code(" 31", z_to);
+    out_.write(text_);
+}
+
+void DrawingWriter::arc(Point centre, double radius, double start, double end) {
+    const Point c = placement_.apply(centre);
+    if (placement_.mirror_x) {
+        // A mirror turns the arc round: it now runs counter-clockwise from the old end.
+        const double s = 180 - end;
+        end = 180 - start;
+        start = s;
+    }
+    entity("ARC");
+    code(" 10", c.x);
+    code(" 20", c.y);
+    code(" 40", radius);
+    code(" 50", normalised_degrees(start));
+    code(" 51", normalised_degrees(end));
+    out_.write(text_);
+}
+
+void DrawingWriter::circle(Point centre, double radius) {
+    const Point c = placement_.apply(centre);
+    entity("CIRCLE");
+    code(" 10", c.x);
+    code(" 20", c.y);
+    code(" 40", radius);
+    out_.write(text_);
+}
+
+void DrawingWriter::point(Point at) {
+    const Point p = placement_.apply(at);
+    entity("POINT");
+    code(" 10", p.x);
+    code(" 20", p.y);
+    out_.write(text_);
+}
+
+void DrawingWriter::finish() {
+    out_.write("  0\nENDSEC\n  0\nEOF\n");
+}
+
+}  // namespace mirtak

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "import/board_writer.h"
+#include "import/drawing_sink.h"
+
+namespace mirtak {
+
+class OutputFile;
+
+// The first pass over a drawing: where its geometry lies.
+class DrawingSurvey : public DrawingSink {
+  public:
+    void line(Point from, Point to, double z_from, double z_to) override;
+    void arc(Point centre, double radius, double start, double end) override;
+    void circle(Point centre, double radius) override;
+    void point(Point at) override;
+
+    Bounds bounds;
+};
+
+// The dialect of the plotting and drilling jobs: LINE, ARC, CIRCLE and POINT entities in the
+// ENTITIES section, short group codes (" 10"), "  0" entity ends, "." decimals, millimetres.
+class DrawingWriter : public DrawingSink {
+  public:
+    DrawingWriter(OutputFile& out, const Placement& placement);
+    void line(Point from, Point to, double z_from, double z_to) override;
+    void arc(Point centre, double radius, double start, double end) override;
+    void circle(Point centre, double radius) override;
+    void point(Point at) override;
+    void finish();
+
+  private:
+    void entity(const char* name);
+    void code(const char* code, double value);
+
+    OutputFile& out_;
+    Placement placement_;
+    std::string text_;
+};
+
+}  // namespace mirtak

@@ -1,0 +1,676 @@
+#include "import/gerber_reader.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <numbers>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/gerber_macro.h"
+#include "import/import_error.h"
+
+namespace mirtak {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+struct Aperture {
+    std::string shape;  // C, R, O, P or a macro's name
+    std::vector<double> params;
+    double unit = 1;  // mm per file unit when it was defined
+};
+
+// The calls of one step-and-repeat block, kept to be replayed at each step.
+struct Recorded {
+    enum class Kind { stroke, outline, flash, circle } kind;
+    Point a;
+    Point b;
+    double size = 0;
+    double radius = 0;
+};
+
+class RepeatRecorder : public BoardSink {
+  public:
+    void stroke(Point from, Point to, double d) override {
+        calls.push_back({Recorded::Kind::stroke, from, to, d, 0});
+    }
+    void outline(Point from, Point to) override {
+        calls.push_back({Recorded::Kind::outline, from, to, 0, 0});
+    }
+    void flash(Point at, double d) override {
+        calls.push_back({Recorded::Kind::flash, at, {}, d, 0});
+    }
+    void full_circle(Point rightmost, double r, double d) override {
+        calls.push_back({Recorded::Kind::circle, rightmost, {}, d, r});
+    }
+    std::vector<Recorded> calls;
+};
+
+void replay(const std::vector<Recorded>& calls, double dx, double dy, BoardSink& sink) {
+    const auto shift = [&](Point p) { return Point{p.x + dx, p.y + dy}; };
+    for (const Recorded& c : calls) {
+        switch (c.kind) {
+            case Recorded::Kind::stroke:
+                sink.stroke(shift(c.a), shift(c.b), c.size);
+                break;
+            case Recorded::Kind::outline:
+                sink.outline(shift(c.a), shift(c.b));
+                break;
+            case Recorded::Kind::flash:
+                sink.flash(shift(c.a), c.size);
+                break;
+            case Recorded::Kind::circle:
+                sink.full_circle(shift(c.a), c.radius, c.size);
+                break;
+        }
+    }
+}
+
+// The coordinates of one block; a coordinate left out keeps its last value.
+struct Coordinates {
+    bool has_x = false;
+    bool has_y = false;
+    double x = 0;
+    double y = 0;
+};
+
+double number(std::string_view text, std::string_view what) {
+    std::string s(text);
+    char* end = nullptr;
+    const double v = std::strtod(s.c_str(), &end);
+    if (s.empty() || *end != '\0') {
+        throw ImportError("не число в " + std::string(what) + ": «" + s + "»");
+    }
+    return v;
+}
+
+class GerberReader {
+  public:
+    GerberReader(double tolerance, bool job_dialect, BoardSink& sink, Dropped& dropped)
+        : tolerance_(tolerance),
+          job_dialect_(job_dialect),
+          final_sink_(sink),
+          dropped_(dropped),
+          interpolation_(job_dialect ? 0 : 1) {}
+
+    void read(std::istream& in) {
+        std::string block;
+        bool extended = false;
+        std::string extended_text;
+        long line = 1;
+        long block_line = 1;
+        std::streambuf* buf = in.rdbuf();
+        for (int ch = buf->sbumpc(); ch != std::char_traits<char>::eof() && !ended_;
+             ch = buf->sbumpc()) {
+            const char c = static_cast<char>(ch);
+            if (c == '\n') {
+                ++line;
+                continue;
+            }
+            if (c == '\r') {
+                continue;
+            }
+            if (c == '%') {
+                if (extended) {
+                    run(block_line, [&] { extended_command(extended_text); });
+                    extended_text.clear();
+                } else {
+                    block_line = line;
+                }
+                extended = !extended;
+                continue;
+            }
+            if (extended) {
+                extended_text += c;
+                continue;
+            }
+            if (c == '*') {
+                run(block_line, [&] { function_block(block); });
+                block.clear();
+                continue;
+            }
+            if (block.empty()) {
+                if (c == ' ' || c == '\t') {
+                    continue;
+                }
+                block_line = line;
+            }
+            block += c;
+        }
+        if (extended) {
+            throw ImportError("строка " + std::to_string(block_line) + ": блок «%» не закрыт");
+        }
+    }
+
+  private:
+    template <typename F>
+    void run(long line, F&& f) {
+        try {
+            f();
+        } catch (const ImportError& e) {
+            throw ImportError("строка " + std::to_string(line) + ": " + e.what());
+        }
+    }
+
+    BoardSink& sink() { return repeating_ ? static_cast<BoardSink&>(recorder_) : final_sink_; }
+
+    void extended_command(std::string_view text) {
+        std::vector<std::string> blocks;
+        std::string current;
+        for (char c : text) {
+            if (c == '*') {
+                blocks.push_back(current);
+                current.clear();
+            } else if (c != ' ' || !current.empty()) {
+                current += c;
+            }
+        }
+        if (!current.empty()) {
+            blocks.push_back(current);
+        }
+        if (blocks.empty()) {
+            return;
+        }
+        const std::string& first = blocks.front();
+        const std::string_view code = std::string_view(first).substr(0, 2);
+        if (code == "AM") {
+            ApertureMacro& m = macros_[first.substr(2)];
+            m.blocks.assign(blocks.begin() + 1, blocks.end());
+            return;
+        }
+        for (const std::string& b : blocks) {
+            parameter(b);
+        }
+    }
+
+    void parameter(const std::string& b) {
+        const std::string_view code = std::string_view(b).substr(0, 2);
+        if (code == "FS") {
+            format(b);
+        } else if (code == "MO") {
+            unit_ = b.substr(2, 2) == "IN" ? 25.4 : 1;
+        } else if (code == "AD") {
+            define_aperture(b);
+        } else if (code == "LP") {
+            clear_polarity_ = b.size() > 2 && b[2] == 'C';
+        } else if (code == "SR") {
+            step_and_repeat(b);
+        } else if (code == "TF" || code == "TA" || code == "TO" || code == "TD" || code == "IN" ||
+                   code == "LN" || code == "G0" || b == "IPPOS" || b == "ASAXBY" || b == "MIA0B0" ||
+                   b == "OFA0B0" || b == "SFA1B1" || b == "IR0") {
+            // Names, attributes and the defaults of the old image parameters: no geometry.
+        } else {
+            dropped_.count("параметр %" + std::string(code) + " (изменяет изображение)");
+        }
+    }
+
+    void format(const std::string& b) {
+        // FS<L|T|D><A|I>X<int><dec>Y<int><dec>
+        if (b.size() < 10) {
+            throw ImportError("неполный формат «" + b + "»");
+        }
+        trailing_zeros_ = b[2] == 'T';
+        incremental_ = b[3] == 'I';
+        const std::size_t x = b.find('X');
+        if (x == std::string::npos || x + 2 >= b.size() || !std::isdigit(b[x + 2])) {
+            throw ImportError("неполный формат «" + b + "»");
+        }
+        integer_digits_ = b[x + 1] - '0';
+        decimals_ = b[x + 2] - '0';
+    }
+
+    void define_aperture(const std::string& b) {
+        std::size_t p = 3;
+        while (p < b.size() && std::isdigit(static_cast<unsigned char>(b[p]))) {
+            ++p;
+        }
+        if (p == 3) {
+            throw ImportError("нет номера апертуры в «" + b + "»");
+        }
+        const int d = std::atoi(b.c_str() + 3);
+        const std::size_t comma = b.find(',', p);
+        Aperture a;
+        a.shape = b.substr(p, comma == std::string::npos ? std::string::npos : comma - p);
+        a.unit = unit_;
+        if (comma != std::string::npos) {
+            std::string_view rest = std::string_view(b).substr(comma + 1);
+            std::size_t start = 0;
+            for (std::size_t i = 0; i <= rest.size(); ++i) {
+                if (i == rest.size() || rest[i] == 'X') {
+                    a.params.push_back(number(rest.substr(start, i - start), "апертуре"));
+                    start = i + 1;
+                }
+            }
+        }
+        const bool standard = a.shape == "C" || a.shape == "R" || a.shape == "O" || a.shape == "P";
+        if (!standard && macros_.find(a.shape) == macros_.end()) {
+            throw ImportError("апертура D" + std::to_string(d) + ": неизвестный макрос «" +
+                              a.shape + "»");
+        }
+        if ((a.shape == "C" && a.params.empty()) ||
+            ((a.shape == "R" || a.shape == "O" || a.shape == "P") && a.params.size() < 2)) {
+            throw ImportError("апертура D" + std::to_string(d) + ": не хватает размеров");
+        }
+        apertures_[d] = std::move(a);
+    }
+
+    void step_and_repeat(const std::string& b) {
+        if (repeating_) {
+            for (int i = 0; i < repeat_x_; ++i) {
+                for (int j = 0; j < repeat_y_; ++j) {
+                    replay(recorder_.calls, i * step_i_, j * step_j_, final_sink_);
+                }
+            }
+            recorder_.calls.clear();
+            repeating_ = false;
+        }
+        if (b.size() <= 2) {
+            return;
+        }
+        const auto value = [&](char letter, double fallback) {
+            const std::size_t at = b.find(letter, 2);
+            if (at == std::string::npos) {
+                return fallback;
+            }
+            return std::strtod(b.c_str() + at + 1, nullptr);
+        };
+        repeat_x_ = static_cast<int>(value('X', 1));
+        repeat_y_ = static_cast<int>(value('Y', 1));
+        step_i_ = value('I', 0) * unit_;
+        step_j_ = value('J', 0) * unit_;
+        repeating_ = repeat_x_ > 1 || repeat_y_ > 1;
+    }
+
+    double coordinate(std::string_view digits, double previous) const {
+        double v = 0;
+        if (digits.find('.') != std::string_view::npos) {
+            v = number(digits, "координате") * unit_;
+        } else {
+            std::string s(digits);
+            bool negative = false;
+            if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+                negative = s[0] == '-';
+                s.erase(0, 1);
+            }
+            if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) {
+                throw ImportError("не число в координате: «" + std::string(digits) + "»");
+            }
+            if (trailing_zeros_) {
+                s.resize(static_cast<std::size_t>(integer_digits_ + decimals_), '0');
+            }
+            v = std::strtod(s.c_str(), nullptr) / std::pow(10.0, decimals_) * unit_;
+            if (negative) {
+                v = -v;
+            }
+        }
+        return incremental_ ? previous + v : v;
+    }
+
+    void function_block(std::string_view b) {
+        Coordinates at;
+        double i = 0;
+        double j = 0;
+        std::size_t p = 0;
+        while (p < b.size()) {
+            const char letter = b[p++];
+            std::size_t start = p;
+            while (p < b.size() && (std::isdigit(static_cast<unsigned char>(b[p])) || b[p] == '.' ||
+                                    b[p] == '-' || b[p] == '+')) {
+                ++p;
+            }
+            const std::string_view digits = b.substr(start, p - start);
+            switch (letter) {
+                case 'G': {
+                    const int g = std::atoi(std::string(digits).c_str());
+                    if (g == 4) {
+                        g_code(g);
+                        return;  // a comment
+                    }
+                    g_code(g);
+                    break;
+                }
+                case 'X':
+                    at.x = coordinate(digits, at_.x);
+                    at.has_x = true;
+                    break;
+                case 'Y':
+                    at.y = coordinate(digits, at_.y);
+                    at.has_y = true;
+                    break;
+                case 'I':
+                    i = coordinate(digits, 0);
+                    break;
+                case 'J':
+                    j = coordinate(digits, 0);
+                    break;
+                case 'D': {
+                    const int d = std::atoi(std::string(digits).c_str());
+                    if (d >= 10) {
+                        if (apertures_.find(d) == apertures_.end()) {
+                            throw ImportError("апертура D" + std::to_string(d) + " не определена");
+                        }
+                        aperture_ = d;
+                    } else {
+                        operation(d, at, i, j);
+                        at = {};
+                    }
+                    break;
+                }
+                case 'M':
+                    if (digits == "02" || digits == "2" || digits == "00" || digits == "0" ||
+                        digits == "30") {
+                        ended_ = true;
+                        return;
+                    }
+                    break;
+                case 'N':
+                    break;
+                default:
+                    throw ImportError(std::string("непонятная команда «") + letter +
+                                      std::string(digits) + "»");
+            }
+        }
+        // Coordinates without a D code repeat the last operation (deprecated, still written).
+        if (at.has_x || at.has_y) {
+            operation(last_operation_, at, i, j);
+        }
+    }
+
+    void g_code(int g) {
+        if (job_dialect_) {
+            // The job draws after G54 (straight) and G03 (full circles) only.
+            interpolation_ = g == 54 ? 1 : g == 3 ? 3 : 0;
+            return;
+        }
+        switch (g) {
+            case 1:
+            case 2:
+            case 3:
+                interpolation_ = g;
+                break;
+            case 74:
+                multi_quadrant_ = false;
+                break;
+            case 75:
+                multi_quadrant_ = true;
+                break;
+            case 36:
+                in_region_ = true;
+                if (clear_polarity_) {
+                    dropped_.count("области негативной полярности (LPC)");
+                }
+                break;
+            case 37:
+                in_region_ = false;
+                break;
+            case 70:
+                unit_ = 25.4;
+                break;
+            case 71:
+                unit_ = 1;
+                break;
+            case 90:
+                incremental_ = false;
+                break;
+            case 91:
+                incremental_ = true;
+                break;
+            default:
+                break;
+        }
+    }
+
+    void operation(int d, const Coordinates& c, double i, double j) {
+        const Point to{c.has_x ? c.x : at_.x, c.has_y ? c.y : at_.y};
+        last_operation_ = d;
+        if (d == 2) {
+            at_ = to;
+            return;
+        }
+        if (d == 3) {
+            at_ = to;
+            flash(to);
+            return;
+        }
+        if (d != 1) {
+            throw ImportError("непонятный код D0" + std::to_string(d));
+        }
+        const Point from = at_;
+        at_ = to;
+        if (clear_polarity_) {
+            if (!in_region_) {
+                dropped_.count("объекты негативной полярности (LPC)");
+            }
+            return;
+        }
+        if (job_dialect_) {
+            job_dialect_draw(from, to, i);
+            return;
+        }
+        std::vector<Point> points;
+        if (interpolation_ == 1) {
+            points.push_back(to);
+        } else {
+            points = arc(from, to, i, j);
+        }
+        Point prev = from;
+        for (const Point& p : points) {
+            if (in_region_) {
+                sink().outline(prev, p);
+            } else {
+                sink().stroke(prev, p, stroke_diameter());
+            }
+            prev = p;
+        }
+    }
+
+    void job_dialect_draw(Point from, Point to, double i) {
+        if (interpolation_ == 3) {
+            sink().full_circle(to, i, stroke_diameter());
+        } else if (interpolation_ == 1) {
+            sink().stroke(from, to, stroke_diameter());
+        }
+    }
+
+    std::vector<Point> arc(Point from, Point to, double i, double j) {
+        const bool ccw = interpolation_ == 3;
+        Point centre{from.x + i, from.y + j};
+        if (!multi_quadrant_) {
+            // The offsets carry no sign: the centre is the one of the four candidates from which
+            // both ends lie at the same distance, with a sweep of at most a quarter turn.
+            double best = INFINITY;
+            for (const double si : {1.0, -1.0}) {
+                for (const double sj : {1.0, -1.0}) {
+                    const Point c{from.x + si * std::fabs(i), from.y + sj * std::fabs(j)};
+                    const double r0 = std::hypot(from.x - c.x, from.y - c.y);
+                    const double r1 = std::hypot(to.x - c.x, to.y - c.y);
+                    double sweep =
+                        std::atan2(to.y - c.y, to.x - c.x) - std::atan2(from.y - c.y, from.x - c.x);
+                    sweep = ccw ? std::fmod(sweep + 4 * kPi, 2 * kPi)
+                                : -std::fmod(-sweep + 4 * kPi, 2 * kPi);
+                    const double error =
+                        std::fabs(r0 - r1) + (std::fabs(sweep) > kPi / 2 + 1e-6 ? 1e6 : 0);
+                    if (error < best) {
+                        best = error;
+                        centre = c;
+                    }
+                }
+            }
+        }
+        const double r = std::hypot(from.x - centre.x, from.y - centre.y);
+        const double a0 = std::atan2(from.y - centre.y, from.x - centre.x);
+        const double a1 = std::atan2(to.y - centre.y, to.x - centre.x);
+        double sweep = a1 - a0;
+        const bool same_point = std::hypot(to.x - from.x, to.y - from.y) < 1e-9;
+        if (ccw) {
+            sweep = std::fmod(sweep + 4 * kPi, 2 * kPi);
+            if (same_point && multi_quadrant_) {
+                sweep = 2 * kPi;
+            }
+        } else {
+            sweep = -std::fmod(-sweep + 4 * kPi, 2 * kPi);
+            if (same_point && multi_quadrant_) {
+                sweep = -2 * kPi;
+            }
+        }
+        std::vector<Point> points = arc_chords(centre, r, a0, sweep, tolerance_);
+        points.back() = to;
+        return points;
+    }
+
+    const Aperture& current() const {
+        const auto it = apertures_.find(aperture_);
+        if (it == apertures_.end()) {
+            throw ImportError("не выбрана апертура");
+        }
+        return it->second;
+    }
+
+    double stroke_diameter() const {
+        const Aperture& a = current();
+        if (a.shape == "C") {
+            return a.params[0] * a.unit;
+        }
+        if (a.shape == "R" || a.shape == "O") {
+            return std::min(a.params[0], a.params[1]) * a.unit;
+        }
+        throw ImportError("штрих апертурой «" + a.shape + "»: допустимы только C, R и O");
+    }
+
+    void flash(Point at) {
+        const Aperture& a = current();
+        if (clear_polarity_) {
+            dropped_.count("объекты негативной полярности (LPC)");
+            return;
+        }
+        const double u = a.unit;
+        if (a.shape == "C" || (a.shape == "O" && a.params[0] == a.params[1])) {
+            sink().flash(at, a.params[0] * u);
+            return;
+        }
+        if (job_dialect_) {
+            dropped_.count("площадки некруглых апертур (задание их не рисует)");
+            return;
+        }
+        std::vector<std::vector<Point>> outlines;
+        if (a.shape == "R" || a.shape == "O") {
+            outlines.push_back(rectangle_outline({0, 0}, a.params[0] * u, a.params[1] * u,
+                                                 a.shape == "O", tolerance_));
+        } else if (a.shape == "P") {
+            outlines.push_back(polygon_outline({0, 0}, a.params[0] * u,
+                                               static_cast<int>(a.params[1]),
+                                               a.params.size() > 2 ? a.params[2] : 0, tolerance_));
+        } else {
+            outlines = macro_outlines(macros_.at(a.shape), a.params, tolerance_ / u, dropped_);
+            for (auto& outline : outlines) {
+                for (Point& p : outline) {
+                    p = {p.x * u, p.y * u};
+                }
+            }
+        }
+        for (const auto& outline : outlines) {
+            for (std::size_t k = 1; k < outline.size(); ++k) {
+                sink().outline({at.x + outline[k - 1].x, at.y + outline[k - 1].y},
+                               {at.x + outline[k].x, at.y + outline[k].y});
+            }
+            if (outline.size() > 2 &&
+                (outline.front().x != outline.back().x || outline.front().y != outline.back().y)) {
+                sink().outline({at.x + outline.back().x, at.y + outline.back().y},
+                               {at.x + outline.front().x, at.y + outline.front().y});
+            }
+        }
+    }
+
+    double tolerance_;
+    bool job_dialect_;
+    BoardSink& final_sink_;
+    Dropped& dropped_;
+    RepeatRecorder recorder_;
+    std::map<int, Aperture> apertures_;
+    std::map<std::string, ApertureMacro> macros_;
+    double unit_ = 1;
+    bool trailing_zeros_ = false;
+    bool incremental_ = false;
+    int integer_digits_ = 3;
+    int decimals_ = 2;
+    int interpolation_;
+    bool multi_quadrant_ = false;
+    bool in_region_ = false;
+    bool clear_polarity_ = false;
+    bool repeating_ = false;
+    bool ended_ = false;
+    int repeat_x_ = 1;
+    int repeat_y_ = 1;
+    double step_i_ = 0;
+    double step_j_ = 0;
+    int aperture_ = 0;
+    int last_operation_ = 2;
+    Point at_;
+};
+
+}  // namespace
+
+void read_gerber(std::istream& in, double tolerance, bool job_dialect, BoardSink& sink,
+                 Dropped& dropped) {
+    GerberReader reader(tolerance, job_dialect, sink, dropped);
+    reader.read(in);
+}
+
+bool gerber_in_job_dialect(std::istream& in) {
+    std::string line;
+    bool selected_by_g54 = true;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.rfind("G04", 0) == 0) {
+            continue;
+        }
+        if (line.rfind("%FS", 0) == 0) {
+            const std::size_t x = line.find('X');
+            if (line.size() < 5 || line[3] != 'L' || line[4] != 'A' || x == std::string::npos ||
+                x + 2 >= line.size() || line[x + 2] != '2') {
+                return false;
+            }
+            continue;
+        }
+        if (line.rfind("%MO", 0) == 0) {
+            if (line.rfind("%MOMM", 0) != 0) {
+                return false;
+            }
+            continue;
+        }
+        if (line.rfind("%ADD", 0) == 0) {
+            std::size_t p = 4;
+            while (p < line.size() && std::isdigit(static_cast<unsigned char>(line[p]))) {
+                ++p;
+            }
+            if (p != 6 || p >= line.size() || (line[p] != 'C' && line[p] != 'R')) {
+                return false;
+            }
+            continue;
+        }
+        if (!line.empty() && line[0] == '%') {
+            return false;
+        }
+        for (const char* modern : {"G01", "G02", "G36", "G37", "G74", "G75", "J", "."}) {
+            if (line.find(modern) != std::string::npos) {
+                return false;
+            }
+        }
+        // Every aperture selection is G54Dnn: a bare Dnn block selects nothing in the job.
+        for (std::size_t d = line.find('D'); d != std::string::npos; d = line.find('D', d + 1)) {
+            const int n = std::atoi(line.c_str() + d + 1);
+            if (n >= 10 && (d < 3 || line.compare(d - 3, 3, "G54") != 0)) {
+                selected_by_g54 = false;
+            }
+        }
+    }
+    return selected_by_g54;
+}
+
+}  // namespace mirtak

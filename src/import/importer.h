@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "import/dropped.h"
+#include "import/file_kind.h"
+#include "import/geometry.h"
+
+namespace mirtak {
+
+struct ImportOptions {
+    // Lower-left corner of the files together to 0,0; unset: yes for boards, no for drawings.
+    std::optional<bool> origin_zero;
+    Point offset;  // added after the origin
+    bool mirror_x = false;
+    double tolerance = 0.01;  // mm
+};
+
+struct ImportedFile {
+    std::filesystem::path source;
+    std::filesystem::path written;
+    FileKind kind = FileKind::drawing;
+    bool job_dialect = false;  // the file was already written for the jobs
+    Dropped dropped;
+};
+
+// One shift for every file of a group: the board's files (Gerber and drill) share one, so holes
+// stay on their pads, and the drawings another.
+struct GroupPlacement {
+    bool used = false;
+    Point offset;
+};
+
+struct ImportResult {
+    std::vector<ImportedFile> files;
+    GroupPlacement board;
+    GroupPlacement drawings;
+};
+
+// Rewrites each file into `out_dir` under its own name with the job's ending, in the dialect the
+// jobs read. All files are read once to place them before any is written, so a file that fails
+// stops the import before anything is written; each output appears whole or not at all.
+// Throws ImportError or FileError, the message naming the file.
+ImportResult import_files(const std::vector<std::filesystem::path>& files,
+                          const std::filesystem::path& out_dir, const ImportOptions& options);
+
+}  // namespace mirtak

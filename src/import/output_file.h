@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace mirtak {
+
+// A file written in pieces into a temporary file beside its target and renamed over the target
+// only by commit(), so a failed import leaves no file, neither a partial one nor a stale name.
+// Destroyed without commit(), it removes the temporary file. Throws FileError.
+class OutputFile {
+  public:
+    explicit OutputFile(std::filesystem::path target);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    void write(std::string_view text);
+    void commit();
+
+  private:
+    void flush();
+
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;
+    int fd_ = -1;
+    std::string buffer_;
+};
+
+}  // namespace mirtak

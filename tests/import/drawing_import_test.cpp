@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "import/importer.h"
+#include "import_fixture.h"
+#include "support/temp_folder.h"
+
+namespace mirtak {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The drawings written by the CAD library, once for all tests.
+class ModernDrawings : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        folder_ = new TempFolder;
+        const std::string command = std::string(MIRTAK_SYSTEM_PYTHON) + " " + MIRTAK_EZDXF_SCRIPT +
+                                    " " + folder_->path().string();
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    static void TearDownTestSuite() {
+        delete folder_;
+        folder_ = nullptr;
+    }
+
+    static fs::path file(const std::string& name) { return folder_->path() / name; }
+
+    // The paths ezdxf computed, sampled densely.
+    static Samples geometry(const std::string& name) {
+        std::ifstream in(file(name + ".txt"));
+        Samples s;
+        std::string line;
+        bool have_previous = false;
+        Point previous;
+        while (std::getline(in, line)) {
+            if (line.empty()) {
+                have_previous = false;
+                continue;
+            }
+            std::istringstream words(line);
+            Point p;
+            words >> p.x >> p.y;
+            if (have_previous) {
+                sample_segment(s, previous, p);
+            }
+            previous = p;
+            have_previous = true;
+        }
+        return s;
+    }
+
+    static std::vector<Point> points(const std::string& name) {
+        std::ifstream in(file(name + ".points"));
+        std::vector<Point> out;
+        Point p;
+        while (in >> p.x >> p.y) {
+            out.push_back(p);
+        }
+        return out;
+    }
+
+    static ImportResult import(const std::string& name) {
+        return import_files({file(name + ".dxf")}, folder_->path() / "out", {});
+    }
+
+    static TempFolder* folder_;
+};
+
+TempFolder* ModernDrawings::folder_ = nullptr;
+
+// The plotting job draws arcs through whole degrees, so an arc's drawn end can stop short of its
+// true end by up to half a degree of its radius (0.03 mm on the radii here), and every coordinate
+// is rounded to two decimals.
+constexpr double kPlotTolerance = 0.04;
+
+TEST_F(ModernDrawings, PolylinesSplinesEllipsesAndNestedBlocksPlotWhereTheLibraryPutsThem) {
+    const ImportResult r = import("modern");
+    ImportJobFixture job;
+    job.run_plot(r.files[0].written);
+    // Paper space and the block never inserted lie far off the model: drawn, they would fail.
+    job.expect_drawn(geometry("modern"), kPlotTolerance);
+}
+
+TEST_F(ModernDrawings, WhatCannotBeCarriedIsSaid) {
+    const ImportResult r = import("modern");
+    ASSERT_EQ(r.files[0].dropped.kinds().size(), 1u);
+    EXPECT_EQ(r.files[0].dropped.kinds()[0].first, "TEXT");
+    EXPECT_EQ(r.files[0].dropped.kinds()[0].second, 1u);
+}
+
+TEST_F(ModernDrawings, PointsAreDrilledByTheDrillingJob) {
+    const ImportResult r = import("modern");
+    ImportJobFixture job;
+    job.use_dxf(r.files[0].written);
+    job.machine.form.CheckBox16.set_checked(true);
+    go_drill(job.machine);
+    const std::vector<Point> expected = points("modern");
+    ASSERT_EQ(expected.size(), 1u);
+    bool drilled = false;
+    for (const ToolPoint& p : job.path) {
+        drilled = drilled || (std::fabs(p.x - expected[0].x) < 0.011 &&
+                              std::fabs(p.y - expected[0].y) < 0.011 && p.z == -1);
+    }
+    EXPECT_TRUE(drilled);
+}
+
+TEST_F(ModernDrawings, AnInchDrawingIsPlottedInMillimetres) {
+    const ImportResult r = import("inch");
+    ImportJobFixture job;
+    job.run_plot(r.files[0].written);
+    job.expect_drawn(geometry("inch"), kPlotTolerance);
+}
+
+TEST(JobDialectDrawings, TheExampleDrawingsComeBackAsTheSameJobs) {
+    for (const char* name : {"drawing.dxf", "holes.dxf"}) {
+        TempFolder folder;
+        const fs::path example = fs::path(MIRTAK_EXAMPLES) / name;
+        const ImportResult r = import_files({example}, folder.path(), {});
+        const bool holes = std::string(name) == "holes.dxf";
+        const auto run = [holes](ImportJobFixture& job, const fs::path& file) {
+            job.use_dxf(file);
+            holes ? go_drill(job.machine) : risunok(job.machine);
+        };
+        ImportJobFixture original;
+        run(original, example);
+        ImportJobFixture imported;
+        run(imported, r.files[0].written);
+        ASSERT_FALSE(original.path.empty()) << name;
+        ASSERT_EQ(original.path.size(), imported.path.size()) << name;
+        for (std::size_t k = 0; k < original.path.size(); ++k) {
+            EXPECT_EQ(original.path[k].x, imported.path[k].x) << name << " " << k;
+            EXPECT_EQ(original.path[k].y, imported.path[k].y) << name << " " << k;
+            EXPECT_EQ(original.path[k].z, imported.path[k].z) << name << " " << k;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace mirtak
