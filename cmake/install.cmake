@@ -29,7 +29,7 @@ install(FILES examples/machine/cfg.ini examples/machine/rez.ini DESTINATION ${MI
 
 # Manual pages are kept as source in doc/man and installed compressed, as Debian wants them.
 find_program(GZIP gzip REQUIRED)
-foreach(page mirtak-cnc mirtak-sim mirtak-probe)
+foreach(page mirtak-cnc mirtak-sim mirtak-probe mirtak-import)
     set(compressed ${CMAKE_CURRENT_BINARY_DIR}/man/${page}.1.gz)
     add_custom_command(OUTPUT ${compressed}
                        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/man

@@ -50,6 +50,8 @@ ImportCommand parse_import_command(const std::vector<std::string>& args) {
         };
         if (a == "--help" || a == "-h") {
             c.help = true;
+        } else if (a == "--version") {
+            c.version = true;
         } else if (a == "--origin") {
             const std::string& v = value();
             if (v != "keep" && v != "zero") {
@@ -77,7 +79,7 @@ ImportCommand parse_import_command(const std::vector<std::string>& args) {
             positional.push_back(a);
         }
     }
-    if (c.help) {
+    if (c.help || c.version) {
         return c;
     }
     if (positional.size() < 2) {

@@ -11,6 +11,7 @@ namespace mirtak {
 inline constexpr const char* IMPORT_USAGE =
     "usage: mirtak-import [--origin keep|zero] [--offset DX,DY] [--mirror-x] [--tolerance MM]\n"
     "                     OUT_DIR FILE...\n"
+    "       mirtak-import --help | -h | --version\n"
     "Rewrites DXF drawings, Gerber files and Excellon drill files into the dialects the jobs\n"
     "read, each into OUT_DIR under its own name with .dxf, .gbr or .drl. Files given together\n"
     "share one offset: --origin zero (the default for Gerber and drill files) moves their\n"
@@ -24,6 +25,7 @@ struct ImportCommand {
     std::filesystem::path out_dir;
     std::vector<std::filesystem::path> files;
     bool help = false;
+    bool version = false;
 };
 
 // Throws std::invalid_argument with the reason for an argument that does not fit.

@@ -22,6 +22,10 @@ int main(int argc, char** argv) {
         std::cout << IMPORT_USAGE;
         return 0;
     }
+    if (command.version) {
+        std::cout << "mirtak-import " << MIRTAK_VERSION << "\n";
+        return 0;
+    }
     try {
         const ImportResult result = import_files(command.files, command.out_dir, command.options);
         for (const std::string& line : import_report(result)) {
