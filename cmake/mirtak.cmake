@@ -13,12 +13,18 @@ function(mirtak_warnings target)
 endfunction()
 
 # The files of the current folder matching `pattern`, less those named after LINUX_ONLY in the
-# caller's arguments when the target system is not Linux (they use Linux's own interfaces).
+# caller's arguments when the target system is not Linux (they use Linux's own interfaces) and
+# those named after WINDOWS_ONLY when it is not Windows (the same jobs done with Windows' own).
 function(mirtak_folder_sources out pattern)
-    cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "LINUX_ONLY")
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "LINUX_ONLY;WINDOWS_ONLY")
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
     if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
         foreach(name IN LISTS arg_LINUX_ONLY)
+            list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+        endforeach()
+    endif()
+    if(NOT CMAKE_SYSTEM_NAME STREQUAL "Windows")
+        foreach(name IN LISTS arg_WINDOWS_ONLY)
             list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${name})
         endforeach()
     endif()
@@ -28,7 +34,7 @@ endfunction()
 
 # One static library per layer folder, from every .cpp in it (an interface library while the folder
 # holds headers only). Includes are written from src/: #include "core/machine.h".
-# mirtak_layer(target [library...] [LINUX_ONLY file...])
+# mirtak_layer(target [library...] [LINUX_ONLY file...] [WINDOWS_ONLY file...])
 function(mirtak_layer target)
     mirtak_folder_sources(sources "*.cpp" ${ARGN})
     if(sources)
@@ -45,7 +51,7 @@ endfunction()
 
 # One test executable per tests/ folder, from every *_test.cpp in it. Test helpers are included
 # from tests/: #include "support/temp_folder.h".
-# mirtak_tests(target [library...] [LINUX_ONLY file...])
+# mirtak_tests(target [library...] [LINUX_ONLY file...] [WINDOWS_ONLY file...])
 function(mirtak_tests target)
     mirtak_folder_sources(sources "*_test.cpp" ${ARGN})
     if(NOT sources)

@@ -1,15 +1,9 @@
 #include "core/ini_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <stdexcept>
 #include <string>
 
 #include "common/atomic_file.h"
-#include "common/file_descriptor.h"
 #include "common/platform_error.h"
 
 namespace mirtak {
@@ -70,8 +64,6 @@ void check_names(std::string_view section, std::string_view key) {
         throw std::invalid_argument("profile key name cannot be stored: " + std::string(key));
     }
 }
-
-constexpr std::string_view kReadFailure = "Не удаётся прочитать файл";
 
 }  // namespace
 
@@ -199,41 +191,6 @@ void IniDocument::insert_line(std::size_t at, std::string content) {
         lines_[at - 1].end = end;
     }
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(content), end});
-}
-
-IniDocument read_ini_file(const fs::path& path) {
-    // Opened without waiting and judged on the open file: a pipe would hold the program for
-    // ever, and a device such as /dev/zero would never end.
-    const Descriptor f(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (f.get() < 0) {
-        if (errno == ENOENT) {
-            return {};
-        }
-        throw FileError(file_error_text(kReadFailure, path, errno));
-    }
-    struct stat info {};
-    if (::fstat(f.get(), &info) != 0) {
-        throw FileError(file_error_text(kReadFailure, path, errno));
-    }
-    if (!S_ISREG(info.st_mode)) {
-        throw FileError(file_error_text(kReadFailure, path) + ": это не обычный файл");
-    }
-    std::string bytes;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(f.get(), buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            throw FileError(file_error_text(kReadFailure, path, errno));
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    return IniDocument(bytes);
 }
 
 void write_ini_value(const fs::path& path, std::string_view section, std::string_view key,

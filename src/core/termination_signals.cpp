@@ -3,39 +3,27 @@
 #include <csignal>
 #include <cstdlib>
 #include <exception>
-#include <vector>
 
-#include "core/step_generator.h"
+#include "core/termination_signals_system.h"
 #include "port/lpt_port_connection.h"
 
 namespace mirtak {
 
 namespace {
 
-// Every signal whose default action ends the process. SIGPIPE too: output whose reader has gone (a
-// console piped into a pager that was closed) would otherwise end the process at its next write,
-// in the middle of a motion. SIGXCPU comes from a CPU-time limit, which the pacing's busy wait
-// reaches; the kernel sends it again every second until the hard limit kills the process.
-std::vector<int> termination_signal_list() {
-    std::vector<int> list = {
-        SIGINT,    SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
-        SIGXCPU,   SIGPWR,  SIGVTALRM, SIGPROF, SIGSYS,  SIGTRAP, SIGIO,
-#ifdef SIGSTKFLT
-        SIGSTKFLT,
-#endif
-    };
-    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-        list.push_back(signal);
-    }
-    return list;
+volatile std::sig_atomic_t requested_by = 0;
+volatile std::sig_atomic_t handlers_running = 0;
+
+[[noreturn]] void on_terminate() {
+    release_armed_port();
+    // Released once: the abort then ends the process as it would have.
+    std::signal(SIGABRT, SIG_DFL);
+    std::abort();
 }
 
-// A fault of the program itself ends it at once, but not before the machine is released.
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+}  // namespace
 
-volatile std::sig_atomic_t requested_by = 0;
-volatile std::sig_atomic_t suspension_requested = 0;
-volatile std::sig_atomic_t handlers_running = 0;
+namespace termination {
 
 // Only async-signal-safe calls here: the emergency release writes through the channel's raw
 // road (an ioctl or an out instruction), and a signal whose handler is the default one again
@@ -56,58 +44,14 @@ void on_crash(int signal) {
     std::raise(signal);
 }
 
-// Ctrl-Z. With no handler running the machine stands: release it and stop. A running motion is
-// stopped at its next step instead (suspend_if_requested), so that no byte of a step in progress
-// reaches the port after the release.
-void on_suspend(int) {
-    if (handlers_running > 0) {
-        suspension_requested = 1;
-        return;
-    }
-    release_armed_port();
-    std::raise(SIGSTOP);
+bool handler_running() noexcept {
+    return handlers_running > 0;
 }
 
-[[noreturn]] void on_terminate() {
-    release_armed_port();
-    // Released once: the abort then ends the process as it would have.
-    std::signal(SIGABRT, SIG_DFL);
-    std::abort();
-}
-
-}  // namespace
+}  // namespace termination
 
 void install_termination_handlers() {
-    const std::vector<int> signals = termination_signal_list();
-    struct sigaction action {};
-    action.sa_handler = on_signal;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : signals) {
-        sigaddset(&action.sa_mask, signal);
-    }
-    // A pacing wait or a read interrupted by the first signal carries on; the request is seen at
-    // the next step.
-    action.sa_flags = SA_RESTART;
-    for (const int signal : signals) {
-        sigaction(signal, &action, nullptr);
-    }
-    // A write beyond a file-size limit (the console's port log) then fails, and is handled as a
-    // failed write, instead of ending the process with the machine running.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGXFSZ, &ignore, nullptr);
-    struct sigaction suspend {};
-    suspend.sa_handler = on_suspend;
-    sigemptyset(&suspend.sa_mask);
-    suspend.sa_flags = SA_RESTART;
-    sigaction(SIGTSTP, &suspend, nullptr);
-    struct sigaction crash {};
-    crash.sa_handler = on_crash;
-    sigemptyset(&crash.sa_mask);
-    for (const int signal : kCrashSignals) {
-        sigaction(signal, &crash, nullptr);
-    }
+    termination::install_system_handlers();
     std::set_terminate(on_terminate);
     // A library that ends the process with exit() skips the program's own shut-down: the window
     // system's library does so when its display connection breaks. The armed port is released on
@@ -130,17 +74,6 @@ void note_handler_started() noexcept {
 
 void note_handler_ended() noexcept {
     handlers_running = handlers_running - 1;
-}
-
-void suspend_if_requested(Machine& m) {
-    if (suspension_requested == 0) {
-        return;
-    }
-    suspension_requested = 0;
-    // As STOP does: the motion ends and stays ended after the process is continued.
-    m.state.stop_flag = true;
-    motors_off(m);
-    std::raise(SIGSTOP);
 }
 
 bool termination_due(const Machine& m) {

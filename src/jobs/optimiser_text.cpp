@@ -1,8 +1,5 @@
 #include "jobs/optimiser_text.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <new>
@@ -10,17 +7,14 @@
 
 #include "common/platform_error.h"
 #include "formats/byte_source.h"
+#include "jobs/optimiser_pages.h"
 
 namespace mirtak {
 
 namespace {
 
-std::size_t page_size() {
-    return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
-
 std::size_t whole_pages(std::size_t bytes) {
-    const std::size_t page = page_size();
+    const std::size_t page = optimiser_pages::page_size();
     return (bytes + page - 1) / page * page;
 }
 
@@ -35,12 +29,10 @@ FileText::FileText(const std::filesystem::path& path) {
     // Sized once from the file's length; should the file grow while it is read, the buffer grows.
     const std::uintmax_t length = std::filesystem::file_size(path, ec);
     capacity_ = whole_pages(ec || length == 0 ? 1 : static_cast<std::size_t>(length));
-    void* pages =
-        ::mmap(nullptr, capacity_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (pages == MAP_FAILED) {
+    data_ = optimiser_pages::allocate(capacity_);
+    if (data_ == nullptr) {
         throw std::bad_alloc();
     }
-    data_ = static_cast<char*>(pages);
     try {
         for (;;) {
             if (size_ == capacity_) {
@@ -53,28 +45,29 @@ FileText::FileText(const std::filesystem::path& path) {
             size_ += got;
         }
     } catch (...) {
-        ::munmap(data_, capacity_);
+        optimiser_pages::release(data_, capacity_);
         throw;
     }
 }
 
 FileText::~FileText() {
-    ::munmap(data_, capacity_);
+    optimiser_pages::release(data_, capacity_);
 }
 
 void FileText::grow() {
-    void* pages = ::mremap(data_, capacity_, 2 * capacity_, MREMAP_MAYMOVE);
-    if (pages == MAP_FAILED) {
+    char* pages = optimiser_pages::grow(data_, capacity_, 2 * capacity_);
+    if (pages == nullptr) {
         throw std::bad_alloc();
     }
-    data_ = static_cast<char*>(pages);
+    data_ = pages;
     capacity_ *= 2;
 }
 
 void FileText::release_before(std::size_t offset) {
-    const std::size_t end = offset / page_size() * page_size();
+    const std::size_t page = optimiser_pages::page_size();
+    const std::size_t end = offset / page * page;
     if (end > released_) {
-        ::madvise(data_ + released_, end - released_, MADV_DONTNEED);
+        optimiser_pages::give_back(data_ + released_, end - released_);
         released_ = end;
     }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/platform_error.h"
+#include "support/comma_locale.h"
 
 namespace mirtak {
 namespace {
@@ -176,8 +177,8 @@ TEST_F(LocaleTest, SeparatorFollowsTheNumericLocale) {
     EXPECT_EQ(locale_decimal_separator(), '.');
     EXPECT_EQ(parse_edit_number("12.5"), 12.5);
     EXPECT_THROW(parse_edit_number("12,5"), ConversionError);
-    if (std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") == nullptr) {
-        GTEST_SKIP() << "ru_RU.UTF-8 is not generated (scripts/install-deps makes it)";
+    if (std::setlocale(LC_NUMERIC, kCommaLocale) == nullptr) {
+        GTEST_SKIP() << kCommaLocale << " is not available (scripts/install-deps makes it)";
     }
     EXPECT_EQ(locale_decimal_separator(), ',');
     EXPECT_EQ(parse_edit_number("12,5"), 12.5);

@@ -14,6 +14,7 @@
 #include "core/headless_host.h"
 #include "core/machine.h"
 #include "core/step_generator.h"
+#include "support/comma_locale.h"
 #include "support/machine_in_folder.h"
 
 namespace mirtak {
@@ -62,7 +63,7 @@ TEST(LoadCfgTest, TakesWhatTheFileSaysAndTheDefaultForTheRest) {
         // click handler.
         {
             .what = "a full file in a comma locale",
-            .locale = "ru_RU.UTF-8",
+            .locale = kCommaLocale,
             .file =
                 "[some]\r\nITX=400,123456\r\nity=-200\r\nitz=1E3\r\nx_gab=300\r\ny_gab=200\r\n"
                 "z_gab=60\r\nly_x=0,05\r\nly_y=0,125\r\nly_z=1E-6\r\nst/dir=1\r\nkonech=2\r\n"
@@ -83,7 +84,7 @@ TEST(LoadCfgTest, TakesWhatTheFileSaysAndTheDefaultForTheRest) {
         // not change, so its click handler does not run.
         {
             .what = "unreadable values and pins outside the connector",
-            .locale = "ru_RU.UTF-8",
+            .locale = kCommaLocale,
             .file = "[SOME]\nitx=400.5\nity=abc\nitz=\nx_gab=1,5\ny_gab=99999999999\nly_x=0,0,1\n"
                     "st/dir=yes\nful_st=\nxstep=0\nystep=9\nzstep=-1\nxdir=x\nydir=1\nzdir=8\n",
             .texts = {"400", "400", "400", "100", "100", "100", "0", "0", "0", "1,286"},
@@ -167,7 +168,7 @@ TEST(SaveCfgTest, WritesTheSettingsAndKeepsEveryOtherLine) {
         const char* backlash_in_file;
     };
     const Case cases[] = {
-        {"ru_RU.UTF-8", "400,123456", "0,05", "400,1235", "0,05"},
+        {kCommaLocale, "400,123456", "0,05", "400,1235", "0,05"},
         {"C", "400.123456", "0.05", "400.1235", "0.05"},
     };
     for (const Case& c : cases) {
@@ -334,7 +335,7 @@ TEST(RezIniTest, SaveIntoAnExistingFileKeepsItsOtherLines) {
 }
 
 TEST(GetRejimTest, TakesTheJobEditsInItsOrderAndStopsAtABadOne) {
-    NumericLocale ru("ru_RU.UTF-8");
+    NumericLocale ru(kCommaLocale);
     ASSERT_TRUE(ru.ok);
     MachineInFolder t;
     t.f.e_sped.set_text("3,5");

@@ -7,6 +7,7 @@
 #include "common/platform_error.h"
 #include "formats/gerber_interpreter.h"
 #include "gerber_test_support.h"
+#include "support/comma_locale.h"
 #include "support/temp_folder.h"
 
 namespace mirtak {
@@ -17,8 +18,8 @@ using testing_support::MapGrid;
 class GetApp : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (std::setlocale(LC_NUMERIC, "ru_RU.UTF-8") == nullptr) {
-            GTEST_SKIP() << "ru_RU.UTF-8 is not generated (scripts/install-deps makes it)";
+        if (std::setlocale(LC_NUMERIC, kCommaLocale) == nullptr) {
+            GTEST_SKIP() << kCommaLocale << " is not available (scripts/install-deps makes it)";
         }
     }
     void TearDown() override { std::setlocale(LC_NUMERIC, "C"); }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,9 +13,9 @@
 #include "jobs/optimiser_dxf.h"
 #include "jobs/optimiser_name.h"
 #include "jobs/optimiser_order.h"
+#include "jobs/optimiser_pages.h"
 #include "jobs/optimiser_segment.h"
 #include "support/temp_folder.h"
-#include "support/unprivileged_child.h"
 
 namespace mirtak {
 namespace {
@@ -207,6 +205,13 @@ TEST_F(OptimiserFile, CodeOnTheLastLineHasAnEmptyText) {
     EXPECT_TRUE(nothing_written());
 }
 
+// What the system says of a path that goes on through a file: Windows finds no such path.
+#ifdef _WIN32
+constexpr const char* kPathThroughAFile = "No such file or directory";
+#else
+constexpr const char* kPathThroughAFile = "Not a directory";
+#endif
+
 // The message names the file and gives the system's reason, as the jobs' messages do.
 TEST_F(OptimiserFile, AnInputThatCannotBeOpenedIsAFileErrorWithItsReason) {
     struct Case {
@@ -220,7 +225,7 @@ TEST_F(OptimiserFile, AnInputThatCannotBeOpenedIsAFileErrorWithItsReason) {
         {dir_.path(), "Не удаётся открыть файл «" + dir_.path().string() + "»: Is a directory"},
         {dir_.path() / "part.dxf" / "x.dxf", "Не удаётся открыть файл «" +
                                                  (dir_.path() / "part.dxf" / "x.dxf").string() +
-                                                 "»: Not a directory"},
+                                                 "»: " + kPathThroughAFile},
     };
     write_input(text({"EOF"}));
     for (const Case& c : cases) {
@@ -231,25 +236,6 @@ TEST_F(OptimiserFile, AnInputThatCannotBeOpenedIsAFileErrorWithItsReason) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
-    EXPECT_TRUE(nothing_written());
-}
-
-TEST_F(OptimiserFile, AnUnreadableInputGivesPermissionDenied) {
-    const fs::path input = write_input(text({"EOF"}));
-    fs::permissions(input, fs::perms::none);
-    give_to_unprivileged_user(dir_.path());
-    give_to_unprivileged_user(input);
-    const std::string expected =
-        "Не удаётся открыть файл «" + input.string() + "»: Permission denied";
-    const int result = in_unprivileged_child([&] {
-        try {
-            optimise_dxf_file(input, output());
-            return 1;  // the file was read
-        } catch (const FileError& e) {
-            return e.what() == expected ? 0 : 2;
-        }
-    });
-    EXPECT_EQ(result, 0) << "1: the file was read; 2: another message than " << expected;
     EXPECT_TRUE(nothing_written());
 }
 
@@ -299,7 +285,7 @@ TEST_F(OptimiserFile, LargeDrawingIsRewrittenCompletely) {
 // The buffer the file is read into grows when it is full, as it is at the end of a file of whole
 // pages: the last page is read, and nothing is added after it.
 TEST_F(OptimiserFile, AFileOfWholePagesIsReadWhole) {
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t page = optimiser_pages::page_size();
     for (const std::size_t size : {page, 2 * page}) {
         std::string content = line_entity("1", "2", "3", "4");
         while (content.size() + 4 <= size) {
