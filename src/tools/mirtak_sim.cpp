@@ -260,11 +260,13 @@ int run(const SimOptions& o) {
     const std::string status = status_bar_line(run.machine());
     const std::string steps = steps_line(run, at_start);
     const std::string elapsed = elapsed_line(host.now() - started);
-    const RunOutcome outcome = host.error_shown() ? RunOutcome::Error
-                               : signal_seen      ? RunOutcome::Signalled
-                               : stop_seen        ? RunOutcome::Stopped
-                                                  : RunOutcome::Finished;
-    int code = finish(outcome == RunOutcome::Error ? 1 : 0);
+    const RunOutcome outcome = host.error_shown()                ? RunOutcome::Error
+                               : run.machine().state.port_failed ? RunOutcome::PortFailure
+                               : signal_seen                     ? RunOutcome::Signalled
+                               : stop_seen                       ? RunOutcome::Stopped
+                                                                 : RunOutcome::Finished;
+    const bool failed = outcome == RunOutcome::Error || outcome == RunOutcome::PortFailure;
+    int code = finish(failed ? 1 : 0);
 
     std::cout << outcome_line(outcome) << "\n";
     if (trace) {
