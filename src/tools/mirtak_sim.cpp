@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/machine_run.h"
 #include "app/status_texts.h"
 #include "app/wiring.h"
@@ -310,6 +311,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (std::string e = mirtak::check_names(parsed.options); !e.empty()) {
+        return mirtak::bad_command_line(e);
+    }
+    if (std::string e = mirtak::folder_option_fault("--dir", parsed.options.dir); !e.empty()) {
         return mirtak::bad_command_line(e);
     }
     try {
