@@ -112,9 +112,9 @@ class JobFileLines {
 };
 
 // Opens the job file at `path` and hands its lines to `read`, a ReadStatus(LineReader&), whose
-// status it returns. ReadStatus::missing_file, opening nothing, when there is no such file or the
-// path names a folder; FileError, with the text the operator is shown, when the file cannot be
-// opened or is no regular file, when a line is longer than LineReader::kMaxLineBytes, and on a
+// status it returns. ReadStatus::missing_file, opening nothing, when there is no such file;
+// FileError, with the text the operator is shown, when the file cannot be opened or is no regular
+// file (a folder, a device, a pipe), when a line is longer than LineReader::kMaxLineBytes, and on a
 // read error (the lines read before it have been handed out).
 template <typename Read>
 ReadStatus read_job_file(const std::filesystem::path& path, Read&& read) {

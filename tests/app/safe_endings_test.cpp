@@ -325,7 +325,7 @@ TEST(SafeEndingsTest, AJobFileThatIsNoRegularFileIsRefused) {
     SafeApp app;
     const std::string fifo = app.folder() + "/job.dxf";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    for (const std::string& path : {fifo, std::string("/dev/zero"), app.folder()}) {
         app.form().CheckBox10.set_checked(true);
         app.draw(path);
         EXPECT_EQ(app.host.transcript().back(),
