@@ -81,6 +81,11 @@ class LineReader {
     std::size_t line_number_ = 0;  // of the line handed out last
 };
 
+// For a reader that holds the whole text at once (the optimiser): the FileError LineReader would
+// throw for the first line of `text` longer than LineReader::kMaxLineBytes, `file` naming it,
+// thrown before anything is done with the text.
+void check_line_lengths(std::string_view text, const std::string& file);
+
 // Hands each line of `lines` to `on_line`, asking `stop` (when given) before each line is read.
 // `on_line` may take further lines from `lines` itself, as the DXF reader does for an entity's
 // body.
