@@ -1,6 +1,8 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace mirtak {
@@ -102,6 +104,22 @@ std::optional<std::string> CommandLine::last_value(const QString& name) const {
 
 std::vector<std::string> CommandLine::positional() const {
     return as_bytes(parser_.positionalArguments());
+}
+
+std::string folder_option_fault(const std::string& option,
+                                const std::optional<std::string>& folder) {
+    if (!folder) {
+        return {};
+    }
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(*folder, ec);
+    if (!std::filesystem::exists(status)) {
+        return option + " " + *folder + ": no such folder";
+    }
+    if (!std::filesystem::is_directory(status)) {
+        return option + " " + *folder + ": not a folder";
+    }
+    return {};
 }
 
 }  // namespace mirtak

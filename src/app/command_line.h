@@ -37,4 +37,10 @@ class CommandLine {
     QCommandLineParser parser_;
 };
 
+// What is wrong with a folder that `option` names: "--dir x: no such folder" or "--dir x: not a
+// folder"; empty when it is a folder or was not given. A program checks it before it starts, as
+// running on in a folder that is not there would take the form's defaults for the settings.
+std::string folder_option_fault(const std::string& option,
+                                const std::optional<std::string>& folder);
+
 }  // namespace mirtak

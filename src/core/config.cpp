@@ -10,6 +10,7 @@
 #include "core/ini_file.h"
 #include "core/message.h"
 #include "core/settings_limits.h"
+#include "core/settings_lock.h"
 
 namespace mirtak {
 
@@ -225,6 +226,11 @@ void save_cfg(Machine& m) {
         show_message(m, kCfgMissing);
         return;
     }
+    const SettingsSaveLock lock(m.cfg_path());
+    if (!lock.refusal().empty()) {
+        show_message(m, lock.refusal());
+        return;
+    }
     MachineState& s = m.state;
     MainForm& f = m.form;
 
@@ -299,6 +305,11 @@ void SpeedButton1Click(Machine& m) {
 }
 
 void SpeedButton2Click(Machine& m) {
+    const SettingsSaveLock lock(m.rez_path());
+    if (!lock.refusal().empty()) {
+        show_message(m, lock.refusal());
+        return;
+    }
     for (const RezKey& k : kRezKeys) {
         write_ini_value(m.rez_path(), kRezSection, k.key, (m.form.*k.edit).text());
     }

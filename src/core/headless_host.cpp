@@ -136,7 +136,9 @@ struct HeadlessHost::Impl {
         if (dialog == nullptr || !dialog->visible) {
             return;
         }
-        bool yes = true;
+        // A question nobody answered is answered "no": the console must never drive on past a
+        // table limit or a pause that its script did not agree to.
+        bool yes = false;
         if (!answers.empty()) {
             yes = answers.front();
             answers.pop_front();

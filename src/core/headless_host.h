@@ -22,7 +22,7 @@ struct HeadlessHostOptions {
 
 // The host of the console and the tests: no window; message boxes, errors, questions and beeps
 // become transcript lines ("message: TEXT", "error: TEXT", "question: TEXT", "beep"); the continue
-// question takes the next queued answer (none queued: "yes"), clicked on its button; timers fire in
+// question takes the next queued answer (none queued: "no"), clicked on its button; timers fire in
 // the clock's time.
 class HeadlessHost : public Host {
   public:

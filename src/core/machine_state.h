@@ -59,6 +59,9 @@ struct MachineState {
     int handler_depth = 0;
     bool read_failure_told = false;
     bool write_failure_told = false;
+    // Set by the first failed port access the operator was told of, and kept for the whole run:
+    // the console reports such a run as failed.
+    bool port_failed = false;
 
     // The Z of the previous position refresh; chooses the pen of the next trace segment.
     double trace_prev_z = 0;

@@ -12,8 +12,11 @@ namespace {
 
 constexpr std::string_view kReadFailure = "Ошибка чтения порта";
 constexpr std::string_view kWriteFailure = "Ошибка записи в порт";
+constexpr std::string_view kReleaseFailure =
+    "Ошибка записи в порт: двигатели и шпиндель могут остаться включены";
 
 void tell_once(Machine& m, bool& told, std::string_view text) {
+    m.state.port_failed = true;
     if (told) {
         return;
     }
@@ -32,12 +35,18 @@ std::optional<std::uint8_t> read_status(Machine& m) {
 }
 
 void report_read_failure(Machine& m) {
+    m.state.stop_flag = true;
     tell_once(m, m.state.read_failure_told, kReadFailure);
 }
 
 void report_write_failure(Machine& m) {
     m.state.stop_flag = true;
     tell_once(m, m.state.write_failure_told, kWriteFailure);
+}
+
+void report_release_failure(Machine& m) {
+    m.state.port_failed = true;
+    show_message(m, kReleaseFailure);
 }
 
 }  // namespace mirtak

@@ -5,6 +5,7 @@
 #include "common/number_text.h"
 #include "core/config.h"
 #include "core/handler_guard.h"
+#include "core/port_failures.h"
 #include "core/step_generator.h"
 #include "port/lpt_constants.h"
 #include "port/port_operations.h"
@@ -76,7 +77,12 @@ void FormCreate(Machine& m, const TableBitmapHooks& table) {
 }
 
 void FormClose(Machine& m) {
-    motors_off(m);
+    // The release at close is the last chance to leave the machine safe: a byte the port refuses
+    // is tried again a few times, and a release that did not get out is told.
+    constexpr int kReleaseAttempts = 5;
+    if (!motors_off(m, kReleaseAttempts)) {
+        report_release_failure(m);
+    }
 }
 
 void FormDestroy(Machine& m) {

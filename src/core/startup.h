@@ -18,7 +18,8 @@ struct TableBitmapHooks {
 // rez.ini into the job edits, the status bar font.
 void FormCreate(Machine& m, const TableBitmapHooks& table);
 
-// The main window's close handler: motors_off.
+// The main window's close handler: motors_off, each byte tried a few times, and the operator told
+// when the release did not get out.
 void FormClose(Machine& m);
 
 // The main window's destruction handler: destroys the port object.

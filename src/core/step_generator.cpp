@@ -268,11 +268,17 @@ std::uint8_t release_byte(const Machine& m) {
     return static_cast<std::uint8_t>(release);
 }
 
-void motors_off(Machine& m) {
+bool motors_off(Machine& m, int attempts) {
     tormoz(m, AXIS_X, 0.6);
-    write_data(m, 0x00);
-    write_data(m, release_byte(m));
-    write_data(m, 0x00);
+    bool released = true;
+    for (const int byte : {0x00, int{release_byte(m)}, 0x00}) {
+        bool written = write_data(m, byte);
+        for (int tries = 1; !written && tries < attempts; ++tries) {
+            written = write_data(m, byte);
+        }
+        released = released && written;
+    }
+    return released;
 }
 
 void CheckBox10Click(Machine& m) {

@@ -21,8 +21,9 @@ void tormoz(Machine& m, int axis, double speed);
 std::string_view pacing_fault(const Machine& m, int axis, double speed);
 
 // Releases all motor coils and drops the spindle output: 0x00, 0x70, 0x00 after one X pacing
-// wait at 0.6 mm/s (in Step/Dir mode the STEP lines are left out of the middle byte).
-void motors_off(Machine& m);
+// wait at 0.6 mm/s (in Step/Dir mode the STEP lines are left out of the middle byte). A byte the
+// port refuses is written up to `attempts` times; true when every byte got out.
+bool motors_off(Machine& m, int attempts = 1);
 
 // The middle byte of the motors-off sequence for the wiring the settings now say.
 std::uint8_t release_byte(const Machine& m);

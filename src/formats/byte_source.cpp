@@ -52,8 +52,15 @@ std::size_t StreamSource::read(char* buffer, std::size_t size) {
 FileSource::FileSource(const std::filesystem::path& path)
     : path_(path), fd_(open_for_reading(path)) {
     constexpr std::string_view kOpenFailure = "Не удаётся открыть файл";
+    constexpr std::string_view kNotRegular = ": это не обычный файл";
     if (fd_ < 0) {
-        throw FileError(file_error_text(kOpenFailure, path_, errno));
+        const int error = errno;
+        // Some systems refuse to open a folder at all; it is told as what it is.
+        std::error_code ec;
+        if (std::filesystem::is_directory(path_, ec)) {
+            throw FileError(file_error_text(kOpenFailure, path_) + std::string(kNotRegular));
+        }
+        throw FileError(file_error_text(kOpenFailure, path_, error));
     }
     struct stat info {};
     if (::fstat(fd_, &info) != 0) {
@@ -63,7 +70,7 @@ FileSource::FileSource(const std::filesystem::path& path)
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd_);
-        throw FileError(file_error_text(kOpenFailure, path_) + ": это не обычный файл");
+        throw FileError(file_error_text(kOpenFailure, path_) + std::string(kNotRegular));
     }
     end_nonblocking(fd_);
 }
@@ -92,7 +99,7 @@ std::size_t FileSource::read(char* buffer, std::size_t size) {
 bool job_file_exists(const std::filesystem::path& path) {
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
-    return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+    return std::filesystem::exists(status);
 }
 
 }  // namespace mirtak

@@ -44,7 +44,8 @@ class FileSource : public ByteSource {
     int fd_;
 };
 
-// The readers' existence test, done before a file is opened: a folder is no file.
+// The readers' existence test, done before a file is opened. A folder exists: opening it tells
+// the operator it is no regular file, rather than that there is no such file.
 bool job_file_exists(const std::filesystem::path& path);
 
 }  // namespace mirtak

@@ -18,6 +18,12 @@ std::string_view without_cr(std::string_view line) {
     return line;
 }
 
+[[noreturn]] void throw_too_long(std::size_t line_number, const std::string& file) {
+    throw FileError("Строка " + std::to_string(line_number) +
+                    (file.empty() ? std::string() : " файла «" + file + "»") +
+                    " длиннее 8 МБ: это не файл задания, чтение прервано");
+}
+
 const char* find_lf(const char* from, const char* to) {
     return static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(to - from)));
 }
@@ -36,12 +42,23 @@ bool LineReader::refill() {
 
 void LineReader::carry(const char* from, const char* to) {
     if (carry_.size() + static_cast<std::size_t>(to - from) > kMaxLineBytes) {
-        const std::string file = source_.name();
-        throw FileError("Строка " + std::to_string(line_number_) +
-                        (file.empty() ? std::string() : " файла «" + file + "»") +
-                        " длиннее 8 МБ: это не файл задания, чтение прервано");
+        throw_too_long(line_number_, source_.name());
     }
     carry_.append(from, to);
+}
+
+void check_line_lengths(std::string_view text, const std::string& file) {
+    std::size_t number = 1;
+    for (const char* from = text.data(); from < text.data() + text.size(); ++number) {
+        const char* end = text.data() + text.size();
+        const char* lf = find_lf(from, end);
+        const char* line_end = lf != nullptr ? lf : end;
+        if (without_cr(std::string_view(from, static_cast<std::size_t>(line_end - from))).size() >
+            LineReader::kMaxLineBytes) {
+            throw_too_long(number, file);
+        }
+        from = line_end + 1;
+    }
 }
 
 bool LineReader::next_long(std::string_view& line) {

@@ -81,6 +81,11 @@ class LineReader {
     std::size_t line_number_ = 0;  // of the line handed out last
 };
 
+// For a reader that holds the whole text at once (the optimiser): the FileError LineReader would
+// throw for the first line of `text` longer than LineReader::kMaxLineBytes, `file` naming it,
+// thrown before anything is done with the text.
+void check_line_lengths(std::string_view text, const std::string& file);
+
 // Hands each line of `lines` to `on_line`, asking `stop` (when given) before each line is read.
 // `on_line` may take further lines from `lines` itself, as the DXF reader does for an entity's
 // body.
@@ -112,9 +117,9 @@ class JobFileLines {
 };
 
 // Opens the job file at `path` and hands its lines to `read`, a ReadStatus(LineReader&), whose
-// status it returns. ReadStatus::missing_file, opening nothing, when there is no such file or the
-// path names a folder; FileError, with the text the operator is shown, when the file cannot be
-// opened or is no regular file, when a line is longer than LineReader::kMaxLineBytes, and on a
+// status it returns. ReadStatus::missing_file, opening nothing, when there is no such file;
+// FileError, with the text the operator is shown, when the file cannot be opened or is no regular
+// file (a folder, a device, a pipe), when a line is longer than LineReader::kMaxLineBytes, and on a
 // read error (the lines read before it have been handed out).
 template <typename Read>
 ReadStatus read_job_file(const std::filesystem::path& path, Read&& read) {

@@ -1,6 +1,7 @@
 #include "jobs/optimiser.h"
 
 #include "common/atomic_file.h"
+#include "formats/line_reader.h"
 #include "jobs/optimiser_dxf.h"
 #include "jobs/optimiser_order.h"
 #include "jobs/optimiser_text.h"
@@ -12,6 +13,8 @@ namespace mirtak {
 // text's pages as the rewrite passes them.
 void optimise_dxf_file(const std::filesystem::path& input, const std::filesystem::path& output) {
     FileText text(input);
+    // A line no job file holds refuses the file before anything is written.
+    check_line_lengths(text.view(), input.string());
     std::vector<Segment> segments = read_segments(text.view());
     order_segments(segments);
     replace_file_atomically(

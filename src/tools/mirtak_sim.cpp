@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/console_clock.h"
 #include "app/machine_run.h"
 #include "app/status_texts.h"
@@ -262,11 +263,13 @@ int run(const SimOptions& o) {
     const std::string status = status_bar_line(run.machine());
     const std::string steps = steps_line(run, at_start);
     const std::string elapsed = elapsed_line(host.now() - started);
-    const RunOutcome outcome = host.error_shown() ? RunOutcome::Error
-                               : signal_seen      ? RunOutcome::Signalled
-                               : stop_seen        ? RunOutcome::Stopped
-                                                  : RunOutcome::Finished;
-    int code = finish(outcome == RunOutcome::Error ? 1 : 0);
+    const RunOutcome outcome = host.error_shown()                ? RunOutcome::Error
+                               : run.machine().state.port_failed ? RunOutcome::PortFailure
+                               : signal_seen                     ? RunOutcome::Signalled
+                               : stop_seen                       ? RunOutcome::Stopped
+                                                                 : RunOutcome::Finished;
+    const bool failed = outcome == RunOutcome::Error || outcome == RunOutcome::PortFailure;
+    int code = finish(failed ? 1 : 0);
 
     std::cout << outcome_line(outcome) << "\n";
     if (trace) {
@@ -310,6 +313,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (std::string e = mirtak::check_names(parsed.options); !e.empty()) {
+        return mirtak::bad_command_line(e);
+    }
+    if (std::string e = mirtak::folder_option_fault("--dir", parsed.options.dir); !e.empty()) {
         return mirtak::bad_command_line(e);
     }
     try {

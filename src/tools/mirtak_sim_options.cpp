@@ -25,7 +25,9 @@ const char* const SIM_USAGE =
     "  --sim-switches X-,Y-,Z-,MAX  switch places in mm on the simulated machine\n"
     "  -h, --help                   print this help and exit\n"
     "  --version                    print the version and exit\n"
-    "ACTION:  click CONTROL | key CHAR | answer yes|no | wait MS\n";
+    "ACTION:  click CONTROL | key CHAR | answer yes|no | wait MS\n"
+    "Each question the actions meet takes the next answer in the order given; a question left\n"
+    "without one is answered no.\n";
 
 namespace {
 

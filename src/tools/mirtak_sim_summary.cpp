@@ -12,6 +12,8 @@ std::string outcome_line(RunOutcome outcome) {
             return "result: stopped by a signal";
         case RunOutcome::Error:
             return "result: ended by an error (see the error line above)";
+        case RunOutcome::PortFailure:
+            return "result: ended by a port failure (see the message line above)";
     }
     return {};
 }

@@ -6,7 +6,7 @@
 namespace mirtak {
 
 // How the operator's session ended, as the console's summary says it.
-enum class RunOutcome { Finished, Stopped, Signalled, Error };
+enum class RunOutcome { Finished, Stopped, Signalled, Error, PortFailure };
 
 std::string outcome_line(RunOutcome outcome);
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/command_line.h"
 #include "core/config_folder.h"
 #include "core/termination_signals.h"
 #include "ui/cnc_options.h"
@@ -49,6 +50,10 @@ int main(int argc, char** argv) {
     if (o.version) {
         std::cout << "mirtak-cnc " << MIRTAK_VERSION << "\n";
         return 0;
+    }
+    if (const std::string e = folder_option_fault("--dir", o.dir); !e.empty()) {
+        std::cerr << "mirtak-cnc: " << e << "\n";
+        return EXIT_BAD_COMMAND_LINE;
     }
     if (!display_available()) {
         std::cerr << "mirtak-cnc: no display to open the window on (DISPLAY is not set)\n";

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace mirtak {
 namespace {
 
@@ -57,6 +59,17 @@ TEST(CommandLineTest, OptionsFirstLeavesEverythingAfterThemPositional) {
     EXPECT_FALSE(first.is_set("dir"));
     CommandLine anywhere = console_like(false);
     EXPECT_EQ(anywhere.parse(args, "unknown argument"), "unknown argument -1");
+}
+
+TEST(CommandLineTest, AFolderOptionMustNameAFolder) {
+    const TempFolder dir;
+    dir.write("cfg.ini", "");
+    const std::string gone = (dir.path() / "gone").string();
+    const std::string file = (dir.path() / "cfg.ini").string();
+    EXPECT_EQ(folder_option_fault("--dir", std::nullopt), "");
+    EXPECT_EQ(folder_option_fault("--dir", dir.path().string()), "");
+    EXPECT_EQ(folder_option_fault("--dir", gone), "--dir " + gone + ": no such folder");
+    EXPECT_EQ(folder_option_fault("--dir", file), "--dir " + file + ": not a folder");
 }
 
 }  // namespace

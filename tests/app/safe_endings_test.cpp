@@ -18,8 +18,11 @@
 #include "app/wiring.h"
 #include "app_fixture.h"
 #include "core/config.h"
+#include "core/handler_guard.h"
+#include "core/startup.h"
 #include "core/termination_signals.h"
 #include "formats/line_reader.h"
+#include "port/lpt_constants.h"
 #include "support/dxf_text.h"
 
 namespace mirtak {
@@ -99,6 +102,29 @@ class SafeApp : public AppFixture {
     void at(int ms, std::function<void()> action) {
         host.schedule(std::move(action), host.now() + ms * 1'000'000LL, true);
     }
+    // Counts the accesses that the port refused, reads of the status register and writes of the
+    // data register apart, calling `after_failed_write` after each refused write.
+    void count_failures(std::function<void()> after_failed_write = nullptr) {
+        app.machine.port_connection->set_access_listener(
+            [this, after_failed_write](const PortAccess& a) {
+                host.charge_port_access();
+                if (a.ok) {
+                    return;
+                }
+                if (!a.write && a.address == (LPT_SEL_2 | LPT_STATUS)) {
+                    ++failed_status_reads;
+                }
+                if (a.write && a.address == (LPT_SEL_2 | LPT_DATA)) {
+                    ++failed_data_writes;
+                    if (after_failed_write) {
+                        after_failed_write();
+                    }
+                }
+            });
+    }
+    int failed_status_reads = 0;
+    int failed_data_writes = 0;
+
     void stop_at(int ms) {
         host.queue_answer(false);
         at(ms, [this] { form().b_stop2.operator_click(); });
@@ -173,6 +199,50 @@ TEST(SafeEndingsTest, FailedStatusReadsTripEverySwitchAndAreToldOncePerHandler) 
         }
         EXPECT_EQ(app.count("message: Ошибка чтения порта"), 2) << name << ": once per handler";
         EXPECT_TRUE(app.position_is_true()) << name;
+    }
+}
+
+// A port whose status reads all fail would refuse every step of a job, one pacing wait after the
+// other: the job ends at its first refused step instead, says so once, and the run counts as
+// failed.
+TEST(SafeEndingsTest, AJobWhoseStatusReadsFailEndsAtItsFirstRefusedStep) {
+    SafeApp app(true);
+    app.count_failures();
+    app.sim->set_fail_reads(true);
+    app.draw(app.file("job.dxf",
+                      dxf_lines(dxf_line("0", "0", "50", "0") + dxf_line("50", "0", "50", "50") +
+                                dxf_line("50", "50", "0", "50"))));
+    EXPECT_EQ(app.failed_status_reads, 1);
+    EXPECT_EQ(app.count("message: Ошибка чтения порта"), 1);
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        EXPECT_EQ(app.sim->axis(axis).steps, 0) << axis;
+    }
+    EXPECT_FALSE(app.state().job_running);
+    EXPECT_TRUE(app.last_write_spindle_off());
+    EXPECT_TRUE(app.state().port_failed);
+}
+
+// The release at close is written again when the port refuses it: it gets out once the port takes
+// bytes again, and when it never does the operator is told the machine may still be on.
+TEST(SafeEndingsTest, TheReleaseAtCloseIsRetriedAndAFailedOneIsTold) {
+    const std::string told =
+        "message: Ошибка записи в порт: двигатели и шпиндель могут остаться включены";
+    for (const int failing : {0, 2, 1000}) {
+        SafeApp app;
+        app.form().CheckBox10.set_checked(true);
+        app.count_failures([&app, failing] {
+            if (app.failed_data_writes >= failing) {
+                app.sim->set_fail_writes(false);
+            }
+        });
+        app.sim->set_fail_writes(failing > 0);
+        guarded(app.host, [&app] { FormClose(app.machine()); });
+        const bool released = failing < 5;
+        EXPECT_EQ(app.failed_data_writes, released ? failing : 15) << failing;
+        EXPECT_EQ(app.ends_with_motors_off(), released) << failing;
+        EXPECT_EQ(app.sim->spindle_on(), !released) << failing;
+        EXPECT_EQ(app.count(told), released ? 0 : 1) << failing;
+        EXPECT_EQ(app.state().port_failed, !released) << failing;
     }
 }
 
@@ -255,7 +325,7 @@ TEST(SafeEndingsTest, AJobFileThatIsNoRegularFileIsRefused) {
     SafeApp app;
     const std::string fifo = app.folder() + "/job.dxf";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    for (const std::string& path : {fifo, std::string("/dev/zero"), app.folder()}) {
         app.form().CheckBox10.set_checked(true);
         app.draw(path);
         EXPECT_EQ(app.host.transcript().back(),

@@ -202,6 +202,7 @@ TEST(TableLimitTest, YesStopsWatchingNoStopsTheMove) {
     setup.table_x = 10;
     AppFixture f(setup);
     f.state().pos_x = 11;
+    f.host.queue_answer(true);
     f.app.table.view_xyz();
     EXPECT_FALSE(f.form().CheckBox19.checked());
     EXPECT_FALSE(f.state().stop_flag);

@@ -181,7 +181,7 @@ TEST(HeadlessHostTest, TranscriptRecordsBoxesBeepsAndEachNewQuestion) {
     EXPECT_EQ(echo.str(), all);
 }
 
-TEST(HeadlessHostTest, ContinueQuestionTakesQueuedAnswersInOrderThenYes) {
+TEST(HeadlessHostTest, ContinueQuestionTakesQueuedAnswersInOrderThenNo) {
     HeadlessHost host;
     ContinueForm dialog;
     wire_answers(dialog);
@@ -196,7 +196,7 @@ TEST(HeadlessHostTest, ContinueQuestionTakesQueuedAnswersInOrderThenYes) {
         answers.push_back(dialog.L_stop.caption());
         dialog.L_stop.set_caption("");
     }
-    EXPECT_EQ(answers, (std::vector<std::string>{"no", "yes", "yes"}));
+    EXPECT_EQ(answers, (std::vector<std::string>{"no", "yes", "no"}));
     host.pump();  // hidden: nothing more is answered
     EXPECT_EQ(dialog.L_stop.caption(), "");
 }

@@ -200,7 +200,8 @@ TEST(DxfReader, MissingFileIsAStatus) {
     const auto nothing = [](const DxfEntity&) {};
     EXPECT_EQ(read_dxf_file(dir.path() / "no-such-file.dxf", dxf_plotting_options(), nothing),
               ReadStatus::missing_file);
-    EXPECT_EQ(read_dxf_file(dir.path(), dxf_plotting_options(), nothing), ReadStatus::missing_file);
+    // A folder is there: it is refused as no regular file, not taken for a missing one.
+    EXPECT_THROW(read_dxf_file(dir.path(), dxf_plotting_options(), nothing), FileError);
 }
 
 }  // namespace

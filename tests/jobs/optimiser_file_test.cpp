@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/platform_error.h"
+#include "formats/line_reader.h"
 #include "jobs/optimiser_dxf.h"
 #include "jobs/optimiser_name.h"
 #include "jobs/optimiser_order.h"
@@ -189,6 +190,26 @@ TEST_F(OptimiserFile, LongCodeSpellingFailsConversionAndWritesNothing) {
                                                             "1", "  11", "2", "  21", "2", "  0"}));
     EXPECT_THROW(optimise_dxf_file(input, output()), ConversionError);
     EXPECT_TRUE(nothing_written());
+}
+
+// A line no job file holds refuses the file as the job readers refuse it, before the output is
+// written; a line of exactly the limit, its CR LF not counted, is still read.
+TEST_F(OptimiserFile, ALineTooLongToReadIsRefusedBeforeAnythingIsWritten) {
+    const std::string longest(LineReader::kMaxLineBytes, '7');
+    const fs::path input = write_input(line_entity("1", "1", "2", "2") + longest + "8\r\n");
+    try {
+        optimise_dxf_file(input, output());
+        ADD_FAILURE() << "the long line was taken";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Строка 13 файла «" + input.string() +
+                      "» длиннее 8 МБ: это не файл задания, чтение прервано");
+    }
+    EXPECT_TRUE(nothing_written());
+
+    write_input(line_entity("1", "1", "2", "2") + longest + "\r\n");
+    optimise_dxf_file(input, output());
+    EXPECT_TRUE(fs::exists(output()));
 }
 
 TEST_F(OptimiserFile, TheLineAfterTheNameIsNotACode) {

@@ -261,6 +261,8 @@ TEST_F(MirtakSimTest, BadCommandLinesExitWithTwoBeforeAnythingRuns) {
         {"jump", "B_right"},
         {"--sim-switches", "1,2,3"},
         {"--set", "CheckBox10=1", "--set", "ComboBox1=3"},
+        {"--dir", (dir_.path() / "no such folder").string()},
+        {"--dir", (dir_.path() / "cfg.ini").string()},
     };
     for (std::vector<std::string> args : cases) {
         args.insert(args.begin(), {"--port-log", log.string()});

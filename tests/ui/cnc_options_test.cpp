@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -52,6 +54,25 @@ TEST(CncOptionsTest, HelpAndVersionPrintAndExitWithZero) {
         EXPECT_EQ(std::system(command.c_str()), 0) << c.option;
         EXPECT_EQ(dir.read("out.txt").rfind(c.starts, 0), 0u)
             << c.option << ": " << dir.read("out.txt");
+    }
+}
+
+// A settings folder that is not there is refused before anything starts, display or not, rather
+// than run on the form's defaults.
+TEST(CncOptionsTest, ASettingsFolderThatIsNotThereExitsWithTwo) {
+    const TempFolder dir;
+    dir.write("cfg.ini", "[SOME]\n");
+    for (const std::string& folder :
+         {(dir.path() / "gone").string(), (dir.path() / "cfg.ini").string()}) {
+        const std::string err = (dir.path() / "err.txt").string();
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
+                                    std::string(MIRTAK_CNC_PATH) + "' --dir '" + folder + "' 2>'" +
+                                    err + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << folder;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << folder;
+        EXPECT_EQ(dir.read("err.txt").rfind("mirtak-cnc: --dir " + folder + ": no", 0), 0u)
+            << dir.read("err.txt");
     }
 }
 
