@@ -5,8 +5,10 @@
 #include "common/number_text.h"
 #include "core/moves.h"
 #include "core/step_generator.h"
+#include "formats/byte_source.h"
 #include "jobs/drill_job.h"
 #include "jobs/gerber_job.h"
+#include "jobs/job_file.h"
 #include "jobs/plot_3d_job.h"
 #include "jobs/plot_job.h"
 
@@ -49,6 +51,22 @@ bool gerber_tab_active(const MainForm& f) {
     return f.PageControl2.active_page() == PAGE_GERBER;
 }
 
+// The edit that names the file the job on the shown tab reads.
+const Edit& job_file_edit(const MainForm& f) {
+    return gerber_tab_active(f) ? f.Edit15 : f.name_files;
+}
+
+// A job whose file is not there is told so before anything moves: no lift, no return to 0,0, no
+// reset of the coordinates.
+bool job_file_present(Machine& m) {
+    const Edit& file = job_file_edit(m.form);
+    if (job_file_exists(path_in(file))) {
+        return true;
+    }
+    report_missing_file(m, file);
+    return false;
+}
+
 std::function<void()> hole_marker(App& app) {
     return [&app] { app.table.mark_hole(); };
 }
@@ -57,7 +75,7 @@ std::function<void()> hole_marker(App& app) {
 
 void B_risovClick(App& app) {
     Machine& m = app.machine;
-    if (m.state.job_running) {
+    if (m.state.job_running || !job_file_present(m)) {
         return;
     }
     run_job(app, [&app, &m] {
@@ -76,7 +94,7 @@ void B_risovClick(App& app) {
 
 void B_drillClick(App& app) {
     Machine& m = app.machine;
-    if (m.state.job_running) {
+    if (m.state.job_running || !job_file_present(m)) {
         return;
     }
     run_job(app, [&app, &m] {

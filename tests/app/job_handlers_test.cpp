@@ -70,14 +70,31 @@ TEST(JobHandlersTest, DrawRunsTheJobThenReturnsClearsAndReleases) {
     EXPECT_FALSE(app.state().stop_flag);
 }
 
-TEST(JobHandlersTest, MissingFileStillRunsTheClosingSteps) {
-    JobApp app;
-    app.drawing(app.missing());
-    app.form().B_risov.operator_click();
-    EXPECT_TRUE(app.transcript_has("message: такого файла не существует"));
-    EXPECT_DOUBLE_EQ(app.z(), 1);
-    EXPECT_TRUE(app.ends_with_motors_off());
-    EXPECT_FALSE(app.state().job_running);
+TEST(JobHandlersTest, AMissingFileIsToldAndNothingMoves) {
+    struct Case {
+        const char* job;
+        int page;
+        bool drill;
+    };
+    for (const Case c :
+         {Case{"drawing", PAGE_DXF, false}, Case{"DXF drilling", PAGE_DXF, true},
+          Case{"Gerber", PAGE_GERBER, false}, Case{"drill file", PAGE_GERBER, true}}) {
+        JobApp app;
+        app.form().PageControl2.set_active_page(c.page);
+        app.form().name_files.set_text(app.missing());
+        app.form().Edit15.set_text(app.missing());
+        app.state().pos_x = 3;
+        app.state().pos_y = 4;
+        Button& start = c.drill ? app.form().B_drill : app.form().B_risov;
+        start.set_visible(true);
+        start.operator_click();
+        EXPECT_TRUE(app.transcript_has("message: такого файла не существует")) << c.job;
+        EXPECT_TRUE(app.data_writes().empty()) << c.job;
+        EXPECT_DOUBLE_EQ(app.state().pos_x, 3) << c.job << ": the coordinates are kept";
+        EXPECT_DOUBLE_EQ(app.state().pos_y, 4) << c.job;
+        EXPECT_EQ(app.form().focused, c.page == PAGE_GERBER ? "Edit15" : "name_files") << c.job;
+        EXPECT_FALSE(app.state().job_running) << c.job;
+    }
 }
 
 TEST(JobHandlersTest, ConversionErrorSkipsTheClosingSteps) {
