@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "app/aperture_loading.h"
 #include "common/number_text.h"
 #include "core/moves.h"
 #include "core/step_generator.h"
@@ -81,6 +82,7 @@ void B_risovClick(App& app) {
     run_job(app, [&app, &m] {
         app.table.refresh_for_job();
         if (gerber_tab_active(m.form)) {
+            load_apertures_if_changed(app);
             enter_gerber_run(app.gerber);
             risunok_gbr(m, app.gerber, hole_marker(app));
         } else if (m.form.CB_3d_dxf.checked()) {
@@ -106,6 +108,7 @@ void B_drillClick(App& app) {
         down_up(m, s.travel_height, s.z_rapid_speed);
         app.table.TrackBar1Change();
         if (gerber_tab_active(m.form)) {
+            load_apertures_if_changed(app);
             enter_drill_run(app.gerber);
             risunok_gbr(m, app.gerber, hole_marker(app));
         } else {

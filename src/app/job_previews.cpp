@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/aperture_loading.h"
 #include "app/dxf_preview_drawing.h"
 #include "app/gerber_preview_drawing.h"
 #include "formats/byte_source.h"
@@ -71,6 +72,7 @@ void Button10Click(App& app) {
     if (app.machine.state.job_running) {
         return;
     }
+    load_apertures_if_changed(app);
     PreviewForm& window = app.forms.Form2;
     new_picture(app);
     const int width = app.preview.picture().width();

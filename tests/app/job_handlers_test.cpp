@@ -279,6 +279,33 @@ TEST(JobHandlersTest, FileChoiceOnTheGerberTabLoadsAperturesAndPreviews) {
     EXPECT_EQ(app.app.gerber.gbr_mode, GbrMode::drill_preview);
 }
 
+// A Gerber path typed into the edit, never chosen through the file dialog: the job and the preview
+// read its apertures, again when the file has changed, so its flash rings its pad.
+TEST(JobHandlersTest, ATypedGerberPathRunsWithItsApertures) {
+    JobApp app;
+    MainForm& f = app.form();
+    f.PageControl2.set_active_page(PAGE_GERBER);
+    f.B_risov.set_visible(true);
+    const std::string pad = app.file("pad.gbr", "%ADD10C,1.60*%\nG54D10*\nX1000Y1000D03*\n");
+    f.Edit15.set_text(pad);
+    f.B_risov.operator_click();
+    EXPECT_EQ(f.StringGrid1.cell(0, 1), "C");
+    EXPECT_GE(app.sim->axis(AXIS_X).reversals, 3) << "out to the pad, round its ring, back";
+    EXPECT_TRUE(app.host.transcript().empty());
+
+    // The same file rewritten with a rectangle, which flashes nothing: it is read again.
+    app.file("pad.gbr", "%ADD10R,1.60X0.80*%\nG54D10*\nX1000Y1000D03*\n");
+    app.sim->reset_axes();
+    f.B_risov.operator_click();
+    EXPECT_EQ(f.StringGrid1.cell(0, 1), "R");
+    EXPECT_EQ(app.sim->axis(AXIS_X).reversals, 0) << "no ring";
+
+    f.Edit15.set_text(app.file("other.gbr", "%ADD12C,2.40*%\nG54D12*\nX1000Y1000D03*\n"));
+    f.Button10.operator_click();
+    EXPECT_EQ(app.app.gerber.aperture_table[12].diameter(), 2.4) << "the preview reads it too";
+    EXPECT_EQ(f.StringGrid1.cell(0, 1), "C");
+}
+
 TEST(JobHandlersTest, PreviewsDuringAJobLeaveItsInterpreterAlone) {
     JobApp app;
     MainForm& f = app.form();
