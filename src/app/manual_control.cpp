@@ -102,6 +102,11 @@ void b_stop2Click(Machine& m) {
         B_stopClick(m);
         return;
     }
+    // A STOP while a question is open answers it "НЕТ" rather than stacking a second one on it.
+    if (m.forms.F_stop.waiting > 0) {
+        answer_continue(m.forms.F_stop, false);
+        return;
+    }
     go_stop(m, "Продолжить ?");
     if (m.form.off_drv.checked()) {
         motors_off(m);

@@ -161,6 +161,8 @@ struct ContinueForm {
     Button Button2{Placement{}, "Button2", "НЕТ"};
     int width = 160;
     bool visible = false;
+    // How many continue questions wait for their answer.
+    int waiting = 0;
 };
 
 // The preview window Form2 (its picture lives with the preview drawing).

@@ -131,6 +131,28 @@ TEST(JobHandlersTest, StopAnsweredNoLeavesTheToolWhereItStoodAndClearsTheFlag) {
     EXPECT_TRUE(app.ends_with_motors_off());
 }
 
+// Three presses of the big STOP during a job: the first asks, the others answer it "НЕТ" instead of
+// stacking questions of their own, and the job ends.
+TEST(JobHandlersTest, StopWhileTheQuestionIsOpenAnswersItNo) {
+    JobApp app;
+    app.form().PageControl1.set_active_page(PAGE_PROGRAM);
+    app.drawing(app.file("long.dxf", dxf_lines(dxf_line("0", "0", "100", "0"))));
+    for (int i = 0; i < 3; ++i) {
+        app.click_during(app.form().b_stop2, 2000);
+    }
+    app.host.queue_answer(true);
+    app.form().B_risov.operator_click();
+    std::size_t questions = 0;
+    for (const std::string& line : app.host.transcript()) {
+        questions += line == "question: Продолжить ?" ? 1 : 0;
+    }
+    EXPECT_EQ(questions, 1u);
+    EXPECT_LT(app.x(), 100) << "the job ended";
+    EXPECT_FALSE(app.state().job_running);
+    EXPECT_EQ(app.forms.F_stop.waiting, 0);
+    EXPECT_FALSE(app.forms.F_stop.visible);
+}
+
 TEST(JobHandlersTest, ASecondStartDuringAJobDoesNothing) {
     for (const bool drill_second : {false, true}) {
         JobApp app;

@@ -220,6 +220,49 @@ TEST(TableLimitTest, YesStopsWatchingNoStopsTheMove) {
     EXPECT_FALSE(h.transcript_has("question: Выход за пределы, продолжить?"));
 }
 
+// After "НЕТ" the stopped tool stands outside the table: the refreshes that follow do not ask
+// again, until the tool has been back on the table and leaves it once more.
+TEST(TableLimitTest, NoIsNotAskedAgainUntilTheToolHasComeBack) {
+    AppSetup setup;
+    setup.table_x = 10;
+    AppFixture f(setup);
+    const auto questions = [&f] {
+        std::size_t n = 0;
+        for (const std::string& line : f.host.transcript()) {
+            n += line == "question: Выход за пределы, продолжить?" ? 1 : 0;
+        }
+        return n;
+    };
+    f.state().pos_x = 11;
+    f.host.queue_answer(false);
+    f.app.table.view_xyz();
+    f.state().stop_flag = false;
+    f.app.table.view_xyz();
+    f.state().pos_x = 12;
+    f.app.table.view_xyz();
+    EXPECT_EQ(questions(), 1u);
+    EXPECT_FALSE(f.state().stop_flag);
+
+    f.state().pos_x = 10;
+    f.app.table.view_xyz();
+    f.state().pos_x = 11;
+    f.host.queue_answer(false);
+    f.app.table.view_xyz();
+    EXPECT_EQ(questions(), 2u);
+    EXPECT_TRUE(f.form().CheckBox19.checked());
+}
+
+// "ДА" to the pause question lets the job go on and leaves the table watching as it was.
+TEST(TableLimitTest, YesToThePauseQuestionKeepsWatchingTheTable) {
+    AppFixture f;
+    f.form().PageControl1.set_active_page(PAGE_PROGRAM);
+    f.host.queue_answer(true);
+    f.form().b_stop2.operator_click();
+    EXPECT_TRUE(f.transcript_has("question: Продолжить ?"));
+    EXPECT_FALSE(f.state().stop_flag);
+    EXPECT_TRUE(f.form().CheckBox19.checked());
+}
+
 TEST(WorkTableWindowTest, ZoomShowsTheBitmapScaled) {
     AppFixture f;
     f.state().pos_y = 50;
