@@ -6,6 +6,7 @@
 #include "common/number_text.h"
 #include "core/moves.h"
 #include "core/step_generator.h"
+#include "core/termination_signals.h"
 #include "formats/byte_source.h"
 #include "jobs/drill_job.h"
 #include "jobs/gerber_job.h"
@@ -33,9 +34,24 @@ void run_job(App& app, const std::function<void()>& job) {
     }
 }
 
-void finish_job(App& app) {
+// A job that STOP ended leaves its pen or drill down where it stood: it is raised to the travel
+// height, as the job's own pen-up does, before the closing steps (which a stop leaves without
+// motion). Not when the program is ending, nor for a job that started stopped and so never moved.
+void raise_after_stop(Machine& m, bool stopped_at_start) {
+    MachineState& s = m.state;
+    if (!s.stop_flag || stopped_at_start || s.closing || termination_requested() ||
+        s.pos_z >= s.travel_height) {
+        return;
+    }
+    s.stop_flag = false;
+    down_up(m, s.travel_height, s.z_rapid_speed);
+    s.stop_flag = true;
+}
+
+void finish_job(App& app, bool stopped_at_start) {
     Machine& m = app.machine;
     MachineState& s = m.state;
+    raise_after_stop(m, stopped_at_start);
     if (m.form.CB_vozvrat.checked()) {
         down_up(m, s.travel_height, s.z_rapid_speed);
         move_to_xy(m, 0, 0, s.rapid_speed);
@@ -79,6 +95,7 @@ void B_risovClick(App& app) {
     if (m.state.job_running || !job_file_present(m)) {
         return;
     }
+    const bool stopped_at_start = m.state.stop_flag;
     run_job(app, [&app, &m] {
         app.table.refresh_for_job();
         if (gerber_tab_active(m.form)) {
@@ -91,7 +108,7 @@ void B_risovClick(App& app) {
             risunok(m);
         }
     });
-    finish_job(app);
+    finish_job(app, stopped_at_start);
 }
 
 void B_drillClick(App& app) {
@@ -99,6 +116,7 @@ void B_drillClick(App& app) {
     if (m.state.job_running || !job_file_present(m)) {
         return;
     }
+    const bool stopped_at_start = m.state.stop_flag;
     run_job(app, [&app, &m] {
         MachineState& s = m.state;
         s.drill_depth = parse_edit_number(m.form.e_glubs.text());
@@ -115,7 +133,7 @@ void B_drillClick(App& app) {
             go_drill(m);
         }
     });
-    finish_job(app);
+    finish_job(app, stopped_at_start);
 }
 
 }  // namespace mirtak

@@ -52,6 +52,8 @@ struct MachineState {
 
     // Set while a job started by "Рисовать" or "Сверлить" runs.
     bool job_running = false;
+    // The program is to end: what runs stops, and a stopped job raises no tool on its way out.
+    bool closing = false;
 
     // How deep the guarded handlers are nested, and whether the handler that is running at the
     // top has told the operator of a failed status read or a failed write already: a failing port

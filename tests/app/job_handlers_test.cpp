@@ -115,20 +115,42 @@ TEST(JobHandlersTest, ConversionErrorSkipsTheClosingSteps) {
     EXPECT_DOUBLE_EQ(app.x(), 0) << "the next job runs";
 }
 
-TEST(JobHandlersTest, StopAnsweredNoLeavesTheToolWhereItStoodAndClearsTheFlag) {
-    JobApp app;
-    app.form().PageControl1.set_active_page(PAGE_PROGRAM);
-    app.drawing(app.file("long.dxf", dxf_lines(dxf_line("0", "0", "100", "0"))));
-    app.host.queue_answer(false);
-    app.click_during(app.form().b_stop2, 2000);
-    app.form().B_risov.operator_click();
-    EXPECT_TRUE(app.transcript_has("question: Продолжить ?"));
-    EXPECT_GT(app.x(), 0);
-    EXPECT_LT(app.x(), 100);
-    EXPECT_DOUBLE_EQ(app.z(), 0) << "the closing raise and return made no step";
-    EXPECT_NEAR(app.state().pos_x, app.x(), 1e-9);
-    EXPECT_FALSE(app.state().stop_flag);
-    EXPECT_TRUE(app.ends_with_motors_off());
+// A job that STOP ends ("НЕТ" to the question, or the manual tab's STOP) raises the pen to the
+// travel height where it stood, and goes nowhere else; a program that is closing raises nothing.
+TEST(JobHandlersTest, AStoppedJobRaisesTheToolWhereItStood) {
+    struct Case {
+        const char* how;
+        bool answer_no;
+        bool closing;
+        double z;
+    };
+    for (const Case c : {Case{"НЕТ", true, false, 1}, Case{"B_stop", false, false, 1},
+                         Case{"closing", false, true, 0}}) {
+        JobApp app;
+        app.form().PageControl1.set_active_page(c.answer_no ? PAGE_PROGRAM : PAGE_MANUAL);
+        app.drawing(app.file("long.dxf", dxf_lines(dxf_line("0", "0", "100", "0"))));
+        app.host.queue_answer(false);
+        if (c.closing) {
+            app.host.schedule(
+                [&app] {
+                    app.state().closing = true;
+                    app.form().B_stop.operator_click();
+                },
+                app.host.now() + 2'000'000'000LL, true);
+        } else {
+            app.click_during(c.answer_no ? app.form().b_stop2 : app.form().B_stop, 2000);
+        }
+        app.form().B_risov.operator_click();
+        EXPECT_EQ(app.transcript_has("question: Продолжить ?"), c.answer_no) << c.how;
+        EXPECT_GT(app.x(), 0) << c.how;
+        EXPECT_LT(app.x(), 100) << c.how << ": no return to 0,0";
+        EXPECT_DOUBLE_EQ(app.z(), c.z) << c.how;
+        EXPECT_EQ(app.sim->axis(AXIS_Z).reversals, 0) << c.how << ": Z only went up";
+        EXPECT_NEAR(app.state().pos_x, app.x(), 1e-9) << c.how;
+        EXPECT_DOUBLE_EQ(app.state().pos_z, c.z) << c.how;
+        EXPECT_FALSE(app.state().stop_flag) << c.how;
+        EXPECT_TRUE(app.ends_with_motors_off()) << c.how;
+    }
 }
 
 // Three presses of the big STOP during a job: the first asks, the others answer it "НЕТ" instead of
