@@ -116,6 +116,11 @@ void WorkTable::view_xyz() {
     const int width = travel ? 3 : 5;
     table_bitmap_.set_pen(colour, width);
     image_.set_pen(colour, pen_width_at(width, zoom()));
+    if (s.trace_restart.pending) {
+        table_bitmap_.move_to(bitmap_point(s.trace_restart.x, s.trace_restart.y));
+        image_.move_to(image_point(s.trace_restart.x, s.trace_restart.y));
+        s.trace_restart.pending = false;
+    }
     table_bitmap_.line_to(tool_on_bitmap());
     image_.line_to(tool_on_image());
 
