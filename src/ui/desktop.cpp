@@ -36,6 +36,13 @@ Desktop::Desktop(std::filesystem::path config_dir, RunPort port)
         run_input([control] { key_down(control); });
     };
     form1_->on_key = [this](char key) { run_input([this, key] { key_typed(app(), key); }); };
+    // Esc stops what runs; with nothing running there is nothing to stop, and a stop left set
+    // would swallow the next move.
+    form1_->on_stop_key = [this] {
+        if (run_.input_running()) {
+            run_input([this] { stop_key(app()); });
+        }
+    };
     run_.start();
     form1_->show_channel(machine().port_connection->channel().name());
 
