@@ -21,6 +21,7 @@ constexpr double kLeastReach = 20;
 // A preview starts on a new white picture of the window's size at that moment.
 void new_picture(App& app) {
     app.preview.create(app.forms.Form2.width, app.forms.Form2.height);
+    ++app.forms.Form2.drawings;
 }
 
 // The missing-file message, and the focus back on the main window's edit that names the file, away

@@ -169,6 +169,8 @@ struct ContinueForm {
 struct PreviewForm {
     bool visible = false;
     bool focused = false;
+    // Counts the previews begun, so that the window can bring each new one to the front.
+    int drawings = 0;
     // Client size of the window; a preview recreates the picture at this size.
     int width = 300;
     int height = 200;

@@ -68,6 +68,9 @@ bool Desktop::start() {
     }
     form1_->show();
     centre(*form1_);
+    // The work table window shows once a refresh has found "Виртуальный стол" checked, not empty
+    // for the moment before the first refresh.
+    machine().forms.Rab_stol.visible = machine().form.CheckBox9.checked();
     started_ = true;
     follow();
     return true;

@@ -37,13 +37,19 @@
 
 namespace mirtak {
 
-// One application for all the tests of the executable, on the offscreen platform.
+// One application for all the tests of the executable, on the offscreen platform, with a screen
+// of 1920 x 1200 that has the room for the other windows beside the main window.
 inline QApplication& test_application() {
     static int argc = 1;
     static char name[] = "ui_tests";
     static char* argv[] = {name, nullptr};
+    static TempFolder screens;
     static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        const std::filesystem::path config = screens.write(
+            "screens.json",
+            R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1920, "height": 1200,)"
+            R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.string().c_str());
         auto* a = new QApplication(argc, argv);
         QApplication::setQuitOnLastWindowClosed(false);
         return a;
