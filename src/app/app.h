@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "app/aperture_source.h"
 #include "app/canvas.h"
 #include "app/work_table.h"
 #include "core/forms.h"
@@ -29,6 +31,8 @@ struct App {
     // The preview window Form2's picture.
     Canvas preview;
     GerberInterpreter gerber;
+    // Where the interpreter's aperture table was loaded from; empty before the first load.
+    std::optional<ApertureSource> apertures_from;
 };
 
 }  // namespace mirtak

@@ -2,11 +2,15 @@
 
 #include <functional>
 
+#include "app/aperture_loading.h"
 #include "common/number_text.h"
 #include "core/moves.h"
 #include "core/step_generator.h"
+#include "core/termination_signals.h"
+#include "formats/byte_source.h"
 #include "jobs/drill_job.h"
 #include "jobs/gerber_job.h"
+#include "jobs/job_file.h"
 #include "jobs/plot_3d_job.h"
 #include "jobs/plot_job.h"
 
@@ -30,9 +34,26 @@ void run_job(App& app, const std::function<void()>& job) {
     }
 }
 
-void finish_job(App& app) {
+// A job that STOP ended leaves its pen or drill down where it stood: it is raised to the travel
+// height, as the job's own pen-up does, before the closing steps (which a stop leaves without
+// motion). Not when the program is ending, nor for a job that started stopped and so never moved,
+// nor once the port has failed an access: a port that refuses reads or writes makes no step that
+// could be trusted.
+void raise_after_stop(Machine& m, bool stopped_at_start) {
+    MachineState& s = m.state;
+    if (!s.stop_flag || stopped_at_start || s.closing || s.port_failed || termination_requested() ||
+        s.pos_z >= s.travel_height) {
+        return;
+    }
+    s.stop_flag = false;
+    down_up(m, s.travel_height, s.z_rapid_speed);
+    s.stop_flag = true;
+}
+
+void finish_job(App& app, bool stopped_at_start) {
     Machine& m = app.machine;
     MachineState& s = m.state;
+    raise_after_stop(m, stopped_at_start);
     if (m.form.CB_vozvrat.checked()) {
         down_up(m, s.travel_height, s.z_rapid_speed);
         move_to_xy(m, 0, 0, s.rapid_speed);
@@ -49,6 +70,22 @@ bool gerber_tab_active(const MainForm& f) {
     return f.PageControl2.active_page() == PAGE_GERBER;
 }
 
+// The edit that names the file the job on the shown tab reads.
+const Edit& job_file_edit(const MainForm& f) {
+    return gerber_tab_active(f) ? f.Edit15 : f.name_files;
+}
+
+// A job whose file is not there is told so before anything moves: no lift, no return to 0,0, no
+// reset of the coordinates.
+bool job_file_present(Machine& m) {
+    const Edit& file = job_file_edit(m.form);
+    if (job_file_exists(path_in(file))) {
+        return true;
+    }
+    report_missing_file(m, file);
+    return false;
+}
+
 std::function<void()> hole_marker(App& app) {
     return [&app] { app.table.mark_hole(); };
 }
@@ -57,12 +94,14 @@ std::function<void()> hole_marker(App& app) {
 
 void B_risovClick(App& app) {
     Machine& m = app.machine;
-    if (m.state.job_running) {
+    if (m.state.job_running || !job_file_present(m)) {
         return;
     }
+    const bool stopped_at_start = m.state.stop_flag;
     run_job(app, [&app, &m] {
         app.table.refresh_for_job();
         if (gerber_tab_active(m.form)) {
+            load_apertures_if_changed(app);
             enter_gerber_run(app.gerber);
             risunok_gbr(m, app.gerber, hole_marker(app));
         } else if (m.form.CB_3d_dxf.checked()) {
@@ -71,14 +110,15 @@ void B_risovClick(App& app) {
             risunok(m);
         }
     });
-    finish_job(app);
+    finish_job(app, stopped_at_start);
 }
 
 void B_drillClick(App& app) {
     Machine& m = app.machine;
-    if (m.state.job_running) {
+    if (m.state.job_running || !job_file_present(m)) {
         return;
     }
+    const bool stopped_at_start = m.state.stop_flag;
     run_job(app, [&app, &m] {
         MachineState& s = m.state;
         s.drill_depth = parse_edit_number(m.form.e_glubs.text());
@@ -88,13 +128,14 @@ void B_drillClick(App& app) {
         down_up(m, s.travel_height, s.z_rapid_speed);
         app.table.TrackBar1Change();
         if (gerber_tab_active(m.form)) {
+            load_apertures_if_changed(app);
             enter_drill_run(app.gerber);
             risunok_gbr(m, app.gerber, hole_marker(app));
         } else {
             go_drill(m);
         }
     });
-    finish_job(app);
+    finish_job(app, stopped_at_start);
 }
 
 }  // namespace mirtak

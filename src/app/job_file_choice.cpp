@@ -2,9 +2,8 @@
 
 #include <string>
 
+#include "app/aperture_loading.h"
 #include "app/job_previews.h"
-#include "formats/aperture_grid.h"
-#include "formats/read_status.h"
 #include "jobs/job_file.h"
 
 namespace mirtak {
@@ -14,18 +13,6 @@ namespace {
 constexpr int KIND_DRAWING = 0;
 constexpr int KIND_DRILLING = 1;
 constexpr int KIND_NONE = -1;
-
-// The Gerber tab's aperture grid as the aperture loader writes it.
-class GridCells : public ApertureGrid {
-  public:
-    explicit GridCells(StringGrid& grid) : grid_(grid) {}
-    void set_cell(int col, int row, const std::string& text) override {
-        grid_.set_cell(col, row, text);
-    }
-
-  private:
-    StringGrid& grid_;
-};
 
 void set_filter(MainForm& f) {
     if (f.PageControl2.active_page() != PAGE_GERBER) {
@@ -82,8 +69,7 @@ void change_nameClick(App& app) {
         return;
     }
     f.Edit15.set_text(path);
-    GridCells grid(f.StringGrid1);
-    if (app.gerber.get_app(path_in(f.Edit15), grid) == ReadStatus::missing_file) {
+    if (load_apertures(app) == ReadStatus::missing_file) {
         report_missing_file(m, f.Edit15);
     }
     const bool gerber_file = names_gerber_file(path);

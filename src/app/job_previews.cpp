@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/aperture_loading.h"
 #include "app/dxf_preview_drawing.h"
 #include "app/gerber_preview_drawing.h"
 #include "formats/byte_source.h"
@@ -20,6 +21,7 @@ constexpr double kLeastReach = 20;
 // A preview starts on a new white picture of the window's size at that moment.
 void new_picture(App& app) {
     app.preview.create(app.forms.Form2.width, app.forms.Form2.height);
+    ++app.forms.Form2.drawings;
 }
 
 // The missing-file message, and the focus back on the main window's edit that names the file, away
@@ -71,6 +73,7 @@ void Button10Click(App& app) {
     if (app.machine.state.job_running) {
         return;
     }
+    load_apertures_if_changed(app);
     PreviewForm& window = app.forms.Form2;
     new_picture(app);
     const int width = app.preview.picture().width();

@@ -50,6 +50,7 @@ void MachineRun::input(const std::function<void()>& handler) {
 }
 
 void MachineRun::stop_running() {
+    app_.machine.state.closing = true;
     app_.machine.state.stop_flag = true;
     // A question that waits for its answer would hold the handler open.
     if (forms_.F_stop.visible) {

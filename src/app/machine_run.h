@@ -55,7 +55,8 @@ class MachineRun {
     void input(const std::function<void()>& handler);
     bool input_running() const { return inputs_running_ > 0; }
 
-    // A running motion stops; a continue question that waits for its answer gets "НЕТ".
+    // The program is to end: a running motion stops; a continue question that waits for its
+    // answer gets "НЕТ".
     void stop_running();
 
     // The main window closes (FormClose: motors released, spindle off); once only, and only after

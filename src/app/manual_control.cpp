@@ -102,6 +102,11 @@ void b_stop2Click(Machine& m) {
         B_stopClick(m);
         return;
     }
+    // A STOP while a question is open answers it "НЕТ" rather than stacking a second one on it.
+    if (m.forms.F_stop.waiting > 0) {
+        answer_continue(m.forms.F_stop, false);
+        return;
+    }
     go_stop(m, "Продолжить ?");
     if (m.form.off_drv.checked()) {
         motors_off(m);
@@ -110,18 +115,24 @@ void b_stop2Click(Machine& m) {
 
 void Button5Click(Machine& m) {
     m.state.pos_x = 0;
+    m.state.coordinates_set();
 }
 void Button6Click(Machine& m) {
     m.state.pos_y = 0;
+    m.state.coordinates_set();
 }
 void Button7Click(Machine& m) {
     m.state.pos_z = 0;
 }
 
 void Button8Click(Machine& m) {
-    m.state.pos_x = parse_coordinate_edit(m.form.Edit12.text());
-    m.state.pos_y = parse_coordinate_edit(m.form.Edit13.text());
-    m.state.pos_z = parse_coordinate_edit(m.form.Edit14.text());
+    // The edits are taken in order up to a failing one: what was taken stands.
+    MachineState& s = m.state;
+    s.pos_x = parse_coordinate_edit(m.form.Edit12.text());
+    s.coordinates_set();
+    s.pos_y = parse_coordinate_edit(m.form.Edit13.text());
+    s.coordinates_set();
+    s.pos_z = parse_coordinate_edit(m.form.Edit14.text());
 }
 
 void BitBtn1Click(Machine& m) {

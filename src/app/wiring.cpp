@@ -127,6 +127,10 @@ void key_down(Control* control) {
     }
 }
 
+void stop_key(App& app) {
+    on_machine(app, B_stopClick)();
+}
+
 void key_press(App& app, char key) {
     key_down(app.machine.form.find(app.machine.form.focused));
     key_typed(app, key);

@@ -19,6 +19,10 @@ void key_down(Control* control);
 // A key typed as the main window's key preview sees it (FormKeyPress), behind the handler guard.
 void key_typed(App& app, char key);
 
+// Esc: the stop of a running move or job, as the manual tab's STOP (B_stop) makes it, whatever
+// tab is shown and whichever control has the focus.
+void stop_key(App& app);
+
 // A key press from the console: the key goes down on the focused control first, then it is typed.
 void key_press(App& app, char key);
 

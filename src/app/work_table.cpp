@@ -116,11 +116,26 @@ void WorkTable::view_xyz() {
     const int width = travel ? 3 : 5;
     table_bitmap_.set_pen(colour, width);
     image_.set_pen(colour, pen_width_at(width, zoom()));
+    if (s.trace_restart.pending) {
+        table_bitmap_.move_to(bitmap_point(s.trace_restart.x, s.trace_restart.y));
+        image_.move_to(image_point(s.trace_restart.x, s.trace_restart.y));
+        s.trace_restart.pending = false;
+    }
     table_bitmap_.line_to(tool_on_bitmap());
     image_.line_to(tool_on_image());
 
-    if ((s.pos_x > s.table_x || s.pos_y > s.table_y) && f.CheckBox19.checked()) {
-        go_stop(m_, "Выход за пределы, продолжить?");
+    // Asked once as the tool leaves the table: "ДА" stops the watching until the operator checks
+    // the box again; after "НЕТ" the stopped tool stands outside, and the question waits until it
+    // has come back onto the table.
+    const bool outside = s.pos_x > s.table_x || s.pos_y > s.table_y;
+    if (!outside) {
+        outside_declined_ = false;
+    } else if (f.CheckBox19.checked() && !outside_declined_) {
+        if (go_stop(m_, "Выход за пределы, продолжить?")) {
+            f.CheckBox19.set_checked(false);
+        } else {
+            outside_declined_ = true;
+        }
     }
     s.trace_prev_z = s.pos_z;
 }

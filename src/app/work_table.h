@@ -59,6 +59,8 @@ class WorkTable {
     Machine& m_;
     Canvas table_bitmap_;
     Canvas image_;
+    // "НЕТ" was the answer to the out-of-table question, and the tool has not been back since.
+    bool outside_declined_ = false;
 };
 
 }  // namespace mirtak

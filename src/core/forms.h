@@ -161,12 +161,16 @@ struct ContinueForm {
     Button Button2{Placement{}, "Button2", "НЕТ"};
     int width = 160;
     bool visible = false;
+    // How many continue questions wait for their answer.
+    int waiting = 0;
 };
 
 // The preview window Form2 (its picture lives with the preview drawing).
 struct PreviewForm {
     bool visible = false;
     bool focused = false;
+    // Counts the previews begun, so that the window can bring each new one to the front.
+    int drawings = 0;
     // Client size of the window; a preview recreates the picture at this size.
     int width = 300;
     int height = 200;

@@ -52,6 +52,8 @@ struct MachineState {
 
     // Set while a job started by "Рисовать" or "Сверлить" runs.
     bool job_running = false;
+    // The program is to end: what runs stops, and a stopped job raises no tool on its way out.
+    bool closing = false;
 
     // How deep the guarded handlers are nested, and whether the handler that is running at the
     // top has told the operator of a failed status read or a failed write already: a failing port
@@ -65,6 +67,17 @@ struct MachineState {
 
     // The Z of the previous position refresh; chooses the pen of the next trace segment.
     double trace_prev_z = 0;
+    // Where the coordinates were last set rather than moved to (zeroing, new values, the drilling
+    // job's reset), until the next refresh: its trace segment starts there, as no motion joins
+    // the old position to the new one.
+    struct TraceRestart {
+        bool pending = false;
+        double x = 0;
+        double y = 0;
+    } trace_restart;
+
+    // The coordinates were set, the tool did not move.
+    void coordinates_set() { trace_restart = {true, pos_x, pos_y}; }
 
     double& pos(int axis) { return axis == AXIS_X ? pos_x : axis == AXIS_Y ? pos_y : pos_z; }
     double pos(int axis) const { return axis == AXIS_X ? pos_x : axis == AXIS_Y ? pos_y : pos_z; }

@@ -125,8 +125,13 @@ void answer_continue(ContinueForm& dialog, bool yes) {
     dialog.visible = false;
 }
 
-void go_stop(Machine& m, const std::string& question) {
+bool go_stop(Machine& m, const std::string& question) {
     ContinueForm& dialog = m.forms.F_stop;
+    MachineState& s = m.state;
+    // A motion already stopping has nothing left to pause.
+    if (s.stop_flag) {
+        return false;
+    }
     Timer& display = m.form.Timer4;
     // A question asked inside another one hands the timer back as the outer one left it, so the
     // display stays quiet until the outer question is answered too.
@@ -140,23 +145,26 @@ void go_stop(Machine& m, const std::string& question) {
         m.host.show_continue(dialog);
     };
     show();
-    // A signal that asks the program to end answers "no": nobody may be there to answer.
+    ++dialog.waiting;
+    // A STOP pressed while the question is open is its answer "no", and so is a signal that asks
+    // the program to end: nobody may be there to answer.
     for (;;) {
         m.host.pump();
         const std::string& answer = dialog.L_stop.caption();
-        if (answer == "yes" || answer == "no" || termination_requested()) {
+        if (answer == "yes" || answer == "no" || s.stop_flag || termination_requested()) {
             break;
         }
         show();
     }
-    if (dialog.L_stop.caption() == "yes") {
-        m.form.CheckBox19.set_checked(false);
-    } else {
-        m.state.stop_flag = true;
+    --dialog.waiting;
+    const bool yes = dialog.L_stop.caption() == "yes" && !s.stop_flag;
+    if (!yes) {
+        s.stop_flag = true;
     }
     dialog.L_stop.set_caption("");
     dialog.visible = false;
     display.set_timer_enabled(display_was_on);
+    return yes;
 }
 
 }  // namespace mirtak

@@ -13,9 +13,10 @@ void move_to_xyz(Machine& m, double x, double y, double z, double speed);
 // Z alone to an absolute height, with the automatic spindle rule.
 void down_up(Machine& m, double z, double speed);
 
-// The continue question in F_stop; waits, pumping, until "ДА" or "НЕТ". "no" sets stop_flag,
-// "yes" unchecks CheckBox19.
-void go_stop(Machine& m, const std::string& question);
+// The continue question in F_stop; waits, pumping, until "ДА" or "НЕТ" or a STOP. Every answer
+// but "yes" sets stop_flag; true for "yes". Asked while stop_flag is set already, it asks nothing
+// and answers "no".
+bool go_stop(Machine& m, const std::string& question);
 
 // "ДА" (yes) or "НЕТ" on the continue window: the answer go_stop waits for, the window hidden.
 void answer_continue(ContinueForm& dialog, bool yes);

@@ -34,6 +34,7 @@ void drill_hole(Machine& m, double x, double y) {
 void go_drill(Machine& m) {
     m.state.pos_x = 0;
     m.state.pos_y = 0;
+    m.state.coordinates_set();
     read_drilling_parameters(m);
     const Edit& file = m.form.name_files;
     const auto drill = [&m](const DxfEntity& e) {

@@ -36,6 +36,13 @@ Desktop::Desktop(std::filesystem::path config_dir, RunPort port)
         run_input([control] { key_down(control); });
     };
     form1_->on_key = [this](char key) { run_input([this, key] { key_typed(app(), key); }); };
+    // Esc stops what runs; with nothing running there is nothing to stop, and a stop left set
+    // would swallow the next move.
+    form1_->on_stop_key = [this] {
+        if (run_.input_running()) {
+            run_input([this] { stop_key(app()); });
+        }
+    };
     run_.start();
     form1_->show_channel(machine().port_connection->channel().name());
 
@@ -61,6 +68,9 @@ bool Desktop::start() {
     }
     form1_->show();
     centre(*form1_);
+    // The work table window shows once a refresh has found "Виртуальный стол" checked, not empty
+    // for the moment before the first refresh.
+    machine().forms.Rab_stol.visible = machine().form.CheckBox9.checked();
     started_ = true;
     follow();
     return true;

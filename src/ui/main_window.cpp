@@ -113,7 +113,14 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     auto* target = static_cast<QWidget*>(watched);
-    if (target->window() != this) {
+    const QWidget* window = target->window();
+    if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && on_stop_key &&
+        (window == this ||
+         (window->parentWidget() == this && window->isWindow() && !window->inherits("QDialog")))) {
+        on_stop_key();
+        return true;
+    }
+    if (window != this) {
         return false;
     }
     // Qt hands a key first to the focused widget (to the window when nothing has the focus), then

@@ -33,6 +33,9 @@ class TForm1 : public QWidget {
     // on the control it is meant for, then, for a character key, as that character.
     std::function<void(QWidget*)> on_key_down;
     std::function<void(char)> on_key;
+    // Esc, wherever the focus is in the main window or the windows it owns (not in a dialog box,
+    // where Esc cancels the box).
+    std::function<void()> on_stop_key;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

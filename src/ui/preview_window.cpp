@@ -4,7 +4,7 @@
 #include <QHideEvent>
 #include <QWindow>
 
-#include "ui/window_look.h"
+#include "ui/window_placement.h"
 #include "ui_TForm2.h"
 
 namespace mirtak {
@@ -54,10 +54,7 @@ void TForm2::show_at_outer_size() {
     // Shown, the window may have learnt its frame.
     learn_frame();
     resize(client_at_outer_size());
-    if (!shown_before_) {
-        centre(*this);
-        shown_before_ = true;
-    }
+    place_beside(*this, *parentWidget());
 }
 
 void TForm2::follow() {
@@ -71,6 +68,11 @@ void TForm2::follow() {
         activateWindow();
     }
     focus_given_ = model_.focused;
+    // Each new preview comes to the front, over whatever window has been raised since.
+    if (model_.drawings != drawings_shown_ && isVisible()) {
+        raise();
+        drawings_shown_ = model_.drawings;
+    }
     ui_->Image1->follow();
 }
 

@@ -13,7 +13,7 @@ class TForm2;
 namespace mirtak {
 
 // The preview window Form2: one picture filling the client area. Shown at its outer size of
-// 300 x 200 each time it appears, centred on the desktop the first time; closing it hides it. The
+// 300 x 200 each time it appears, beside the main window; closing it hides it. The
 // model keeps the client size a preview's picture is made at: the window's own while it is shown,
 // the one it will be shown at while it is hidden.
 class TForm2 : public QWidget {
@@ -40,7 +40,7 @@ class TForm2 : public QWidget {
     PreviewForm& model_;
     std::unique_ptr<Ui::TForm2> ui_;
     bool focus_given_ = false;
-    bool shown_before_ = false;
+    int drawings_shown_ = 0;
     // The frame's share of the outer size, once the window has known it.
     QSize frame_{0, 0};
 };

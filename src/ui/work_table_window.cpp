@@ -4,6 +4,7 @@
 #include <QScrollBar>
 
 #include "ui/window_look.h"
+#include "ui/window_placement.h"
 #include "ui_TRab_stol.h"
 
 namespace mirtak {
@@ -44,7 +45,7 @@ void TRab_stol::follow() {
         show();
         // The scroll bars know their ranges once the window has been laid out by showing it.
         if (!shown_before_) {
-            centre(*this);
+            place_beside(*this, *parentWidget());
             ui_->ScrollBox1->verticalScrollBar()->setValue(kStartScrollDown);
             shown_before_ = true;
         }

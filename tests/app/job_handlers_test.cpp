@@ -70,14 +70,31 @@ TEST(JobHandlersTest, DrawRunsTheJobThenReturnsClearsAndReleases) {
     EXPECT_FALSE(app.state().stop_flag);
 }
 
-TEST(JobHandlersTest, MissingFileStillRunsTheClosingSteps) {
-    JobApp app;
-    app.drawing(app.missing());
-    app.form().B_risov.operator_click();
-    EXPECT_TRUE(app.transcript_has("message: такого файла не существует"));
-    EXPECT_DOUBLE_EQ(app.z(), 1);
-    EXPECT_TRUE(app.ends_with_motors_off());
-    EXPECT_FALSE(app.state().job_running);
+TEST(JobHandlersTest, AMissingFileIsToldAndNothingMoves) {
+    struct Case {
+        const char* job;
+        int page;
+        bool drill;
+    };
+    for (const Case c :
+         {Case{"drawing", PAGE_DXF, false}, Case{"DXF drilling", PAGE_DXF, true},
+          Case{"Gerber", PAGE_GERBER, false}, Case{"drill file", PAGE_GERBER, true}}) {
+        JobApp app;
+        app.form().PageControl2.set_active_page(c.page);
+        app.form().name_files.set_text(app.missing());
+        app.form().Edit15.set_text(app.missing());
+        app.state().pos_x = 3;
+        app.state().pos_y = 4;
+        Button& start = c.drill ? app.form().B_drill : app.form().B_risov;
+        start.set_visible(true);
+        start.operator_click();
+        EXPECT_TRUE(app.transcript_has("message: такого файла не существует")) << c.job;
+        EXPECT_TRUE(app.data_writes().empty()) << c.job;
+        EXPECT_DOUBLE_EQ(app.state().pos_x, 3) << c.job << ": the coordinates are kept";
+        EXPECT_DOUBLE_EQ(app.state().pos_y, 4) << c.job;
+        EXPECT_EQ(app.form().focused, c.page == PAGE_GERBER ? "Edit15" : "name_files") << c.job;
+        EXPECT_FALSE(app.state().job_running) << c.job;
+    }
 }
 
 TEST(JobHandlersTest, ConversionErrorSkipsTheClosingSteps) {
@@ -98,20 +115,64 @@ TEST(JobHandlersTest, ConversionErrorSkipsTheClosingSteps) {
     EXPECT_DOUBLE_EQ(app.x(), 0) << "the next job runs";
 }
 
-TEST(JobHandlersTest, StopAnsweredNoLeavesTheToolWhereItStoodAndClearsTheFlag) {
+// A job that STOP ends ("НЕТ" to the question, or the manual tab's STOP) raises the pen to the
+// travel height where it stood, and goes nowhere else; a program that is closing raises nothing.
+TEST(JobHandlersTest, AStoppedJobRaisesTheToolWhereItStood) {
+    struct Case {
+        const char* how;
+        bool answer_no;
+        bool closing;
+        double z;
+    };
+    for (const Case c : {Case{"НЕТ", true, false, 1}, Case{"B_stop", false, false, 1},
+                         Case{"closing", false, true, 0}}) {
+        JobApp app;
+        app.form().PageControl1.set_active_page(c.answer_no ? PAGE_PROGRAM : PAGE_MANUAL);
+        app.drawing(app.file("long.dxf", dxf_lines(dxf_line("0", "0", "100", "0"))));
+        app.host.queue_answer(false);
+        if (c.closing) {
+            app.host.schedule(
+                [&app] {
+                    app.state().closing = true;
+                    app.form().B_stop.operator_click();
+                },
+                app.host.now() + 2'000'000'000LL, true);
+        } else {
+            app.click_during(c.answer_no ? app.form().b_stop2 : app.form().B_stop, 2000);
+        }
+        app.form().B_risov.operator_click();
+        EXPECT_EQ(app.transcript_has("question: Продолжить ?"), c.answer_no) << c.how;
+        EXPECT_GT(app.x(), 0) << c.how;
+        EXPECT_LT(app.x(), 100) << c.how << ": no return to 0,0";
+        EXPECT_DOUBLE_EQ(app.z(), c.z) << c.how;
+        EXPECT_EQ(app.sim->axis(AXIS_Z).reversals, 0) << c.how << ": Z only went up";
+        EXPECT_NEAR(app.state().pos_x, app.x(), 1e-9) << c.how;
+        EXPECT_DOUBLE_EQ(app.state().pos_z, c.z) << c.how;
+        EXPECT_FALSE(app.state().stop_flag) << c.how;
+        EXPECT_TRUE(app.ends_with_motors_off()) << c.how;
+    }
+}
+
+// Three presses of the big STOP during a job: the first asks, the others answer it "НЕТ" instead of
+// stacking questions of their own, and the job ends.
+TEST(JobHandlersTest, StopWhileTheQuestionIsOpenAnswersItNo) {
     JobApp app;
     app.form().PageControl1.set_active_page(PAGE_PROGRAM);
     app.drawing(app.file("long.dxf", dxf_lines(dxf_line("0", "0", "100", "0"))));
-    app.host.queue_answer(false);
-    app.click_during(app.form().b_stop2, 2000);
+    for (int i = 0; i < 3; ++i) {
+        app.click_during(app.form().b_stop2, 2000);
+    }
+    app.host.queue_answer(true);
     app.form().B_risov.operator_click();
-    EXPECT_TRUE(app.transcript_has("question: Продолжить ?"));
-    EXPECT_GT(app.x(), 0);
-    EXPECT_LT(app.x(), 100);
-    EXPECT_DOUBLE_EQ(app.z(), 0) << "the closing raise and return made no step";
-    EXPECT_NEAR(app.state().pos_x, app.x(), 1e-9);
-    EXPECT_FALSE(app.state().stop_flag);
-    EXPECT_TRUE(app.ends_with_motors_off());
+    std::size_t questions = 0;
+    for (const std::string& line : app.host.transcript()) {
+        questions += line == "question: Продолжить ?" ? 1 : 0;
+    }
+    EXPECT_EQ(questions, 1u);
+    EXPECT_LT(app.x(), 100) << "the job ended";
+    EXPECT_FALSE(app.state().job_running);
+    EXPECT_EQ(app.forms.F_stop.waiting, 0);
+    EXPECT_FALSE(app.forms.F_stop.visible);
 }
 
 TEST(JobHandlersTest, ASecondStartDuringAJobDoesNothing) {
@@ -260,6 +321,33 @@ TEST(JobHandlersTest, FileChoiceOnTheGerberTabLoadsAperturesAndPreviews) {
     EXPECT_FALSE(f.B_risov.visible());
     EXPECT_TRUE(f.B_drill.visible());
     EXPECT_EQ(app.app.gerber.gbr_mode, GbrMode::drill_preview);
+}
+
+// A Gerber path typed into the edit, never chosen through the file dialog: the job and the preview
+// read its apertures, again when the file has changed, so its flash rings its pad.
+TEST(JobHandlersTest, ATypedGerberPathRunsWithItsApertures) {
+    JobApp app;
+    MainForm& f = app.form();
+    f.PageControl2.set_active_page(PAGE_GERBER);
+    f.B_risov.set_visible(true);
+    const std::string pad = app.file("pad.gbr", "%ADD10C,1.60*%\nG54D10*\nX1000Y1000D03*\n");
+    f.Edit15.set_text(pad);
+    f.B_risov.operator_click();
+    EXPECT_EQ(f.StringGrid1.cell(0, 1), "C");
+    EXPECT_GE(app.sim->axis(AXIS_X).reversals, 3) << "out to the pad, round its ring, back";
+    EXPECT_TRUE(app.host.transcript().empty());
+
+    // The same file rewritten with a rectangle, which flashes nothing: it is read again.
+    app.file("pad.gbr", "%ADD10R,1.60X0.80*%\nG54D10*\nX1000Y1000D03*\n");
+    app.sim->reset_axes();
+    f.B_risov.operator_click();
+    EXPECT_EQ(f.StringGrid1.cell(0, 1), "R");
+    EXPECT_EQ(app.sim->axis(AXIS_X).reversals, 0) << "no ring";
+
+    f.Edit15.set_text(app.file("other.gbr", "%ADD12C,2.40*%\nG54D12*\nX1000Y1000D03*\n"));
+    f.Button10.operator_click();
+    EXPECT_EQ(app.app.gerber.aperture_table[12].diameter(), 2.4) << "the preview reads it too";
+    EXPECT_EQ(f.StringGrid1.cell(0, 1), "C");
 }
 
 TEST(JobHandlersTest, PreviewsDuringAJobLeaveItsInterpreterAlone) {

@@ -8,6 +8,8 @@
 #include "app/drawing_colours.h"
 #include "app/status_texts.h"
 #include "app_fixture.h"
+#include "support/dxf_text.h"
+#include "support/temp_folder.h"
 
 namespace mirtak {
 namespace {
@@ -111,6 +113,48 @@ TEST(TraceTest, MachinePointsOnBitmapAndImage) {
     EXPECT_EQ(f.app.table.table_bitmap().pen_position(), QPoint(50, 1900));
     EXPECT_EQ(f.app.table.image().pen_position(), QPoint(25, 950));
     EXPECT_EQ(pixel(f.app.table.table_bitmap(), 25, 1950), RED);
+}
+
+// Zeroing X, taking new coordinates and the drilling job's reset of X and Y change the coordinates
+// without motion: the trace goes on from the new position, no line joins the old one to it.
+TEST(TraceTest, ACoordinateChangeDrawsNoSegment) {
+    AppSetup setup;
+    setup.table_x = 400;
+    setup.table_y = 150;
+    AppFixture f(setup);
+    TempFolder files;
+    const auto red_at = [&f](double x, double y) {
+        const QPoint p = f.app.table.bitmap_point(x, y);
+        return pixel(f.app.table.table_bitmap(), p.x(), p.y()) == RED;
+    };
+    const auto at = [&f](double x, double y) {
+        f.state().pos_x = x;
+        f.state().pos_y = y;
+        f.app.table.view_xyz();
+    };
+    at(100, 103);
+    ASSERT_TRUE(red_at(50, 51.5)) << "a move is traced";
+
+    f.form().Button5.operator_click();
+    f.app.table.view_xyz();
+    EXPECT_FALSE(red_at(55, 103)) << "zero X";
+    EXPECT_EQ(f.app.table.table_bitmap().pen_position(), f.app.table.bitmap_point(0, 103));
+
+    f.form().Edit12.set_text("30");
+    f.form().Edit13.set_text("7");
+    f.form().Button8.operator_click();
+    f.app.table.view_xyz();
+    EXPECT_FALSE(red_at(15, 55)) << "new coordinates";
+    at(33, 7);
+    EXPECT_TRUE(red_at(32, 7)) << "the trace goes on from the new position";
+
+    at(40, 61);
+    f.form().Programs.operator_choose(1);
+    f.form().name_files.set_text(files.write("none.dxf", dxf_lines("")).string());
+    f.form().B_drill.operator_click();
+    f.app.table.view_xyz();
+    EXPECT_FALSE(red_at(21, 31)) << "the drilling job's reset";
+    EXPECT_EQ(f.app.table.table_bitmap().pen_position(), f.app.table.bitmap_point(0, 0));
 }
 
 TEST(TraceTest, HoleMarkWhereTheTraceAlreadyStandsIsARedDot) {
@@ -219,6 +263,49 @@ TEST(TableLimitTest, YesStopsWatchingNoStopsTheMove) {
     h.state().pos_x = 11;
     h.app.table.view_xyz();
     EXPECT_FALSE(h.transcript_has("question: Выход за пределы, продолжить?"));
+}
+
+// After "НЕТ" the stopped tool stands outside the table: the refreshes that follow do not ask
+// again, until the tool has been back on the table and leaves it once more.
+TEST(TableLimitTest, NoIsNotAskedAgainUntilTheToolHasComeBack) {
+    AppSetup setup;
+    setup.table_x = 10;
+    AppFixture f(setup);
+    const auto questions = [&f] {
+        std::size_t n = 0;
+        for (const std::string& line : f.host.transcript()) {
+            n += line == "question: Выход за пределы, продолжить?" ? 1 : 0;
+        }
+        return n;
+    };
+    f.state().pos_x = 11;
+    f.host.queue_answer(false);
+    f.app.table.view_xyz();
+    f.state().stop_flag = false;
+    f.app.table.view_xyz();
+    f.state().pos_x = 12;
+    f.app.table.view_xyz();
+    EXPECT_EQ(questions(), 1u);
+    EXPECT_FALSE(f.state().stop_flag);
+
+    f.state().pos_x = 10;
+    f.app.table.view_xyz();
+    f.state().pos_x = 11;
+    f.host.queue_answer(false);
+    f.app.table.view_xyz();
+    EXPECT_EQ(questions(), 2u);
+    EXPECT_TRUE(f.form().CheckBox19.checked());
+}
+
+// "ДА" to the pause question lets the job go on and leaves the table watching as it was.
+TEST(TableLimitTest, YesToThePauseQuestionKeepsWatchingTheTable) {
+    AppFixture f;
+    f.form().PageControl1.set_active_page(PAGE_PROGRAM);
+    f.host.queue_answer(true);
+    f.form().b_stop2.operator_click();
+    EXPECT_TRUE(f.transcript_has("question: Продолжить ?"));
+    EXPECT_FALSE(f.state().stop_flag);
+    EXPECT_TRUE(f.form().CheckBox19.checked());
 }
 
 TEST(WorkTableWindowTest, ZoomShowsTheBitmapScaled) {

@@ -198,7 +198,7 @@ TEST(MovesTest, ContinueWindowWidthFollowsTheQuestionsLengthInCharacters) {
     }
 }
 
-TEST(MovesTest, ContinueAnswersSetTheStopOrStopWatchingTheTable) {
+TEST(MovesTest, ContinueAnswersSetTheStopOrGoOn) {
     for (const bool yes : {true, false}) {
         CoreFixture core;
         MainForm& f = core.machine.form;
@@ -211,9 +211,9 @@ TEST(MovesTest, ContinueAnswersSetTheStopOrStopWatchingTheTable) {
                 window_shown = core.forms.F_stop.visible;
             },
             core.host.now(), true);
-        go_stop(core.machine, "Выход за пределы, продолжить?");
+        EXPECT_EQ(go_stop(core.machine, "Выход за пределы, продолжить?"), yes);
         EXPECT_EQ(core.machine.state.stop_flag, !yes);
-        EXPECT_EQ(f.CheckBox19.checked(), !yes);
+        EXPECT_TRUE(f.CheckBox19.checked()) << "the table watching is the table question's";
         EXPECT_FALSE(timer_on_while_asking);
         EXPECT_TRUE(window_shown);
         EXPECT_TRUE(f.Timer4.enabled());
@@ -241,11 +241,28 @@ TEST(MovesTest, NestedQuestionIsAnsweredFirstAndTheOuterOneAsksAgain) {
                                           "question: Выход за пределы, продолжить?",
                                       }));
     EXPECT_TRUE(core.machine.state.stop_flag);  // the outer "no"
-    EXPECT_FALSE(f.CheckBox19.checked());       // the inner "yes"
     EXPECT_EQ(core.forms.F_stop.width, 320);
     // Off before the first question, on again only once the outer one has its answer.
     EXPECT_EQ(questions_when_timer_changed, (std::vector<std::size_t>{0, 3}));
     EXPECT_TRUE(f.Timer4.enabled());
+}
+
+// STOP pressed while the question is open (B_stop, or Esc, sets stop_flag): the question ends as
+// answered "НЕТ", whatever the window's buttons say; asked while stopping, it asks nothing.
+TEST(MovesTest, AStopWhileTheQuestionIsOpenIsItsNo) {
+    CoreFixture core;
+    core.host.queue_answer(true);
+    core.host.schedule([&core] { core.machine.state.stop_flag = true; }, core.host.now(), true);
+    EXPECT_FALSE(go_stop(core.machine, "Продолжить ?"));
+    EXPECT_TRUE(core.machine.state.stop_flag);
+    EXPECT_FALSE(core.forms.F_stop.visible);
+    EXPECT_EQ(core.forms.F_stop.waiting, 0);
+    EXPECT_EQ(core.forms.F_stop.L_stop.caption(), "");
+    EXPECT_TRUE(core.machine.form.Timer4.enabled());
+
+    const std::size_t asked = core.host.transcript().size();
+    EXPECT_FALSE(go_stop(core.machine, "Продолжить ?"));
+    EXPECT_EQ(core.host.transcript().size(), asked);
 }
 
 }  // namespace

@@ -55,23 +55,22 @@ TEST(ContinueWindowTest, StopOverTheTabsAsksAwayFromTheManualTab) {
             EXPECT_FALSE(f.desktop->f_stop().isVisible());
         }
         EXPECT_EQ(f.state().stop_flag, !c.yes) << c.page;
-        EXPECT_EQ(f.form().CheckBox19.checked(), !c.yes) << c.page;
-        EXPECT_EQ(f.widget<QCheckBox>("CheckBox19")->isChecked(), !c.yes) << c.page;
+        EXPECT_TRUE(f.form().CheckBox19.checked()) << c.page;
+        EXPECT_TRUE(f.widget<QCheckBox>("CheckBox19")->isChecked()) << c.page;
         EXPECT_TRUE(ends_with(f.data_writes(), kMotorsOff)) << c.page;
     }
 }
 
-// The table question (wide window) is open when the STOP over the tabs asks its own; the inner
-// answer ends only the inner question, the outer one comes back until it is answered itself. A
-// close of the window without an answer only makes it appear again.
-TEST(ContinueWindowTest, NestedQuestionsAreAnsweredInnerFirst) {
+// The table question (wide window) is open when the STOP over the tabs is pressed: the STOP is
+// its answer "НЕТ", and no second question is stacked on it. A close of the window without an
+// answer only makes it appear again.
+TEST(ContinueWindowTest, StopWhileTheTableQuestionIsOpenAnswersItNo) {
     UiFixture f;
     f.show_page(PAGE_PROGRAM);
     f.state().pos_x = 151;  // beyond table_x: the next refresh asks
     const std::string outer = "Выход за пределы, продолжить?";
-    const std::string inner = "Продолжить ?";
     std::vector<std::string> seen;
-    bool done = false;
+    bool pressed = false;
     when([&] { return asking(f, outer); },
          [&] {
              seen.push_back(outer + " " + std::to_string(f.desktop->f_stop().width()));
@@ -79,26 +78,16 @@ TEST(ContinueWindowTest, NestedQuestionsAreAnsweredInnerFirst) {
              when([&] { return asking(f, outer); },
                   [&] {
                       seen.push_back("again");
-                      when([&] { return asking(f, inner); },
-                           [&] {
-                               seen.push_back(inner + " " +
-                                              std::to_string(f.desktop->f_stop().width()));
-                               answer_button(f, true)->click();
-                               when([&] { return asking(f, outer); },
-                                    [&] {
-                                        seen.push_back(outer);
-                                        answer_button(f, false)->click();
-                                        done = true;
-                                    });
-                           });
                       f.click("b_stop2");
+                      pressed = true;
                   });
          });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
-    EXPECT_EQ(seen, (std::vector<std::string>{outer + " 320", "again", inner + " 160", outer}));
-    EXPECT_TRUE(f.state().stop_flag) << "the outer answer was \"НЕТ\"";
-    EXPECT_FALSE(f.form().CheckBox19.checked()) << "the inner answer was \"ДА\"";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pressed; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !f.desktop->f_stop().isVisible(); }, 1000));
+    EXPECT_EQ(seen, (std::vector<std::string>{outer + " 320", "again"}));
+    EXPECT_TRUE(f.state().stop_flag) << "answered \"НЕТ\"";
+    EXPECT_TRUE(f.form().CheckBox19.checked());
+    EXPECT_EQ(f.desktop->app().forms.F_stop.waiting, 0);
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST(FormSeamTest, WidgetsAndModelFollowEachOther) {
     // From code: a check box runs its click handler once (the work table window appears).
     f.form().CheckBox9.set_checked(true);
     EXPECT_TRUE(f.widget<QCheckBox>("CheckBox9")->isChecked());
-    EXPECT_TRUE(f.desktop->rab_stol().isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&f] { return f.desktop->rab_stol().isVisible(); }, 1000));
     // By the operator: the click handler hides it again.
     f.show_page(PAGE_SETTINGS);
     f.click("CheckBox9");
@@ -218,17 +218,18 @@ TEST(FormSeamTest, WidgetsAndModelFollowEachOther) {
 TEST(SecondaryWindowsTest, WorkTableAndPreviewWindowsShowAndHideAsTheModelSays) {
     UiFixture f;
     TRab_stol& table = f.desktop->rab_stol();
-    // Created visible; the first refresh of the display hides it, "Виртуальный стол" being off.
-    EXPECT_TRUE(table.isVisible());
-    EXPECT_EQ(table.size(), QSize(594, 613));
-    auto* scroll = table.findChild<QScrollArea*>("ScrollBox1");
-    EXPECT_EQ(scroll->widget()->size(), QSize(2000, 2000));
-    EXPECT_EQ(scroll->verticalScrollBar()->value(), 523) << "scrolled down at start";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !table.isVisible(); }, 2000));
+    // Not shown while "Виртуальный стол" is off, not even before the first refresh.
+    EXPECT_FALSE(table.isVisible());
+    QTest::qWait(400);
+    EXPECT_FALSE(table.isVisible());
 
     f.show_page(PAGE_SETTINGS);
     f.click("CheckBox9");
     ASSERT_TRUE(table.isVisible());
+    EXPECT_EQ(table.size(), QSize(594, 613));
+    auto* scroll = table.findChild<QScrollArea*>("ScrollBox1");
+    EXPECT_EQ(scroll->widget()->size(), QSize(2000, 2000));
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 523) << "scrolled down at start";
     auto* zoom = table.findChild<QSlider*>("TrackBar1");
     zoom->setValue(20);
     EXPECT_EQ(table.findChild<QLabel*>("Label2")->text(), "20%  ");

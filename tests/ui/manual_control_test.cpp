@@ -32,6 +32,52 @@ TEST(JogTest, StopClickedDuringAJogEndsItAtTheNextStep) {
     EXPECT_TRUE(ends_with(f.data_writes(), kMotorsOff));
 }
 
+// Esc stops a running move as B_stop does, whatever tab is shown and whichever control or window
+// has the focus; Space, which presses the focused button, stops nothing.
+TEST(JogTest, EscStopsARunningMoveFromAnywhereSpaceDoesNot) {
+    struct Case {
+        const char* where;
+        int page;
+        const char* focus;  // a control of the main window, or nullptr: the work table window
+        Qt::Key key;
+        bool stops;
+    };
+    for (const Case c :
+         {Case{"manual tab, speed slider", PAGE_MANUAL, "TrackBar1", Qt::Key_Escape, true},
+          Case{"jobs tab, speed edit", PAGE_PROGRAM, "e_sped", Qt::Key_Escape, true},
+          Case{"settings tab, a check box", PAGE_SETTINGS, "CheckBox16", Qt::Key_Escape, true},
+          Case{"work table window", PAGE_SETTINGS, nullptr, Qt::Key_Escape, true},
+          Case{"jobs tab, a check box", PAGE_PROGRAM, "CB_vozvrat", Qt::Key_Space, false}}) {
+        UiFixture f;
+        f.widget<QSlider>("TrackBar1")->setValue(100);
+        if (c.focus == nullptr) {
+            f.show_page(PAGE_SETTINGS);
+            f.click("CheckBox9");
+            f.show_page(PAGE_MANUAL);
+        }
+        f.type_into("Edit9", "2");
+        QWidget* target = c.focus != nullptr ? f.widget(c.focus) : &f.desktop->rab_stol();
+        std::int64_t steps_at_key = -1;
+        when([&] { return f.sim->axis(AXIS_X).position >= 200; },
+             [&] {
+                 steps_at_key = f.sim->axis(AXIS_X).position;
+                 f.show_page(c.page);
+                 target->activateWindow();
+                 target->setFocus();
+                 QTest::keyClick(target, c.key);
+             });
+        f.click("BitBtn1");
+        ASSERT_GE(steps_at_key, 200) << c.where;
+        const std::int64_t steps = f.sim->axis(AXIS_X).position;
+        if (c.stops) {
+            EXPECT_LE(steps - steps_at_key, 1) << c.where;
+        } else {
+            EXPECT_EQ(steps, 800) << c.where << ": the whole 2 mm";
+        }
+        EXPECT_FALSE(f.state().stop_flag) << c.where;
+    }
+}
+
 // "ДОМОЙ" moves nothing without the limit check, the zero buttons and the go-to act on their
 // edits: the manual tab's buttons through their widgets, checked on the machine.
 TEST(JogTest, GoToPointAndZeroButtonsWorkFromTheirWidgets) {

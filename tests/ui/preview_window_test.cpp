@@ -36,7 +36,7 @@ void expect_picture_fills_window(UiFixture& f, const char* name) {
     EXPECT_EQ(image->grab().toImage().convertToFormat(picture.format()), picture) << name;
 }
 
-// Shown by a preview at its outer size of 300 x 200, centred on the desktop, the picture made at
+// Shown by a preview at its outer size of 300 x 200, right of the main window, the picture made at
 // the window's size; resized, the next preview is made at the new size; closed and asked again,
 // the window is back at 300 x 200 and the new picture fills it, whichever preview asks.
 TEST(PreviewWindowTest, EachPreviewFillsTheWindowAtTheSizeItIsShownAt) {
@@ -48,9 +48,9 @@ TEST(PreviewWindowTest, EachPreviewFillsTheWindowAtTheSizeItIsShownAt) {
         f.click(a.button);
         ASSERT_TRUE(window.isVisible()) << a.name;
         EXPECT_EQ(window.frameGeometry().size(), QSize(300, 200)) << a.name;
-        EXPECT_EQ(window.frameGeometry().center(),
-                  QGuiApplication::primaryScreen()->availableGeometry().center())
-            << a.name << ": centred on the desktop";
+        EXPECT_EQ(window.frameGeometry().topLeft(),
+                  f.desktop->form1().frameGeometry().topRight() + QPoint(1, 0))
+            << a.name << ": right of the main window";
         expect_picture_fills_window(f, a.name);
 
         window.resize(500, 400);

@@ -37,15 +37,21 @@
 
 namespace mirtak {
 
-// One application for all the tests of the executable, on the offscreen platform. Without a
+// One application for all the tests of the executable, on the offscreen platform, with a screen
+// of 1920 x 1200 that has the room for the other windows beside the main window. Without a
 // runtime folder of the session (CI, a console login) Qt would make one in the temporary folder
 // and leave it there, so the tests bring their own, removed at exit.
 inline QApplication& test_application() {
     static int argc = 1;
     static char name[] = "ui_tests";
     static char* argv[] = {name, nullptr};
+    static TempFolder screens;
     static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        const std::filesystem::path config = screens.write(
+            "screens.json",
+            R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1920, "height": 1200,)"
+            R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + config.string().c_str());
         if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
             static const TempFolder runtime;
             qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.path().string()));
