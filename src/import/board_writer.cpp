@@ -73,7 +73,8 @@ void BoardSurvey::hole(Point at, double diameter) {
     bounds.add(at, diameter / 2);
 }
 
-GerberWriter::GerberWriter(OutputFile& out, const BoardSurvey& survey, const Placement& placement)
+GerberWriter::GerberWriter(ImportOutputFile& out, const BoardSurvey& survey,
+                           const Placement& placement)
     : out_(out), survey_(survey), placement_(placement) {
     std::vector<long> apertures = survey.diameters;
     if (survey.has_outlines) {
@@ -155,7 +156,8 @@ void GerberWriter::finish() {
     out_.write("M02*\n");
 }
 
-DrillWriter::DrillWriter(OutputFile& out, const BoardSurvey& survey, const Placement& placement)
+DrillWriter::DrillWriter(ImportOutputFile& out, const BoardSurvey& survey,
+                         const Placement& placement)
     : out_(out), survey_(survey), placement_(placement) {
     out_.write("M48\nMETRIC\n");
     for (std::size_t i = 0; i < survey.diameters.size(); ++i) {

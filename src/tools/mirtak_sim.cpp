@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/console_clock.h"
+#include "app/job_file_choice.h"
 #include "app/machine_run.h"
 #include "app/status_texts.h"
 #include "app/wiring.h"
@@ -248,6 +249,10 @@ int run(const SimOptions& o) {
         if (r == InputResult::Refused) {
             std::cout << "refused: " << name << std::endl;
         }
+    }
+
+    if (o.import) {
+        run.input([&run] { import_file_settings(run.app()); });
     }
 
     const std::function<void()> after_action = [&look_for_stop, &run] {
