@@ -19,6 +19,9 @@ constexpr int kGridLast = 490;
 constexpr int kGridReach = 500;
 // A pixel far outside any picture: where a wild value is held instead of overflowing.
 constexpr long double kFarPixel = 1e6L;
+// The radius in pixels of the small circle that marks a POINT, a hole of the drilling job.
+constexpr int kHoleRadius = 3;
+constexpr DxfCodeSet kHoleCodes = dxf_code_bit(DxfCode::x1) | dxf_code_bit(DxfCode::y1);
 
 long double held(long double v) {
     return std::isnan(v) ? 0 : std::clamp(v, -kFarPixel, kFarPixel);
@@ -37,8 +40,34 @@ void travel_to(Canvas& canvas, const CheckBox& travel, QPoint point) {
     }
 }
 
+// The preview's reading with the holes: what the preview reads, and POINT entities.
+DxfReadOptions with_holes(DxfReadOptions options) {
+    options.codes[static_cast<std::size_t>(DxfEntityKind::point)] = kHoleCodes;
+    return options;
+}
+
+// The drawing's box widened by its holes, so that a file of holes alone fits the picture too.
+DxfExtents widened_by_holes(DxfExtents box, const std::filesystem::path& path) {
+    read_dxf_file(path, with_holes({}), [&box](const DxfEntity& e) {
+        box.min_x = std::min(box.min_x, e.x1);
+        box.max_x = std::max(box.max_x, e.x1);
+        box.min_y = std::min(box.min_y, e.y1);
+        box.max_y = std::max(box.max_y, e.y1);
+    });
+    return box;
+}
+
 void draw_entity(Canvas& canvas, const DxfPreviewMap& map, const CheckBox& travel,
                  const DxfEntity& e) {
+    if (e.kind == DxfEntityKind::point) {
+        const QPoint hole = map.point(e.x1, e.y1);
+        const QPoint right(hole.x() + kHoleRadius, hole.y());
+        travel_to(canvas, travel, hole);
+        canvas.set_pen(BLACK, canvas.pen_width());
+        canvas.arc(hole - QPoint(kHoleRadius, kHoleRadius), hole + QPoint(kHoleRadius, kHoleRadius),
+                   right, right);
+        return;
+    }
     if (e.kind == DxfEntityKind::line) {
         travel_to(canvas, travel, map.point(e.x1, e.y1));
         canvas.set_pen(BLACK, canvas.pen_width());
@@ -77,7 +106,7 @@ QPoint DxfPreviewMap::point(long double x, long double y) const {
 void draw_dxf_preview(Canvas& canvas, const std::filesystem::path& path, const CheckBox& travel) {
     const int width = canvas.picture().width();
     const int height = canvas.picture().height();
-    const DxfExtents extents = dxf_extents(path);
+    const DxfExtents extents = widened_by_holes(dxf_extents(path), path);
     const DxfPreviewMap map(extents, width, height);
 
     canvas.set_pen(BLUE, canvas.pen_width());
@@ -101,9 +130,9 @@ void draw_dxf_preview(Canvas& canvas, const std::filesystem::path& path, const C
     // The first travel line starts at the left edge, this far from the top edge.
     const long double first_y = (static_cast<long double>(extents.max_y) + 5) * map.scale();
     canvas.move_to({0, static_cast<int>(std::nearbyint(held(first_y)))});
-    read_dxf_file(path, dxf_preview_options(), [&canvas, &map, &travel](const DxfEntity& e) {
-        draw_entity(canvas, map, travel, e);
-    });
+    read_dxf_file(
+        path, with_holes(dxf_preview_options()),
+        [&canvas, &map, &travel](const DxfEntity& e) { draw_entity(canvas, map, travel, e); });
 }
 
 }  // namespace mirtak

@@ -34,9 +34,10 @@ class DxfPreviewMap {
 
 // Draws the DXF file on the canvas's picture, fitted to its size: the blue origin cross, the silver
 // grid every 10 mm over 500 mm from the picture's lower-left corner, then each LINE, CIRCLE and ARC
-// in black, each reached by a red travel line while `travel` is checked (read at each entity) and
-// by a move of the pen otherwise. The file is read twice, for its extents and to draw. An invalid
-// number ends the drawing there with ConversionError.
+// in black and each POINT (a hole of the drilling job) as a small black circle, each reached by a
+// red travel line while `travel` is checked (read at each entity) and by a move of the pen
+// otherwise. The holes widen the extents. The file is read three times: for its extents, its
+// holes and to draw. An invalid number ends the drawing there with ConversionError.
 void draw_dxf_preview(Canvas& canvas, const std::filesystem::path& path, const CheckBox& travel);
 
 }  // namespace mirtak

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/aperture_loading.h"
+#include "app/import_offer.h"
 #include "app/job_previews.h"
 #include "jobs/job_file.h"
 
@@ -62,7 +63,14 @@ void change_nameClick(App& app) {
     if (!m.host.open_file(f.OpenFile)) {
         return;
     }
-    const std::string path = f.OpenFile.file_name;
+    const JobFileImport chosen = offer_import(m, f.OpenFile.file_name, gerber_tab);
+    use_job_file(app, chosen.path, gerber_tab);
+    say_imported(m, chosen);
+}
+
+void use_job_file(App& app, const std::string& path, bool gerber_tab) {
+    Machine& m = app.machine;
+    MainForm& f = m.form;
     if (!gerber_tab) {
         f.name_files.set_text(path);
         dxf_preview(app);
@@ -76,6 +84,18 @@ void change_nameClick(App& app) {
     f.B_risov.set_visible(gerber_file);
     f.B_drill.set_visible(!gerber_file);
     Button10Click(app);
+}
+
+void import_file_settings(App& app) {
+    MainForm& f = app.machine.form;
+    for (const bool gerber_tab : {false, true}) {
+        const Edit& edit = gerber_tab ? f.Edit15 : f.name_files;
+        const JobFileImport imported = import_job_file(edit.text(), gerber_tab);
+        if (!imported.report.empty()) {
+            use_job_file(app, imported.path, gerber_tab);
+            say_imported(app.machine, imported);
+        }
+    }
 }
 
 }  // namespace mirtak

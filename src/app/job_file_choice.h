@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "app/app.h"
 
 namespace mirtak {
@@ -12,7 +14,15 @@ void ProgramsChange(MainForm& f);
 // tab the file goes into name_files and is previewed; on the Gerber tab into Edit15, with its
 // apertures loaded, the job button that fits the file's kind shown, and the Gerber preview. On
 // the Gerber tab the choice is refused while a job runs, since loading apertures would change
-// the flashes of the running Gerber job.
+// the flashes of the running Gerber job. A file of today's programs that the jobs would read
+// wrongly is offered for import (offer_import) and the imported file taken instead.
 void change_nameClick(App& app);
+
+// A file taken on the DXF tab or the Gerber tab as change_nameClick takes the chosen one.
+void use_job_file(App& app, const std::string& path, bool gerber_tab);
+
+// The files named in name_files and Edit15 imported, without a question, where they need it, and
+// taken as chosen files (the console's --import).
+void import_file_settings(App& app);
 
 }  // namespace mirtak

@@ -1,6 +1,7 @@
 #include "import/board_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -73,7 +74,8 @@ void BoardSurvey::hole(Point at, double diameter) {
     bounds.add(at, diameter / 2);
 }
 
-GerberWriter::GerberWriter(OutputFile& out, const BoardSurvey& survey, const Placement& placement)
+GerberWriter::GerberWriter(ImportOutputFile& out, const BoardSurvey& survey,
+                           const Placement& placement)
     : out_(out), survey_(survey), placement_(placement) {
     std::vector<long> apertures = survey.diameters;
     if (survey.has_outlines) {
@@ -113,9 +115,17 @@ void GerberWriter::go(Point p, const char* d_code) {
     const Point placed = placement_.apply(p);
     at_x_ = hundredths(placed.x, "X");
     at_y_ = hundredths(placed.y, "Y");
-    char line[64];
-    std::snprintf(line, sizeof line, "X%ldY%ld%s*\n", at_x_, at_y_, d_code);
-    out_.write(line);
+    // The most written line of a board: its digits put down without the formatter's parsing.
+    char x[24];
+    char y[24];
+    const char* x_end = std::to_chars(x, x + sizeof x, at_x_).ptr;
+    const char* y_end = std::to_chars(y, y + sizeof y, at_y_).ptr;
+    out_.write("X");
+    out_.write(std::string_view(x, static_cast<std::size_t>(x_end - x)));
+    out_.write("Y");
+    out_.write(std::string_view(y, static_cast<std::size_t>(y_end - y)));
+    out_.write(d_code);
+    out_.write("*\n");
 }
 
 void GerberWriter::stroke(Point from, Point to, double diameter) {
@@ -155,7 +165,8 @@ void GerberWriter::finish() {
     out_.write("M02*\n");
 }
 
-DrillWriter::DrillWriter(OutputFile& out, const BoardSurvey& survey, const Placement& placement)
+DrillWriter::DrillWriter(ImportOutputFile& out, const BoardSurvey& survey,
+                         const Placement& placement)
     : out_(out), survey_(survey), placement_(placement) {
     out_.write("M48\nMETRIC\n");
     for (std::size_t i = 0; i < survey.diameters.size(); ++i) {

@@ -7,7 +7,7 @@
 
 namespace mirtak {
 
-class OutputFile;
+class ImportOutputFile;
 
 // The first pass over a board file: where its geometry lies, and which round apertures it
 // needs (in hundredths of a millimetre, the precision of the jobs' aperture definitions).
@@ -42,7 +42,7 @@ struct Placement {
 // moves, D03 flashes of round pads, coordinates in hundredths of a millimetre.
 class GerberWriter : public BoardSink {
   public:
-    GerberWriter(OutputFile& out, const BoardSurvey& survey, const Placement& placement);
+    GerberWriter(ImportOutputFile& out, const BoardSurvey& survey, const Placement& placement);
     void stroke(Point from, Point to, double diameter) override;
     void outline(Point from, Point to) override;
     void flash(Point at, double diameter) override;
@@ -53,7 +53,7 @@ class GerberWriter : public BoardSink {
     void select(long hundredths);
     void go(Point p, const char* d_code);
 
-    OutputFile& out_;
+    ImportOutputFile& out_;
     const BoardSurvey& survey_;
     Placement placement_;
     long outline_diameter_ = 10;
@@ -68,12 +68,12 @@ class GerberWriter : public BoardSink {
 // millimetre on every line, each line one hole.
 class DrillWriter : public HoleSink {
   public:
-    DrillWriter(OutputFile& out, const BoardSurvey& survey, const Placement& placement);
+    DrillWriter(ImportOutputFile& out, const BoardSurvey& survey, const Placement& placement);
     void hole(Point at, double diameter) override;
     void finish();
 
   private:
-    OutputFile& out_;
+    ImportOutputFile& out_;
     const BoardSurvey& survey_;
     Placement placement_;
     long current_ = -1;

@@ -15,4 +15,9 @@ namespace mirtak {
 // dimension, image, solids) are counted in `dropped`. Throws ImportError naming the element.
 void read_drawing(std::istream& in, double tolerance, DrawingSink& sink, Dropped& dropped);
 
+// Whether the plotting and drilling jobs read `in` as it is meant: group codes right-aligned in
+// three places, millimetres or no units stated, no polylines, splines, ellipses or block
+// references among the entities and nothing drawn inside the block definitions.
+bool drawing_in_job_dialect(std::istream& in);
+
 }  // namespace mirtak

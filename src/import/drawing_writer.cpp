@@ -44,7 +44,7 @@ void DrawingSurvey::point(Point at) {
     bounds.add(at);
 }
 
-DrawingWriter::DrawingWriter(OutputFile& out, const Placement& placement)
+DrawingWriter::DrawingWriter(ImportOutputFile& out, const Placement& placement)
     : out_(out), placement_(placement) {
     out_.write(
         "  0\nSECTION\n  2\nHEADER\n  9\n$INSUNITS\n 70\n     4\n  0\nENDSEC\n"

@@ -7,7 +7,7 @@
 
 namespace mirtak {
 
-class OutputFile;
+class ImportOutputFile;
 
 // The first pass over a drawing: where its geometry lies.
 class DrawingSurvey : public DrawingSink {
@@ -24,7 +24,7 @@ class DrawingSurvey : public DrawingSink {
 // ENTITIES section, short group codes (" 10"), "  0" entity ends, "." decimals, millimetres.
 class DrawingWriter : public DrawingSink {
   public:
-    DrawingWriter(OutputFile& out, const Placement& placement);
+    DrawingWriter(ImportOutputFile& out, const Placement& placement);
     void line(Point from, Point to, double z_from, double z_to) override;
     void arc(Point centre, double radius, double start, double end) override;
     void circle(Point centre, double radius) override;
@@ -35,7 +35,7 @@ class DrawingWriter : public DrawingSink {
     void entity(const char* name);
     void code(const char* code, double value);
 
-    OutputFile& out_;
+    ImportOutputFile& out_;
     Placement placement_;
     std::string text_;
 };

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -86,6 +87,18 @@ double number(std::string_view text, std::string_view what) {
         throw ImportError("не число в " + std::string(what) + ": «" + s + "»");
     }
     return v;
+}
+
+// The number of a G or D code, as atoi reads it: leading digits, 0 without any.
+int code_number(std::string_view digits) {
+    int n = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9' || n > 100000000) {
+            break;
+        }
+        n = n * 10 + (c - '0');
+    }
+    return n;
 }
 
 class GerberReader {
@@ -221,6 +234,7 @@ class GerberReader {
         }
         integer_digits_ = b[x + 1] - '0';
         decimals_ = b[x + 2] - '0';
+        power_of_ten_ = std::pow(10.0, decimals_);
     }
 
     void define_aperture(const std::string& b) {
@@ -290,22 +304,57 @@ class GerberReader {
         if (digits.find('.') != std::string_view::npos) {
             v = number(digits, "координате") * unit_;
         } else {
-            std::string s(digits);
+            std::string_view s = digits;
             bool negative = false;
             if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
                 negative = s[0] == '-';
-                s.erase(0, 1);
+                s.remove_prefix(1);
             }
-            if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) {
-                throw ImportError("не число в координате: «" + std::string(digits) + "»");
-            }
+            // The digits as a whole number, trailing zeros filled in when the format leaves them
+            // out: exact up to 15 digits, so one division rounds it as strtod of the text would.
+            std::size_t places = s.size();
             if (trailing_zeros_) {
-                s.resize(static_cast<std::size_t>(integer_digits_ + decimals_), '0');
+                places = static_cast<std::size_t>(integer_digits_ + decimals_);
             }
-            v = std::strtod(s.c_str(), nullptr) / std::pow(10.0, decimals_) * unit_;
+            if (s.empty() || places > 15 || s.size() > places) {
+                return slow_coordinate(digits, previous);
+            }
+            std::int64_t n = 0;
+            for (const char c : s) {
+                if (c < '0' || c > '9') {
+                    throw ImportError("не число в координате: «" + std::string(digits) + "»");
+                }
+                n = n * 10 + (c - '0');
+            }
+            for (std::size_t k = s.size(); k < places; ++k) {
+                n *= 10;
+            }
+            v = static_cast<double>(n) / power_of_ten_ * unit_;
             if (negative) {
                 v = -v;
             }
+        }
+        return incremental_ ? previous + v : v;
+    }
+
+    // Integer digits the fast path does not take (more than 15 of them, or more than the format
+    // holds), read through strtod as they stand.
+    double slow_coordinate(std::string_view digits, double previous) const {
+        std::string s(digits);
+        bool negative = false;
+        if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+            negative = s[0] == '-';
+            s.erase(0, 1);
+        }
+        if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) {
+            throw ImportError("не число в координате: «" + std::string(digits) + "»");
+        }
+        if (trailing_zeros_) {
+            s.resize(static_cast<std::size_t>(integer_digits_ + decimals_), '0');
+        }
+        double v = std::strtod(s.c_str(), nullptr) / std::pow(10.0, decimals_) * unit_;
+        if (negative) {
+            v = -v;
         }
         return incremental_ ? previous + v : v;
     }
@@ -325,7 +374,7 @@ class GerberReader {
             const std::string_view digits = b.substr(start, p - start);
             switch (letter) {
                 case 'G': {
-                    const int g = std::atoi(std::string(digits).c_str());
+                    const int g = code_number(digits);
                     if (g == 4) {
                         g_code(g);
                         return;  // a comment
@@ -348,7 +397,7 @@ class GerberReader {
                     j = coordinate(digits, 0);
                     break;
                 case 'D': {
-                    const int d = std::atoi(std::string(digits).c_str());
+                    const int d = code_number(digits);
                     if (d >= 10) {
                         if (apertures_.find(d) == apertures_.end()) {
                             throw ImportError("апертура D" + std::to_string(d) + " не определена");
@@ -597,6 +646,7 @@ class GerberReader {
     bool incremental_ = false;
     int integer_digits_ = 3;
     int decimals_ = 2;
+    double power_of_ten_ = 100;
     int interpolation_;
     bool multi_quadrant_ = false;
     bool in_region_ = false;

@@ -78,13 +78,25 @@ void read_into(const ImportedFile& file, double tolerance, BoardSink* board, Hol
     }
 }
 
+bool kind_in_job_dialect(FileKind kind, std::istream& in) {
+    switch (kind) {
+        case FileKind::gerber:
+            return gerber_in_job_dialect(in);
+        case FileKind::drill:
+            return excellon_in_job_dialect(in);
+        case FileKind::drawing:
+            return drawing_in_job_dialect(in);
+    }
+    return true;
+}
+
+// A drawing is always read as a current one: its reader has no second dialect.
 bool in_job_dialect(const ImportedFile& file) {
     if (file.kind == FileKind::drawing) {
         return false;
     }
     InputFile in(file.source);
-    return file.kind == FileKind::gerber ? gerber_in_job_dialect(in.stream())
-                                         : excellon_in_job_dialect(in.stream());
+    return kind_in_job_dialect(file.kind, in.stream());
 }
 
 Placement place(const Bounds& bounds, bool origin_zero, const ImportOptions& options,
@@ -157,7 +169,7 @@ ImportResult import_files(const std::vector<fs::path>& files, const fs::path& ou
     fs::create_directories(out_dir);
     for (std::size_t k = 0; k < result.files.size(); ++k) {
         const ImportedFile& f = result.files[k];
-        OutputFile out(f.written);
+        ImportOutputFile out(f.written);
         Dropped again;
         try {
             if (f.kind == FileKind::gerber) {
@@ -181,6 +193,21 @@ ImportResult import_files(const std::vector<fs::path>& files, const fs::path& ou
         out.commit();
     }
     return result;
+}
+
+std::optional<FileKind> kind_needing_import(const fs::path& file) {
+    try {
+        const FileKind kind = guess_file_kind(head_of(file), file);
+        InputFile in(file);
+        if (kind_in_job_dialect(kind, in.stream())) {
+            return std::nullopt;
+        }
+        return kind;
+    } catch (const ImportError&) {
+        return std::nullopt;
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace mirtak

@@ -16,7 +16,7 @@ constexpr std::size_t kFlushSize = 1 << 20;
 
 }  // namespace
 
-OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)) {
+ImportOutputFile::ImportOutputFile(std::filesystem::path target) : target_(std::move(target)) {
     fd_ = create_temporary_beside(target_, temporary_);
     if (fd_ < 0) {
         throw FileError(file_error_text("Не удалось создать файл", target_, errno));
@@ -32,7 +32,7 @@ OutputFile::OutputFile(std::filesystem::path target) : target_(std::move(target)
     buffer_.reserve(kFlushSize);
 }
 
-OutputFile::~OutputFile() {
+ImportOutputFile::~ImportOutputFile() {
     if (fd_ >= 0) {
         ::close(fd_);
         std::error_code ec;
@@ -40,14 +40,14 @@ OutputFile::~OutputFile() {
     }
 }
 
-void OutputFile::write(std::string_view text) {
+void ImportOutputFile::write(std::string_view text) {
     buffer_ += text;
     if (buffer_.size() >= kFlushSize) {
         flush();
     }
 }
 
-void OutputFile::flush() {
+void ImportOutputFile::flush() {
     std::string_view rest = buffer_;
     while (!rest.empty()) {
         const ssize_t n = ::write(fd_, rest.data(), rest.size());
@@ -62,7 +62,7 @@ void OutputFile::flush() {
     buffer_.clear();
 }
 
-void OutputFile::commit() {
+void ImportOutputFile::commit() {
     flush();
     int error = ::fsync(fd_) != 0 ? errno : 0;
     if (::close(fd_) != 0 && error == 0) {

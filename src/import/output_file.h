@@ -9,12 +9,12 @@ namespace mirtak {
 // A file written in pieces into a temporary file beside its target and renamed over the target
 // only by commit(), so a failed import leaves no file, neither a partial one nor a stale name.
 // Destroyed without commit(), it removes the temporary file. Throws FileError.
-class OutputFile {
+class ImportOutputFile {
   public:
-    explicit OutputFile(std::filesystem::path target);
-    ~OutputFile();
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
+    explicit ImportOutputFile(std::filesystem::path target);
+    ~ImportOutputFile();
+    ImportOutputFile(const ImportOutputFile&) = delete;
+    ImportOutputFile& operator=(const ImportOutputFile&) = delete;
 
     void write(std::string_view text);
     void commit();

@@ -19,6 +19,7 @@
 
 #include "app/command_line.h"
 #include "app/console_clock.h"
+#include "app/job_file_choice.h"
 #include "app/machine_run.h"
 #include "app/status_texts.h"
 #include "app/wiring.h"
@@ -249,6 +250,10 @@ int run(const SimOptions& o) {
         if (r == InputResult::Refused) {
             std::cout << "refused: " << name << std::endl;
         }
+    }
+
+    if (o.import) {
+        run.input([&run] { import_file_settings(run.app()); });
     }
 
     const std::function<void()> after_action = [&look_for_stop, &run] {

@@ -19,6 +19,9 @@ const char* const SIM_USAGE =
     "                               the simulated machine)\n"
     "  --real-time                  pace the steps on the real clock (default: a virtual one)\n"
     "  --set NAME=VALUE             give a control a value before the actions (repeatable)\n"
+    "  --import                     a file of today's CAD or PCB programs in name_files or\n"
+    "                               Edit15 is imported into imported/ beside it and taken\n"
+    "                               instead, as the window offers when a file is chosen\n"
     "  --port-log FILE              write every port access to FILE\n"
     "  --trace FILE.png             write the work table picture to FILE.png at the end\n"
     "  --preview FILE.png           write the preview window's picture to FILE.png at the end\n"
@@ -84,6 +87,7 @@ ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
     CommandLine line({{{"h", "help"}},
                       {{"version"}},
                       {{"real-time"}},
+                      {{"import"}},
                       {{"dir"}, true},
                       {{"port"}, true},
                       {{"set"}, true},
@@ -102,6 +106,7 @@ ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
         return out;
     }
     o.real_time = line.is_set("real-time");
+    o.import = line.is_set("import");
     o.dir = line.last_value("dir");
     for (const std::string& v : line.values("port")) {
         const auto choice = parse_port_choice(v);

@@ -191,6 +191,30 @@ TEST(DxfPreviewTest, MapsAndDrawsAsTheWindowSystemDid) {
     }
 }
 
+// A drilling job's file holds POINT entities only: each is marked by a small circle, and the holes
+// alone decide the fit. The box takes in the origin: X 0..25, Y 0..18, s = 200 / 28, the holes
+// at (107, 115) and (178, 72), off the grid.
+TEST(DxfPreviewTest, HolesAreMarkedBySmallCircles) {
+    PreviewApp app;
+    app.form().CB_holost.set_checked(false);
+    const std::string holes =
+        "  0\nPOINT\n  8\n0\n 10\n15\n 20\n12\n 30\n0\n"
+        "  0\nPOINT\n  8\n0\n 10\n25\n 20\n18\n 30\n0\n";
+    app.choose_dxf(app.file("holes.dxf", dxf(holes)));
+    ASSERT_TRUE(app.forms.Form2.visible);
+    const std::vector<Look> looks = {
+        near(104, 115, BLACK), near(110, 115, BLACK),    near(107, 112, BLACK),
+        near(107, 118, BLACK), at(107, 115, WHITE),      near(175, 72, BLACK),
+        near(181, 72, BLACK),  near(178, 69, BLACK),     near(178, 75, BLACK),
+        at(178, 72, WHITE),    none_near(142, 93, BLACK)};
+    check_looks(app.picture(), looks, "holes");
+    const QRect black = bounds_of(app.picture(), BLACK);
+    EXPECT_NEAR(black.left(), 104, 2);
+    EXPECT_NEAR(black.right(), 181, 2);
+    EXPECT_NEAR(black.top(), 69, 2);
+    EXPECT_NEAR(black.bottom(), 118, 2);
+}
+
 TEST(DxfPreviewTest, StartsOnAnEmptyPictureOfTheWindowsSizeEvenForAMissingFile) {
     PreviewApp app;
     app.choose_dxf(app.file("a.dxf", dxf(line(0, 0, 100, 50))));

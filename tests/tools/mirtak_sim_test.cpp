@@ -372,4 +372,28 @@ TEST_F(MirtakSimTest, ALogOrPictureIsWrittenWhereItsNameLeads) {
     EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
 }
 
+// --import takes a board's current drill file with its layer, as the window's offer does, and the
+// drill run then drills on the pads, the board's lower-left corner (140 − 0.125, −104 − 0.8) at
+// 0,0.
+TEST_F(MirtakSimTest, ImportTakesACurrentBoardAndItsDrillRunDrillsOnThePads) {
+    dir_.write("board-F_Cu.gbr",
+               "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.250000*%\n%ADD13C,1.600000*%\nD10*\n"
+               "X140000000Y-100000000D02*\nX150000000Y-100000000D01*\nD13*\n"
+               "X146075000Y-99270000D03*\nX152000000Y-104000000D03*\nM02*\n");
+    const fs::path drill = dir_.write(
+        "board.drl", "M48\nMETRIC\nT1C0.800\n%\nT1\nX152.0Y-104.0\nX146.075Y-99.27\nM30\n");
+    const SimRun r = run({"--import", "--set", "PageControl1=1", "--set", "PageControl2=1", "--set",
+                          "Programs=1", "--set", "CB_vozvrat=0", "--set",
+                          "Edit15=" + drill.string(), "click", "B_drill"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.has("message: Файл преобразован.")) << r.err;
+    const fs::path imported = dir_.path() / "imported";
+    EXPECT_TRUE(r.has("записан " + (imported / "board.drl").string() + " (сверловка) из " +
+                      drill.string()));
+    EXPECT_TRUE(fs::exists(imported / "board-F_Cu.gbr"));
+    EXPECT_EQ(r.from_end(2), "X=6.2 Y=5.53 Z=1 switches: none");
+    // Y only onwards, 0.8 then 5.53: no backlash taken up on the way.
+    EXPECT_NE(r.from_end(1).find(" Y=2212 "), std::string::npos) << r.from_end(1);
+}
+
 }  // namespace

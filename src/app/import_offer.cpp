@@ -1,0 +1,96 @@
+#include "app/import_offer.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <system_error>
+
+#include "core/message.h"
+#include "core/question.h"
+#include "import/import_command_line.h"
+#include "import/importer.h"
+
+namespace mirtak {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool fits_tab(FileKind kind, bool board) {
+    return board ? kind != FileKind::drawing : kind == FileKind::drawing;
+}
+
+// The board a layer's name belongs to: board programs name layers "board-F_Cu" or "board".
+std::string board_name(const std::string& stem) {
+    const std::size_t dash = stem.rfind('-');
+    return dash == std::string::npos ? stem : stem.substr(0, dash);
+}
+
+bool same_board(const std::string& a, const std::string& b) {
+    return board_name(a) == board_name(b) || board_name(a) == b || a == board_name(b);
+}
+
+// The chosen file first, then the board's other current files in name order; a file whose
+// import would take a name already taken (name.gtl and name.gbl both give name.gbr) is left.
+std::vector<fs::path> board_files(const fs::path& chosen, FileKind chosen_kind) {
+    std::vector<fs::path> files{chosen};
+    std::set<std::string> written{chosen.stem().string() + job_extension(chosen_kind)};
+    std::vector<fs::path> beside;
+    std::error_code error;
+    const fs::path folder = chosen.has_parent_path() ? chosen.parent_path() : fs::path(".");
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error) && !fs::equivalent(entry.path(), chosen, error) &&
+            same_board(entry.path().stem().string(), chosen.stem().string())) {
+            beside.push_back(entry.path());
+        }
+    }
+    std::sort(beside.begin(), beside.end());
+    for (const fs::path& file : beside) {
+        const std::optional<FileKind> kind = kind_needing_import(file);
+        if (kind && *kind != FileKind::drawing &&
+            written.insert(file.stem().string() + job_extension(*kind)).second) {
+            files.push_back(file);
+        }
+    }
+    return files;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    return text;
+}
+
+}  // namespace
+
+JobFileImport import_job_file(const std::string& path, bool board) {
+    const fs::path chosen(path);
+    const std::optional<FileKind> kind = kind_needing_import(chosen);
+    if (!kind || !fits_tab(*kind, board)) {
+        return {path, {}};
+    }
+    const fs::path out_dir =
+        (chosen.has_parent_path() ? chosen.parent_path() : fs::path(".")) / kImportFolder;
+    const std::vector<fs::path> files =
+        *kind == FileKind::drawing ? std::vector<fs::path>{chosen} : board_files(chosen, *kind);
+    const ImportResult result = import_files(files, out_dir, ImportOptions{});
+    return {result.files.front().written.string(), import_report(result)};
+}
+
+JobFileImport offer_import(Machine& m, const std::string& path, bool board) {
+    const std::optional<FileKind> kind = kind_needing_import(fs::path(path));
+    if (!kind || !fits_tab(*kind, board) ||
+        !ask_question(m, "Файл в современном формате. Преобразовать?")) {
+        return {path, {}};
+    }
+    return import_job_file(path, board);
+}
+
+void say_imported(Machine& m, const JobFileImport& imported) {
+    if (!imported.report.empty()) {
+        show_message(m, "Файл преобразован.\n" + joined(imported.report));
+    }
+}
+
+}  // namespace mirtak

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/machine.h"
+
+namespace mirtak {
+
+// The folder beside a file that its import is written into.
+inline constexpr const char* kImportFolder = "imported";
+
+// A job file as the edit is to name it: the file itself, or what its import wrote.
+struct JobFileImport {
+    std::string path;
+    // What the import wrote, one line each (files, offset, what was left out); empty: no import.
+    std::vector<std::string> report;
+};
+
+// A file chosen on the DXF tab (a drawing) or on the Gerber tab (a board's layer or drill file)
+// that the jobs would read wrongly or not at all: asked "Файл в современном формате.
+// Преобразовать?", and on "ДА" imported. Any other file, or "НЕТ", keeps the file as it is.
+JobFileImport offer_import(Machine& m, const std::string& path, bool board);
+
+// The same import without the question (the console's --import). A board's layer is imported
+// together with the board's other current files in its folder that share its name stem (name.gtl,
+// name.txt; name-F_Cu.gbr, name-PTH.drl), so they share one offset and the holes stay on their
+// pads; the files go into kImportFolder beside them. Throws ImportError or FileError.
+JobFileImport import_job_file(const std::string& path, bool board);
+
+// The message box that says which files were written; nothing when nothing was imported.
+void say_imported(Machine& m, const JobFileImport& imported);
+
+}  // namespace mirtak
