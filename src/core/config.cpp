@@ -29,14 +29,15 @@ bool file_present(const std::filesystem::path& path) {
 // The pixel width of the work table bitmap that the larger table travel fills.
 constexpr long double kTablePixels = 2000;
 
-// A float of cfg.ini: the general form with the locale's separator; unreadable gives the default.
+// A float of cfg.ini: the general form with either separator (the file may have been written under
+// another locale); unreadable gives the default.
 double read_float(const IniDocument& ini, std::string_view key, double fallback) {
     const std::optional<std::string> text = ini.value(kCfgSection, key);
     if (!text) {
         return fallback;
     }
     try {
-        return parse_float(*text, locale_decimal_separator());
+        return parse_settings_float(*text);
     } catch (const ConversionError&) {
         return fallback;
     }

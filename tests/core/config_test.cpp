@@ -79,12 +79,30 @@ TEST(LoadCfgTest, TakesWhatTheFileSaysAndTheDefaultForTheRest) {
             .step_mask = {2, 8, 32},
             .dir_mask = {4, 16, 128},
         },
-        // A dot is no separator in this locale (itx=400.5 does not read); the full-step box does
-        // not change, so its click handler does not run.
+        // A file written under the other locale reads the same: either separator is taken, and
+        // the edits show the value in this locale's form.
+        {
+            .what = "commas under a dot locale",
+            .locale = "C",
+            .file = "[SOME]\nitx=400,5\nly_x=0,05\nly_y=,5\nly_z=1,5E-3\n",
+            .texts = {"400.5", "400", "400", "100", "100", "100", "0.05", "0.5", "0.0015", "1.286"},
+            .steps_per_mm = {400.5, 400, 400},
+            .backlash_mm = {0.05, 0.5, 0.0015},
+        },
+        {
+            .what = "dots under a comma locale",
+            .locale = "ru_RU.UTF-8",
+            .file = "[SOME]\nitx=400.5\nly_x=0.05\n",
+            .texts = {"400,5", "400", "400", "100", "100", "100", "0,05", "0", "0", "1,286"},
+            .steps_per_mm = {400.5, 400, 400},
+            .backlash_mm = {0.05, 0, 0},
+        },
+        // Two separators do not read whichever they are; the full-step box does not change, so
+        // its click handler does not run.
         {
             .what = "unreadable values and pins outside the connector",
             .locale = "ru_RU.UTF-8",
-            .file = "[SOME]\nitx=400.5\nity=abc\nitz=\nx_gab=1,5\ny_gab=99999999999\nly_x=0,0,1\n"
+            .file = "[SOME]\nitx=400.5,1\nity=abc\nitz=\nx_gab=1,5\ny_gab=99999999999\nly_x=0,0,1\n"
                     "st/dir=yes\nful_st=\nxstep=0\nystep=9\nzstep=-1\nxdir=x\nydir=1\nzdir=8\n",
             .texts = {"400", "400", "400", "100", "100", "100", "0", "0", "0", "1,286"},
             .dir_mask = {32, 1, 128},
@@ -169,6 +187,9 @@ TEST(SaveCfgTest, WritesTheSettingsAndKeepsEveryOtherLine) {
     const Case cases[] = {
         {"ru_RU.UTF-8", "400,123456", "0,05", "400,1235", "0,05"},
         {"C", "400.123456", "0.05", "400.1235", "0.05"},
+        // Typed in the other form: taken all the same, and written in the locale's.
+        {"ru_RU.UTF-8", "400.123456", "0.05", "400,1235", "0,05"},
+        {"C", "400,123456", "0,05", "400.1235", "0.05"},
     };
     for (const Case& c : cases) {
         NumericLocale locale(c.locale);
@@ -354,11 +375,28 @@ TEST(GetRejimTest, TakesTheJobEditsInItsOrderAndStopsAtABadOne) {
     MachineInFolder u;
     u.f.e_sped.set_text("3,5");
     u.f.e_sped2.set_text("10");
-    u.f.e_pero.set_text("1.25");  // a dot does not read in this locale
+    u.f.e_pero.set_text("1.2,5");  // two separators do not read
     EXPECT_THROW(get_rejim(u.machine), ConversionError);
     EXPECT_EQ(u.s.rapid_speed, 10);
     EXPECT_EQ(u.s.travel_height, 0);
     EXPECT_EQ(u.s.z_rapid_speed, 0);
+}
+
+TEST(GetRejimTest, JobEditsAndRezIniTakeEitherSeparatorUnderEitherLocale) {
+    for (const char* name : {"C", "ru_RU.UTF-8"}) {
+        NumericLocale locale(name);
+        ASSERT_TRUE(locale.ok) << name;
+        MachineInFolder t;
+        t.folder.write("rez.ini", "[rez]\nsped=12,5\nsped2=7.5\npero=0.05\nsped_up=,5\n");
+        SpeedButton1Click(t.machine);
+        t.f.e_sped_dow.set_text("0,123456");
+        get_rejim(t.machine);
+        EXPECT_EQ(t.s.work_speed, 12.5) << name;
+        EXPECT_EQ(t.s.rapid_speed, 7.5) << name;
+        EXPECT_EQ(t.s.travel_height, 0.05) << name;
+        EXPECT_EQ(t.s.z_rapid_speed, 0.5) << name;
+        EXPECT_EQ(t.s.z_work_speed, 0.1235) << name;
+    }
 }
 
 }  // namespace
