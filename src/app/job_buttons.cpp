@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "common/number_text.h"
+#include "core/edit_number.h"
 #include "core/moves.h"
 #include "core/step_generator.h"
 #include "jobs/drill_job.h"
@@ -81,9 +81,9 @@ void B_drillClick(App& app) {
     }
     run_job(app, [&app, &m] {
         MachineState& s = m.state;
-        s.drill_depth = parse_edit_number(m.form.e_glubs.text());
-        s.travel_height = parse_edit_number(m.form.e_pero.text());
-        s.z_rapid_speed = parse_edit_number(m.form.e_sped_up.text());
+        s.drill_depth = edit_number(m.form.e_glubs);
+        s.travel_height = edit_number(m.form.e_pero);
+        s.z_rapid_speed = edit_number(m.form.e_sped_up);
         app.table.refresh_for_job();
         down_up(m, s.travel_height, s.z_rapid_speed);
         app.table.TrackBar1Change();

@@ -7,6 +7,7 @@
 
 #include "common/number_text.h"
 #include "common/platform_error.h"
+#include "core/edit_number.h"
 #include "core/ini_file.h"
 #include "core/message.h"
 #include "core/settings_limits.h"
@@ -18,6 +19,12 @@ namespace {
 constexpr std::string_view kCfgSection = "SOME";
 constexpr std::string_view kRezSection = "rez";
 constexpr std::string_view kCfgMissing = "Фай конфигурации отсутствует";
+
+// The missing cfg.ini's message names the path looked for on its second line: the folder the
+// program took is then plain to see.
+void report_missing_cfg(Machine& m) {
+    show_message(m, std::string(kCfgMissing) + "\n" + m.cfg_path().string());
+}
 
 // A file to be read or written: present, or in a place that cannot be looked at, where the read or
 // write then reports the real reason.
@@ -107,9 +114,9 @@ void show_manual_speed(Machine& m) {
 // 400 steps per mm, 150 x 150 x 50 mm, no backlash), as "Применить/сохранить" would.
 void take_settings_edits(Machine& m) {
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-        m.state.steps_per_mm[axis] = parse_edit_number(steps_edits(m.form)[axis]->text());
-        table_size(m.state, axis) = parse_edit_integer(table_edits(m.form)[axis]->text());
-        m.state.backlash_mm[axis] = parse_edit_number(backlash_edits(m.form)[axis]->text());
+        m.state.steps_per_mm[axis] = edit_number(*steps_edits(m.form)[axis]);
+        table_size(m.state, axis) = edit_integer(*table_edits(m.form)[axis]);
+        m.state.backlash_mm[axis] = edit_number(*backlash_edits(m.form)[axis]);
     }
     show_manual_speed(m);
     mashtab_stola(m);
@@ -148,7 +155,7 @@ void mashtab_stola(Machine& m) {
 
 void load_cfg(Machine& m) {
     if (!file_present(m.cfg_path())) {
-        show_message(m, kCfgMissing);
+        report_missing_cfg(m);
         take_settings_edits(m);
         return;
     }
@@ -223,7 +230,7 @@ void load_cfg(Machine& m) {
 
 void save_cfg(Machine& m) {
     if (!file_present(m.cfg_path())) {
-        show_message(m, kCfgMissing);
+        report_missing_cfg(m);
         return;
     }
     MachineState& s = m.state;
@@ -238,10 +245,10 @@ void save_cfg(Machine& m) {
     const AxisTable<std::string_view> table_keys{"x_gab", "y_gab", "z_gab"};
     const AxisTable<double> old_steps = s.steps_per_mm;
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-        s.steps_per_mm[axis] = parse_edit_number(steps_edits(f)[axis]->text());
+        s.steps_per_mm[axis] = edit_number(*steps_edits(f)[axis]);
     }
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-        const std::int32_t table = parse_edit_integer(table_edits(f)[axis]->text());
+        const std::int32_t table = edit_integer(*table_edits(f)[axis]);
         if (const std::string refusal = table_size_refusal(table_keys[axis], table);
             !refusal.empty()) {
             show_message(m, refusal);
@@ -268,7 +275,7 @@ void save_cfg(Machine& m) {
 
     const AxisTable<std::string_view> backlash_keys{"ly_x", "ly_y", "ly_z"};
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-        const double backlash = parse_edit_number(backlash_edits(f)[axis]->text());
+        const double backlash = edit_number(*backlash_edits(f)[axis]);
         if (const std::string refusal =
                 backlash_refusal(backlash_keys[axis], backlash, table_size(s, axis));
             !refusal.empty()) {
@@ -308,11 +315,11 @@ void SpeedButton2Click(Machine& m) {
 void get_rejim(Machine& m) {
     MachineState& s = m.state;
     const MainForm& f = m.form;
-    s.work_speed = parse_edit_number(f.e_sped.text());
-    s.rapid_speed = parse_edit_number(f.e_sped2.text());
-    s.travel_height = parse_edit_number(f.e_pero.text());
-    s.z_rapid_speed = parse_edit_number(f.e_sped_up.text());
-    s.z_work_speed = parse_edit_number(f.e_sped_dow.text());
+    s.work_speed = edit_number(f.e_sped);
+    s.rapid_speed = edit_number(f.e_sped2);
+    s.travel_height = edit_number(f.e_pero);
+    s.z_rapid_speed = edit_number(f.e_sped_up);
+    s.z_work_speed = edit_number(f.e_sped_dow);
 }
 
 }  // namespace mirtak

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "common/number_text.h"
 #include "core/config.h"
+#include "core/edit_number.h"
 #include "core/handler_guard.h"
 #include "core/step_generator.h"
 #include "port/lpt_constants.h"
@@ -66,7 +66,7 @@ void FormCreate(Machine& m, const TableBitmapHooks& table) {
     }
     // The edit still holds the form's text here: rez.ini is loaded into it only below, and the job
     // parameters follow the edits when a job starts.
-    m.state.travel_height = parse_edit_number(m.form.e_pero.text());
+    m.state.travel_height = edit_number(m.form.e_pero);
     if (table.clear_and_draw_grid) {
         table.clear_and_draw_grid();
     }

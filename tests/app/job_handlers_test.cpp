@@ -74,7 +74,7 @@ TEST(JobHandlersTest, MissingFileStillRunsTheClosingSteps) {
     JobApp app;
     app.drawing(app.missing());
     app.form().B_risov.operator_click();
-    EXPECT_TRUE(app.transcript_has("message: такого файла не существует"));
+    EXPECT_TRUE(app.transcript_has("message: такого файла не существует\n" + app.missing()));
     EXPECT_DOUBLE_EQ(app.z(), 1);
     EXPECT_TRUE(app.ends_with_motors_off());
     EXPECT_FALSE(app.state().job_running);

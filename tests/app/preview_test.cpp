@@ -198,9 +198,10 @@ TEST(DxfPreviewTest, StartsOnAnEmptyPictureOfTheWindowsSizeEvenForAMissingFile) 
     app.forms.Form2.focused = true;
     app.forms.Form2.width = 120;
     app.forms.Form2.height = 80;
-    app.form().name_files.set_text(app.file("b.dxf", dxf(line(0, 0, 10, 5))) + "x");
+    const std::string missing = app.file("b.dxf", dxf(line(0, 0, 10, 5))) + "x";
+    app.form().name_files.set_text(missing);
     app.form().Call_V_render.operator_click();
-    EXPECT_TRUE(app.transcript_has("message: такого файла не существует"));
+    EXPECT_TRUE(app.transcript_has("message: такого файла не существует\n" + missing));
     EXPECT_EQ(app.form().focused, "name_files");
     EXPECT_FALSE(app.forms.Form2.focused);
     EXPECT_FALSE(app.forms.Form2.visible);
@@ -375,9 +376,10 @@ TEST(GerberPreviewTest, ModeFollowsThePathsLastThreeCharacters) {
 
 TEST(GerberPreviewTest, MissingFileIsReportedAndTheFocusGoesBack) {
     PreviewApp app;
-    app.form().Edit15.set_text(app.file("a.gbr", "") + "x");
+    const std::string missing = app.file("a.gbr", "") + "x";
+    app.form().Edit15.set_text(missing);
     app.form().Button10.operator_click();
-    EXPECT_TRUE(app.transcript_has("message: такого файла не существует"));
+    EXPECT_TRUE(app.transcript_has("message: такого файла не существует\n" + missing));
     EXPECT_EQ(app.form().focused, "Edit15");
     EXPECT_FALSE(app.forms.Form2.focused);
     EXPECT_TRUE(bounds_of(app.picture(), BLUE).isEmpty());

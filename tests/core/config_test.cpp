@@ -254,13 +254,17 @@ TEST(SaveCfgTest, AFailingConversionStopsAtThatValue) {
         int tables_taken;    // axes of table_x..z changed
         int backlash_taken;  // axes of backlash_mm changed
         std::string file;
+        std::string error;  // the error box, naming the field
     };
     const Case cases[] = {
-        {"Edit2", &MainForm::Edit2, 1, 0, 0, original},
-        {"Edit7 with a fraction", &MainForm::Edit7, 3, 1, 0, original},
+        {"Edit2", &MainForm::Edit2, 1, 0, 0, original,
+         "error: Передаточное отношение (шагов на мм), Y: «x1» — недопустимое число"},
+        {"Edit7 with a fraction", &MainForm::Edit7, 3, 1, 0, original,
+         "error: Пределы перемещений по осям мм, Y: «1.5» — недопустимое целое число"},
         {"ly_y", &MainForm::ly_y, 3, 3, 1,
          "[SOME]\nitx=10\nity=20\nitz=30\nx_gab=40\ny_gab=50\nz_gab=60\nly_x=0.5\nly_y=8\nly_z="
-         "9\n"},
+         "9\n",
+         "error: Коррекция люфтов, мм, Y: «x1» — недопустимое число"},
     };
     for (const Case& c : cases) {
         MachineInFolder t;
@@ -279,8 +283,7 @@ TEST(SaveCfgTest, AFailingConversionStopsAtThatValue) {
 
         EXPECT_FALSE(guarded(t.host, [&t] { save_cfg(t.machine); })) << c.what;
 
-        ASSERT_EQ(t.host.transcript().size(), 1u) << c.what;
-        EXPECT_TRUE(t.host.transcript()[0].starts_with("error: ")) << c.what;
+        EXPECT_EQ(t.host.transcript(), std::vector<std::string>{c.error}) << c.what;
         const AxisTable<std::int32_t> tables{t.s.table_x, t.s.table_y, t.s.table_z};
         for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
             EXPECT_EQ(t.s.steps_per_mm[axis], axis <= c.steps_taken ? 10.0 * axis : 0)
@@ -299,7 +302,8 @@ TEST(SaveCfgTest, WithoutCfgIniSaysSoAndChangesNothing) {
     t.f.Edit1.set_text("200");
     save_cfg(t.machine);
     EXPECT_EQ(t.host.transcript(),
-              std::vector<std::string>{"message: Фай конфигурации отсутствует"});
+              std::vector<std::string>{"message: Фай конфигурации отсутствует\n" +
+                                       (t.folder.path() / "cfg.ini").string()});
     EXPECT_EQ(t.s.steps_per_mm[AXIS_X], 0);
     EXPECT_EQ(t.s.table_scale, 0);
     EXPECT_FALSE(fs::exists(t.folder.path() / "cfg.ini"));

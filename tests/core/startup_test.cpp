@@ -63,7 +63,8 @@ TEST(FormCreateTest, WithoutCfgIniSaysSoAndStartsWithTheSettingsEditsValues) {
     FormCreate(t.machine, t.hooks);
 
     EXPECT_EQ(t.host.transcript(),
-              std::vector<std::string>{"message: Фай конфигурации отсутствует"});
+              std::vector<std::string>{"message: Фай конфигурации отсутствует\n" +
+                                       t.machine.cfg_path().string()});
     EXPECT_FALSE(t.host.terminated());
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
         EXPECT_EQ(t.s.steps_per_mm[axis], 400) << axis;
