@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -29,6 +30,8 @@ struct App {
     // The preview window Form2's picture.
     Canvas preview;
     GerberInterpreter gerber;
+    // The host's clock when the running job started, for the report at its end.
+    std::int64_t job_started = 0;
 };
 
 }  // namespace mirtak

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "app/job_status.h"
 #include "core/edit_number.h"
 #include "core/moves.h"
 #include "core/step_generator.h"
@@ -19,6 +20,7 @@ namespace {
 // no longer counts as running, so the buttons work again, and the interpreter leaves its run mode.
 void run_job(App& app, const std::function<void()>& job) {
     app.machine.state.job_running = true;
+    app.job_started = show_job_started(app.machine);
     leave_run_mode(app.gerber);
     try {
         job();
@@ -33,6 +35,7 @@ void run_job(App& app, const std::function<void()>& job) {
 void finish_job(App& app) {
     Machine& m = app.machine;
     MachineState& s = m.state;
+    const bool completed = !s.stop_flag;
     if (m.form.CB_vozvrat.checked()) {
         down_up(m, s.travel_height, s.z_rapid_speed);
         move_to_xy(m, 0, 0, s.rapid_speed);
@@ -43,6 +46,9 @@ void finish_job(App& app) {
         motors_off(m);
     }
     s.job_running = false;
+    if (completed) {
+        show_job_finished(m, app.job_started);
+    }
 }
 
 bool gerber_tab_active(const MainForm& f) {
