@@ -1,9 +1,11 @@
 #include "core/config.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "common/number_text.h"
 #include "common/platform_error.h"
@@ -134,7 +136,60 @@ constexpr RezKey kRezKeys[] = {
     {"pero", &MainForm::e_pero, "1"},         {"glubs", &MainForm::e_glubs, "1"},
 };
 
+// The job file of each tab and the kind of job, kept in rez.ini under keys of their own so that
+// the next start opens where the operator left off.
+struct LastChoiceKey {
+    std::string_view key;
+    std::string (*value)(const MainForm& f);
+    void (*restore)(MainForm& f, const std::string& value);
+};
+
+constexpr LastChoiceKey kLastChoiceKeys[] = {
+    {"file_dxf", [](const MainForm& f) { return f.name_files.text(); },
+     [](MainForm& f, const std::string& v) { f.name_files.set_text(v); }},
+    {"file_gbr", [](const MainForm& f) { return f.Edit15.text(); },
+     [](MainForm& f, const std::string& v) { f.Edit15.set_text(v); }},
+    // The kind by its item's text; choosing it runs the box's change handler, which shows the
+    // kind's job button, as the operator's choice does.
+    {"program", [](const MainForm& f) { return f.Programs.text(); },
+     [](MainForm& f, const std::string& v) {
+         const std::vector<std::string>& items = f.Programs.items();
+         const auto it = std::find(items.begin(), items.end(), v);
+         if (it != items.end()) {
+             f.Programs.operator_choose(static_cast<int>(it - items.begin()));
+         }
+     }},
+};
+
 }  // namespace
+
+void load_last_job_choice(Machine& m) {
+    if (!file_present(m.rez_path())) {
+        return;
+    }
+    const IniDocument ini = read_ini_file(m.rez_path());
+    for (const LastChoiceKey& k : kLastChoiceKeys) {
+        if (const std::optional<std::string> v = ini.value(kRezSection, k.key)) {
+            k.restore(m.form, *v);
+        }
+    }
+}
+
+void save_last_job_choice(Machine& m) {
+    // Only what differs from what the start took is written, so a run that changed nothing leaves
+    // the file alone, and one without rez.ini creates it only for a choice that was made.
+    IniDocument ini;
+    if (file_present(m.rez_path())) {
+        ini = read_ini_file(m.rez_path());
+    }
+    const MainForm initial;
+    for (const LastChoiceKey& k : kLastChoiceKeys) {
+        const std::string now = k.value(m.form);
+        if (now != ini.read_string(kRezSection, k.key, k.value(initial))) {
+            write_ini_value(m.rez_path(), kRezSection, k.key, now);
+        }
+    }
+}
 
 double speed_ru(const Machine& m) {
     const long double p = m.form.TrackBar1.position();

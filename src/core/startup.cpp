@@ -71,12 +71,17 @@ void FormCreate(Machine& m, const TableBitmapHooks& table) {
         table.clear_and_draw_grid();
     }
     m.state.trace_prev_z = 0;
-    guarded(m, [&m] { SpeedButton1Click(m); });
+    // One rez.ini error is told once: the last choices are read only from a file that read.
+    guarded(m, [&m] {
+        SpeedButton1Click(m);
+        load_last_job_choice(m);
+    });
     m.form.StatusBar1.set_font_size(11);
 }
 
 void FormClose(Machine& m) {
     motors_off(m);
+    save_last_job_choice(m);
 }
 
 void FormDestroy(Machine& m) {

@@ -358,6 +358,51 @@ TEST(RezIniTest, SaveIntoAnExistingFileKeepsItsOtherLines) {
               "1\r\nglubs=1\r\n");
 }
 
+TEST(LastJobChoiceTest, TheFilesAndTheKindComeBackAtTheNextStart) {
+    MachineInFolder t;
+    t.folder.write("rez.ini", "[rez]\nsped=10\n");
+    t.f.name_files.set_text("/home/cnc/part 2.dxf");
+    t.f.Programs.operator_choose(1);
+    save_last_job_choice(t.machine);
+    // Edit15 still holds the form's text: its key is not written.
+    const std::string saved = "[rez]\nsped=10\nfile_dxf=/home/cnc/part 2.dxf\nprogram=сверление\n";
+    EXPECT_EQ(t.folder.read("rez.ini"), saved);
+
+    MachineInFolder next;
+    next.folder.write("rez.ini", saved + "file_gbr=board.GBR\n");
+    int kind_changes = 0;
+    next.f.Programs.on_change = [&kind_changes] { ++kind_changes; };
+    next.f.Edit15.set_text("kept");
+    load_last_job_choice(next.machine);
+    EXPECT_EQ(next.f.name_files.text(), "/home/cnc/part 2.dxf");
+    EXPECT_EQ(next.f.Edit15.text(), "board.GBR");
+    EXPECT_EQ(next.f.Programs.item_index(), 1);
+    EXPECT_EQ(next.f.Programs.text(), "сверление");
+    EXPECT_EQ(kind_changes, 1) << "the kind's change handler shows its job button";
+    EXPECT_EQ(next.f.e_sped.text(), "2") << "the job edits are the load button's";
+
+    // Nothing changed since the start: the file stays as it was.
+    save_last_job_choice(next.machine);
+    EXPECT_EQ(next.folder.read("rez.ini"), saved + "file_gbr=board.GBR\n");
+    EXPECT_TRUE(next.host.transcript().empty());
+}
+
+TEST(LastJobChoiceTest, AbsentKeysAndUnknownKindsChangeNothingAndNoChoiceWritesNoFile) {
+    MachineInFolder t;
+    t.folder.write("rez.ini", "[rez]\nprogram=фрезеровка\n");
+    load_last_job_choice(t.machine);
+    EXPECT_EQ(t.f.name_files.text(), "d:\\step\\dxf\\1.dxf");
+    EXPECT_EQ(t.f.Edit15.text(), "Файл");
+    EXPECT_EQ(t.f.Programs.item_index(), -1);
+    EXPECT_EQ(t.f.Programs.text(), "<выбери>");
+
+    MachineInFolder fresh;
+    load_last_job_choice(fresh.machine);
+    save_last_job_choice(fresh.machine);
+    EXPECT_FALSE(fs::exists(fresh.folder.path() / "rez.ini"));
+    EXPECT_TRUE(fresh.host.transcript().empty());
+}
+
 TEST(GetRejimTest, TakesTheJobEditsInItsOrderAndStopsAtABadOne) {
     NumericLocale ru("ru_RU.UTF-8");
     ASSERT_TRUE(ru.ok);

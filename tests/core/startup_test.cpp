@@ -169,5 +169,21 @@ TEST(FormCloseTest, ReleasesTheMotorsBeforeThePortGoes) {
     EXPECT_EQ(t.machine.port_connection, nullptr);
 }
 
+TEST(FormCloseTest, TheLastChoicesAreTakenAtStartUpAndKeptAtTheClose) {
+    StartupFixture t;
+    t.folder.write("cfg.ini", "[SOME]\n");
+    t.folder.write("rez.ini", "[rez]\npero=5\nfile_dxf=a.dxf\nprogram=Рисование\n");
+    FormCreate(t.machine, t.hooks);
+    EXPECT_EQ(t.f.e_pero.text(), "5");
+    EXPECT_EQ(t.f.name_files.text(), "a.dxf");
+    EXPECT_EQ(t.f.Programs.item_index(), 0);
+
+    t.f.Edit15.set_text("b.drl");
+    FormClose(t.machine);
+    EXPECT_EQ(t.folder.read("rez.ini"),
+              "[rez]\npero=5\nfile_dxf=a.dxf\nprogram=Рисование\nfile_gbr=b.drl\n");
+    EXPECT_EQ(t.host.transcript(), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace mirtak
