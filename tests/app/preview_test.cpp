@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -118,64 +119,88 @@ struct DxfCase {
 
 TEST(DxfPreviewTest, MapsAndDrawsAsTheWindowSystemDid) {
     // X 0..100 and Y 0..50 in 300 x 200: s = min(300 / 110, 200 / 60) = 300 / 110; the grid's
-    // columns at 0, 27, 54, ... and rows at 200, 173, 146, ...
+    // columns at 0, 27, 54, ... and rows at 199, 172, 145, ...: the drawing's lowest millimetre
+    // is the picture's last row, 199.
     const std::string fit_example = line(0, 0, 100, 50) + line(12, 34, 78, 34);
+    // A short arc of a huge circle: 0.01 degrees of radius 1474 mm, 0.26 mm long, ending near
+    // (50, 25); at this scale both of its ends fall on one pixel.
+    const double big_r = 1474;
+    const double big_a = 80 * 3.14 / 180;
+    const std::string short_arc =
+        arc(50 - big_r * std::cos(big_a), 25 - big_r * std::sin(big_a), big_r, 80, 80.01);
     const DxfCase cases[] = {
         {"the 300 / 110 fit, a line's first pixel drawn and its last left out",
          fit_example,
          false,
-         {at(32, 108, BLACK), at(211, 108, BLACK), at(212, 108, WHITE), at(31, 108, WHITE),
-          at(27, 5, SILVER), at(28, 5, WHITE), at(290, 173, SILVER), at(0, 150, SILVER)},
-         {212, 108}},
+         {at(32, 107, BLACK), at(211, 107, BLACK), at(212, 107, WHITE), at(31, 107, WHITE),
+          at(27, 5, SILVER), at(28, 5, WHITE), at(290, 172, SILVER), at(0, 150, SILVER),
+          at(150, 199, SILVER)},
+         {212, 107}},
+        {"the lowest line of a drawing lies on the picture's last row",
+         line(0, 0, 100, 0) + line(100, 0, 100, 50) + line(100, 50, 0, 50) + line(0, 50, 0, 0),
+         false,
+         {at(1, 199, BLACK), at(150, 199, BLACK), at(272, 199, BLACK), at(150, 63, BLACK),
+          at(272, 150, BLACK), at(0, 150, BLACK), at(150, 198, WHITE)},
+         {0, 199}},
         {"travel in red from the left edge at round((max_y + 5) s) and between entities",
          fit_example + line(78, 20, 90, 20),
          true,
-         {at(0, 150, RED), at(0, 170, RED), at(212, 127, RED), at(230, 146, BLACK)},
-         {245, 146}},
+         {at(0, 150, RED), at(0, 170, RED), at(212, 127, RED), at(230, 145, BLACK)},
+         {245, 145}},
         {"no travel drawn while the box is off",
          fit_example + line(78, 20, 90, 20),
          false,
          {at(0, 150, SILVER), at(212, 127, WHITE)},
-         {245, 146}},
+         {245, 145}},
         // X span 0: sx is the fallback, and sy = 200 / 100 decides.
         {"a drawing of vertical lines only",
          line(5, 0, 5, 90),
          false,
-         {at(0, 21, BLACK), at(0, 20, SILVER), at(20, 99, SILVER), at(21, 99, WHITE)},
-         {0, 20}},
-        // X -15..50 and Y -15..30: s = 200 / 55, the origin at (54, 146) between the grid's
-        // columns 36 and 72 and rows 164 and 128; each arm of the cross reaches 10 mm.
+         {at(0, 20, BLACK), at(0, 19, SILVER), at(20, 98, SILVER), at(21, 98, WHITE)},
+         {0, 19}},
+        // X -15..50 and Y -15..30: s = 200 / 55, the origin at (54, 145) between the grid's
+        // columns 36 and 72 and rows 163 and 127; each arm of the cross reaches 10 mm.
         {"the blue origin cross, mapped as the drawing is",
          line(-15, -15, 50, 30),
          false,
-         {at(18, 146, BLUE), at(89, 146, BLUE), at(90, 146, WHITE), at(54, 182, BLUE),
-          at(54, 111, BLUE), at(54, 110, WHITE), at(36, 146, SILVER)},
-         {236, 37}},
+         {at(18, 145, BLUE), at(89, 145, BLUE), at(90, 145, WHITE), at(54, 181, BLUE),
+          at(54, 110, BLUE), at(54, 109, WHITE), at(36, 145, SILVER)},
+         {236, 36}},
         // Both spans 0: both directions take the fallback scale, every point of the drawing lies
-        // at the lower-left corner, and of the grid only its first column is on the picture.
+        // at the lower-left corner, and of the grid only its first column and its first row are
+        // on the picture.
         {"a drawing of one point",
          line(5, 5, 5, 5),
          false,
-         {at(0, 100, SILVER), at(0, 199, SILVER), at(1, 100, WHITE), at(150, 199, WHITE)},
-         {0, 200}},
-        // s = 2000 / 30: with 3.14 for pi the end is 0.008 mm right of (0, 10), which at this
-        // scale is the pixel column 667 instead of 666; the red travel line ends there.
+         {at(0, 100, SILVER), at(0, 199, SILVER), at(1, 100, WHITE), at(150, 199, SILVER),
+          at(150, 198, WHITE)},
+         {0, 199}},
+        // The quarter's extents are x 0.008..10 (3.14 for pi ends it a hair short of (0, 10)) and
+        // y 0..10: s = 2000 / 20, the centre at (0, 1999) and the end at (0, 1000), where the red
+        // travel line from (0, 1500) ends.
         {"an arc from 0 to 90 degrees, counter-clockwise, ending a hair short of (0, 10)",
          arc(0, 0, 10, 0, 90),
          true,
-         {at(0, 1000, RED), near(1137, 862, BLACK), none_near(195, 862, BLACK),
-          none_near(195, 1804, BLACK), none_near(1137, 1804, BLACK), near(1333, 1334, BLACK),
-          near(666, 667, BLACK)},
-         {667, 667},
+         {at(0, 1250, RED), near(999, 1998, BLACK), near(706, 1292, BLACK), near(1, 1000, BLACK),
+          none_near(706, 706, BLACK)},
+         {0, 1000},
          2000},
-        // s = 200 / 30, the centre at (66, 134): the circle of radius 33 is whole, while the arc
-        // before it kept to its quarter.
+        // X -5..10 and Y -5..10: s = 200 / 25, both centres at (40, 159): the circle of radius 40
+        // is whole, while the arc of radius 80 before it kept to its quarter.
         {"a CIRCLE after an ARC is the full circle",
          arc(0, 0, 10, 0, 90) + circle(0, 0, 5),
          false,
-         {near(33, 134, BLACK), near(66, 167, BLACK), near(99, 134, BLACK), near(66, 101, BLACK),
-          none_near(19, 181, BLACK)},
-         {100, 134}},
+         {near(1, 159, BLACK), near(40, 198, BLACK), near(79, 159, BLACK), near(40, 120, BLACK),
+          near(96, 103, BLACK), none_near(114, 186, BLACK)},
+         {80, 159}},
+        // The arc's extents are its own 0.26 mm, so the lines decide the fit as above; drawn as
+        // the whole circle, it would cross the picture far from its place.
+        {"a short arc whose ends fall on one pixel is drawn short, and its sweep is its extent",
+         fit_example + short_arc,
+         false,
+         {at(32, 107, BLACK), at(211, 107, BLACK), at(290, 172, SILVER), near(136, 131, BLACK),
+          none_near(136, 120, BLACK), none_near(136, 142, BLACK), none_near(125, 131, BLACK)},
+         {135, 131}},
     };
     for (const DxfCase& c : cases) {
         PreviewApp app;
