@@ -11,8 +11,9 @@ namespace mirtak {
 namespace {
 
 constexpr int kStrokeWidth = 2;
-// A flash's radius in pixels per mm of the aperture's diameter, whatever the scale.
-constexpr double kFlashPixelsPerMm = 2;
+// The least radius of a flash's circle, in pixels, so that a pad of a board fitted small still
+// shows.
+constexpr double kLeastFlashRadius = 1;
 // A hole's circle: radius in pixels, with the hole at its rightmost point.
 constexpr double kHoleRadius = 2;
 constexpr int kGridStep = 10;
@@ -78,10 +79,14 @@ void GerberPreviewSink::move(GerberInterpreter& gbr) {
 void GerberPreviewSink::flash(GerberInterpreter& gbr, const ApertureEntry& aperture) {
     const double x = gbr.gbr_x;
     const double y = gbr.gbr_y;
-    const double r = kFlashPixelsPerMm * aperture.diameter();
+    // The pad at the scale of the strokes: its radius in mm times the pixels per mm.
+    const double r = std::max(aperture.diameter() / 2 * gbr.gbr_scale, kLeastFlashRadius);
     canvas_.set_pen(RED, 1);
     const QPoint same = at(x + r, y);
     canvas_.arc(at(x - r, y - r), at(x + r, y + r), same, same);
+    // The whole pad is fitted, not only its centre.
+    gbr.gbr_max_x = std::max(gbr.gbr_max_x, x + r);
+    gbr.gbr_max_y = std::max(gbr.gbr_max_y, y + r);
 }
 
 void GerberPreviewSink::hole(GerberInterpreter& gbr) {

@@ -11,8 +11,9 @@ namespace mirtak {
 
 // What the commands of a Gerber or drill file draw in the preview modes, whose values are already
 // pixels: the point (X, Y) lies at (round X, H - round Y) on the canvas's picture of height H.
-// Strokes, moves and holes widen gbr_max_x and gbr_max_y, circles by their quirk of 2I; the
-// preview fits the picture to them. `travel` ("холостые перемещ") is read at each move and hole.
+// Strokes, moves and holes widen gbr_max_x and gbr_max_y, circles by their quirk of 2I, flashes by
+// their pad, drawn at the scale of the strokes; the preview fits the picture to them. `travel`
+// ("холостые перемещ") is read at each move and hole.
 class GerberPreviewSink : public GerberSink {
   public:
     GerberPreviewSink(Canvas& canvas, const CheckBox& travel) : canvas_(canvas), travel_(travel) {}

@@ -1,5 +1,6 @@
 #include "app/job_previews.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "app/dxf_preview_drawing.h"
@@ -16,6 +17,9 @@ namespace {
 // The reach the fit starts from, in pixels at scale 1: a small drawing is fitted as if it
 // reached 20 mm in both directions.
 constexpr double kLeastReach = 20;
+// The pixels kept free beyond the farthest point at the top and the right, so that the farthest
+// track is drawn inside the picture rather than on its edge.
+constexpr double kFitMargin = 4;
 
 // A preview starts on a new white picture of the window's size at that moment.
 void new_picture(App& app) {
@@ -87,8 +91,8 @@ void Button10Click(App& app) {
     gbr.gbr_scale = 1;
     video_gbr(app);
 
-    const double fit_x = width / gbr.gbr_max_x;
-    const double fit_y = height / gbr.gbr_max_y;
+    const double fit_x = std::max(width - kFitMargin, 1.0) / gbr.gbr_max_x;
+    const double fit_y = std::max(height - kFitMargin, 1.0) / gbr.gbr_max_y;
     gbr.gbr_scale = fit_y >= fit_x ? fit_x : fit_y;
     app.preview.create(width, height);
     draw_gerber_grid(app.preview, gbr.gbr_scale);
