@@ -16,7 +16,10 @@ namespace mirtak {
 // ("холостые перемещ") is read at each move and hole.
 class GerberPreviewSink : public GerberSink {
   public:
-    GerberPreviewSink(Canvas& canvas, const CheckBox& travel) : canvas_(canvas), travel_(travel) {}
+    // With `draws` false the sink only measures: the maxima widen as when drawing, and the canvas
+    // is left alone, so the first pass of a preview, whose picture is thrown away, costs no paint.
+    GerberPreviewSink(Canvas& canvas, const CheckBox& travel, bool draws = true)
+        : canvas_(canvas), travel_(travel), draws_(draws) {}
 
     void select_aperture(GerberInterpreter& gbr, int n) override;
     void stroke(GerberInterpreter& gbr) override;
@@ -30,6 +33,7 @@ class GerberPreviewSink : public GerberSink {
 
     Canvas& canvas_;
     const CheckBox& travel_;
+    bool draws_;
 };
 
 // The silver grid every 10 mm over 500 mm at `scale` pixels per mm, the machine origin at the

@@ -84,12 +84,15 @@ void Button10Click(App& app) {
     GerberInterpreter& gbr = app.gerber;
     gbr.gbr_mode = names_gerber_file(app.machine.form.Edit15.text()) ? GbrMode::gerber_preview
                                                                      : GbrMode::drill_preview;
-    GerberPreviewSink drawing(app.preview, app.machine.form.CheckBox14);
-    const ScopedGerberSink installed(gbr, drawing);
     gbr.gbr_max_x = kLeastReach;
     gbr.gbr_max_y = kLeastReach;
     gbr.gbr_scale = 1;
-    video_gbr(app);
+    {
+        // The first pass only measures how far the drawing reaches.
+        GerberPreviewSink measuring(app.preview, app.machine.form.CheckBox14, false);
+        const ScopedGerberSink installed(gbr, measuring);
+        video_gbr(app);
+    }
 
     const double fit_x = std::max(width - kFitMargin, 1.0) / gbr.gbr_max_x;
     const double fit_y = std::max(height - kFitMargin, 1.0) / gbr.gbr_max_y;
@@ -97,6 +100,8 @@ void Button10Click(App& app) {
     app.preview.create(width, height);
     draw_gerber_grid(app.preview, gbr.gbr_scale);
     app.preview.move_to({0, height});
+    GerberPreviewSink drawing(app.preview, app.machine.form.CheckBox14);
+    const ScopedGerberSink installed(gbr, drawing);
     video_gbr(app);
 }
 

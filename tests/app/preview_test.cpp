@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "app/drawing_colours.h"
+#include "app/gerber_preview_drawing.h"
 #include "app/job_previews.h"
 #include "app/wiring.h"
 #include "app_fixture.h"
+#include "formats/aperture_table.h"
 #include "formats/gerber_interpreter.h"
+#include "jobs/scoped_gerber_sink.h"
 
 namespace mirtak {
 namespace {
@@ -392,6 +395,45 @@ TEST(GerberPreviewTest, FitsAndDrawsEachCommand) {
             EXPECT_TRUE(c.red.contains(red)) << c.name;
         }
         EXPECT_TRUE(app.data_writes().empty()) << c.name << ": a preview moves nothing";
+    }
+}
+
+// The fitting pass measures what the drawing pass draws, and paints nothing.
+TEST(GerberPreviewTest, AMeasuringSinkWidensAsTheDrawingOneAndLeavesThePictureAlone) {
+    const std::string text =
+        "%ADD10C,4.00*%\nG54D10*\nX0Y0D02*\nX2500Y1000D01*\nX3000Y500D03*\nG03X500Y4000I500D01*\n"
+        "X6000Y100D02*\n";
+    const auto reach_of = [&text](bool draws, QImage& picture) {
+        Canvas canvas;
+        canvas.create(300, 200);
+        CheckBox travel{Placement{}, "travel", "", true};
+        GerberPreviewSink sink(canvas, travel, draws);
+        GerberInterpreter gbr;
+        gbr.gbr_mode = GbrMode::gerber_preview;
+        gbr.gbr_scale = 1;
+        gbr.gbr_max_x = 20;
+        gbr.gbr_max_y = 20;
+        gbr.aperture_table[10][1] = ApertureEntry::kCircle;
+        gbr.aperture_table[10][2] = 4;
+        const ScopedGerberSink installed(gbr, sink);
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = text.find('\n', start);
+            gbr.out_str(std::string_view(text).substr(start, end - start));
+            start = end + 1;
+        }
+        picture = canvas.picture();
+        return std::pair{gbr.gbr_max_x, gbr.gbr_max_y};
+    };
+    QImage drawn;
+    QImage measured;
+    const auto drawing_reach = reach_of(true, drawn);
+    EXPECT_EQ(reach_of(false, measured), drawing_reach);
+    EXPECT_EQ(drawing_reach, (std::pair{60.0, 50.0}));
+    EXPECT_FALSE(bounds_of(drawn, BLUE).isEmpty());
+    EXPECT_FALSE(bounds_of(drawn, RED).isEmpty());
+    for (const QColor c : {BLUE, RED, SILVER}) {
+        EXPECT_TRUE(bounds_of(measured, c).isEmpty());
     }
 }
 
