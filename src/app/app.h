@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -33,6 +34,8 @@ struct App {
     GerberInterpreter gerber;
     // Where the interpreter's aperture table was loaded from; empty before the first load.
     std::optional<ApertureSource> apertures_from;
+    // The host's clock when the running job started, for the report at its end.
+    std::int64_t job_started = 0;
 };
 
 }  // namespace mirtak

@@ -99,7 +99,8 @@ void Canvas::polyline(const QPoint* points, int count) {
     painter.drawPolyline(points, count);
 }
 
-void Canvas::arc(QPoint corner, QPoint other_corner, QPoint start, QPoint end) {
+void Canvas::arc(QPoint corner, QPoint other_corner, QPoint start, QPoint end,
+                 double same_radial_sweep) {
     if (picture_.isNull()) {
         return;
     }
@@ -120,7 +121,7 @@ void Canvas::arc(QPoint corner, QPoint other_corner, QPoint start, QPoint end) {
     const double to = painter_angle(end.x() - centre_x, end.y() - centre_y, a, b);
     double span = std::fmod(to - from + kDegreesPerTurn, kDegreesPerTurn);
     if (span == 0) {
-        span = kDegreesPerTurn;
+        span = same_radial_sweep;
     }
     // The painter's own arc strokes this path, but from whole sixteenths of a degree, which turns
     // a hair of a large ellipse into the whole of it; the path takes the angles as they are.

@@ -22,8 +22,10 @@ class Canvas {
     // An elliptic arc: the ellipse inscribed in the box with opposite corners `corner` and
     // `other_corner` (its right and bottom edges outside the box), drawn counter-clockwise on the
     // picture from the radial through `start` to the radial through `end`, both radials from the
-    // box's centre; the whole ellipse when the two points are the same. The pen does not move.
-    void arc(QPoint corner, QPoint other_corner, QPoint start, QPoint end);
+    // box's centre. When the two radials are one, the arc sweeps `same_radial_sweep` degrees from
+    // it: the whole ellipse unless the caller knows the arc to be short. The pen does not move.
+    void arc(QPoint corner, QPoint other_corner, QPoint start, QPoint end,
+             double same_radial_sweep = 360);
     // An open path through the points with the current pen; the pen's position is not changed.
     void polyline(const QPoint* points, int count);
     // `source` scaled by `zoom` into the top-left corner, pixel for pixel by nearest neighbour.

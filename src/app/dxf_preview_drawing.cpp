@@ -17,6 +17,7 @@ constexpr double kMargin = 10;
 constexpr int kGridStep = 10;
 constexpr int kGridLast = 490;
 constexpr int kGridReach = 500;
+constexpr double kDegreesPerTurn = 360;
 // A pixel far outside any picture: where a wild value is held instead of overflowing.
 constexpr long double kFarPixel = 1e6L;
 // The radius in pixels of the small circle that marks a POINT, a hole of the drilling job.
@@ -83,7 +84,14 @@ void draw_entity(Canvas& canvas, const DxfPreviewMap& map, const CheckBox& trave
     const QPoint end = map.point(cx + r * std::cos(a1), cy + r * std::sin(a1));
     travel_to(canvas, travel, end);
     canvas.set_pen(BLACK, canvas.pen_width());
-    canvas.arc(map.point(cx - r, cy + r), map.point(cx + r, cy - r), start, end);
+    // The sweep when both ends fall on one pixel: a short arc of a large circle stays short, and
+    // only equal angles (a CIRCLE, or an ARC round to its start) make the whole circle.
+    double sweep = std::fmod(e.end_angle - e.start_angle, kDegreesPerTurn);
+    if (sweep < 0) {
+        sweep += kDegreesPerTurn;
+    }
+    canvas.arc(map.point(cx - r, cy + r), map.point(cx + r, cy - r), start, end,
+               sweep == 0 ? kDegreesPerTurn : sweep);
 }
 
 }  // namespace
@@ -99,8 +107,12 @@ int DxfPreviewMap::pixels(long double mm) const {
     return static_cast<int>(held(mm * scale_));
 }
 
+int DxfPreviewMap::row(int offset) const {
+    return height_ - 1 - offset;
+}
+
 QPoint DxfPreviewMap::point(long double x, long double y) const {
-    return {pixels(x - extents_.min_x), height_ - pixels(y - extents_.min_y)};
+    return {pixels(x - extents_.min_x), row(pixels(y - extents_.min_y))};
 }
 
 void draw_dxf_preview(Canvas& canvas, const std::filesystem::path& path, const CheckBox& travel) {
@@ -121,10 +133,10 @@ void draw_dxf_preview(Canvas& canvas, const std::filesystem::path& path, const C
     const int reach = map.pixels(kGridReach);
     for (int k = 0; k <= kGridLast; k += kGridStep) {
         const int offset = map.pixels(k);
-        canvas.move_to({0, height - offset});
-        canvas.line_to({reach, height - offset});
-        canvas.move_to({offset, height});
-        canvas.line_to({offset, height - reach});
+        canvas.move_to({0, map.row(offset)});
+        canvas.line_to({reach, map.row(offset)});
+        canvas.move_to({offset, map.row(-1)});
+        canvas.line_to({offset, map.row(reach)});
     }
 
     // The first travel line starts at the left edge, this far from the top edge.

@@ -11,8 +11,9 @@ namespace mirtak {
 namespace {
 
 constexpr int kStrokeWidth = 2;
-// A flash's radius in pixels per mm of the aperture's diameter, whatever the scale.
-constexpr double kFlashPixelsPerMm = 2;
+// The least radius of a flash's circle, in pixels, so that a pad of a board fitted small still
+// shows.
+constexpr double kLeastFlashRadius = 1;
 // A hole's circle: radius in pixels, with the hole at its rightmost point.
 constexpr double kHoleRadius = 2;
 constexpr int kGridStep = 10;
@@ -44,8 +45,10 @@ QPoint GerberPreviewSink::at(double x, double y) const {
 void GerberPreviewSink::select_aperture(GerberInterpreter&, int) {}
 
 void GerberPreviewSink::stroke(GerberInterpreter& gbr) {
-    canvas_.set_pen(BLUE, kStrokeWidth);
-    canvas_.line_to(at(gbr.gbr_x, gbr.gbr_y));
+    if (draws_) {
+        canvas_.set_pen(BLUE, kStrokeWidth);
+        canvas_.line_to(at(gbr.gbr_x, gbr.gbr_y));
+    }
     widen(gbr);
 }
 
@@ -53,9 +56,11 @@ void GerberPreviewSink::circle(GerberInterpreter& gbr) {
     const double x = gbr.gbr_x;
     const double y = gbr.gbr_y;
     const double i = gbr.gbr_i;
-    canvas_.set_pen(RED, canvas_.pen_width());
-    const QPoint same = at(x, y);
-    canvas_.arc(at(x - 2 * i, y - i), at(x, y + i), same, same);
+    if (draws_) {
+        canvas_.set_pen(RED, canvas_.pen_width());
+        const QPoint same = at(x, y);
+        canvas_.arc(at(x - 2 * i, y - i), at(x, y + i), same, same);
+    }
     // The test is on the circle's reach, but the widening takes twice the radius.
     if (x + i > gbr.gbr_max_x) {
         gbr.gbr_max_x = x + 2 * i;
@@ -66,10 +71,10 @@ void GerberPreviewSink::circle(GerberInterpreter& gbr) {
 }
 
 void GerberPreviewSink::move(GerberInterpreter& gbr) {
-    if (travel_.checked()) {
+    if (draws_ && travel_.checked()) {
         canvas_.set_pen(SILVER, 1);
         canvas_.line_to(at(gbr.gbr_x, gbr.gbr_y));
-    } else {
+    } else if (draws_) {
         canvas_.move_to(at(gbr.gbr_x, gbr.gbr_y));
     }
     widen(gbr);
@@ -78,20 +83,29 @@ void GerberPreviewSink::move(GerberInterpreter& gbr) {
 void GerberPreviewSink::flash(GerberInterpreter& gbr, const ApertureEntry& aperture) {
     const double x = gbr.gbr_x;
     const double y = gbr.gbr_y;
-    const double r = kFlashPixelsPerMm * aperture.diameter();
-    canvas_.set_pen(RED, 1);
-    const QPoint same = at(x + r, y);
-    canvas_.arc(at(x - r, y - r), at(x + r, y + r), same, same);
+    // The pad at the scale of the strokes: its radius in mm times the pixels per mm.
+    const double r = std::max(aperture.diameter() / 2 * gbr.gbr_scale, kLeastFlashRadius);
+    if (draws_) {
+        canvas_.set_pen(RED, 1);
+        const QPoint same = at(x + r, y);
+        canvas_.arc(at(x - r, y - r), at(x + r, y + r), same, same);
+    }
+    // The whole pad is fitted, not only its centre.
+    gbr.gbr_max_x = std::max(gbr.gbr_max_x, x + r);
+    gbr.gbr_max_y = std::max(gbr.gbr_max_y, y + r);
 }
 
 void GerberPreviewSink::hole(GerberInterpreter& gbr) {
     const double x = gbr.gbr_x;
     const double y = gbr.gbr_y;
+    widen(gbr);
+    if (!draws_) {
+        return;
+    }
     if (travel_.checked()) {
         canvas_.set_pen(GREY, canvas_.pen_width());
         canvas_.line_to(at(x, y));
     }
-    widen(gbr);
     canvas_.set_pen(RED, canvas_.pen_width());
     const QPoint same = at(x, y);
     canvas_.arc(at(x - 2 * kHoleRadius, y - kHoleRadius), at(x, y + kHoleRadius), same, same);

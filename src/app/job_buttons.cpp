@@ -3,7 +3,8 @@
 #include <functional>
 
 #include "app/aperture_loading.h"
-#include "common/number_text.h"
+#include "app/job_status.h"
+#include "core/edit_number.h"
 #include "core/moves.h"
 #include "core/step_generator.h"
 #include "core/termination_signals.h"
@@ -23,6 +24,7 @@ namespace {
 // no longer counts as running, so the buttons work again, and the interpreter leaves its run mode.
 void run_job(App& app, const std::function<void()>& job) {
     app.machine.state.job_running = true;
+    app.job_started = show_job_started(app.machine);
     leave_run_mode(app.gerber);
     try {
         job();
@@ -53,6 +55,7 @@ void raise_after_stop(Machine& m, bool stopped_at_start) {
 void finish_job(App& app, bool stopped_at_start) {
     Machine& m = app.machine;
     MachineState& s = m.state;
+    const bool completed = !s.stop_flag;
     raise_after_stop(m, stopped_at_start);
     if (m.form.CB_vozvrat.checked()) {
         down_up(m, s.travel_height, s.z_rapid_speed);
@@ -64,6 +67,9 @@ void finish_job(App& app, bool stopped_at_start) {
         motors_off(m);
     }
     s.job_running = false;
+    if (completed) {
+        show_job_finished(m, app.job_started);
+    }
 }
 
 bool gerber_tab_active(const MainForm& f) {
@@ -121,9 +127,9 @@ void B_drillClick(App& app) {
     const bool stopped_at_start = m.state.stop_flag;
     run_job(app, [&app, &m] {
         MachineState& s = m.state;
-        s.drill_depth = parse_edit_number(m.form.e_glubs.text());
-        s.travel_height = parse_edit_number(m.form.e_pero.text());
-        s.z_rapid_speed = parse_edit_number(m.form.e_sped_up.text());
+        s.drill_depth = edit_number(m.form.e_glubs);
+        s.travel_height = edit_number(m.form.e_pero);
+        s.z_rapid_speed = edit_number(m.form.e_sped_up);
         app.table.refresh_for_job();
         down_up(m, s.travel_height, s.z_rapid_speed);
         app.table.TrackBar1Change();

@@ -1,5 +1,6 @@
 #include "app/job_previews.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "app/aperture_loading.h"
@@ -17,6 +18,9 @@ namespace {
 // The reach the fit starts from, in pixels at scale 1: a small drawing is fitted as if it
 // reached 20 mm in both directions.
 constexpr double kLeastReach = 20;
+// The pixels kept free beyond the farthest point at the top and the right, so that the farthest
+// track is drawn inside the picture rather than on its edge.
+constexpr double kFitMargin = 4;
 
 // A preview starts on a new white picture of the window's size at that moment.
 void new_picture(App& app) {
@@ -83,19 +87,24 @@ void Button10Click(App& app) {
     GerberInterpreter& gbr = app.gerber;
     gbr.gbr_mode = names_gerber_file(app.machine.form.Edit15.text()) ? GbrMode::gerber_preview
                                                                      : GbrMode::drill_preview;
-    GerberPreviewSink drawing(app.preview, app.machine.form.CheckBox14);
-    const ScopedGerberSink installed(gbr, drawing);
     gbr.gbr_max_x = kLeastReach;
     gbr.gbr_max_y = kLeastReach;
     gbr.gbr_scale = 1;
-    video_gbr(app);
+    {
+        // The first pass only measures how far the drawing reaches.
+        GerberPreviewSink measuring(app.preview, app.machine.form.CheckBox14, false);
+        const ScopedGerberSink installed(gbr, measuring);
+        video_gbr(app);
+    }
 
-    const double fit_x = width / gbr.gbr_max_x;
-    const double fit_y = height / gbr.gbr_max_y;
+    const double fit_x = std::max(width - kFitMargin, 1.0) / gbr.gbr_max_x;
+    const double fit_y = std::max(height - kFitMargin, 1.0) / gbr.gbr_max_y;
     gbr.gbr_scale = fit_y >= fit_x ? fit_x : fit_y;
     app.preview.create(width, height);
     draw_gerber_grid(app.preview, gbr.gbr_scale);
     app.preview.move_to({0, height});
+    GerberPreviewSink drawing(app.preview, app.machine.form.CheckBox14);
+    const ScopedGerberSink installed(gbr, drawing);
     video_gbr(app);
 }
 

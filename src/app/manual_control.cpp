@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "app/coordinate_edit.h"
 #include "common/number_text.h"
 #include "core/config.h"
+#include "core/edit_number.h"
 #include "core/forms.h"
 #include "core/moves.h"
 #include "core/step_count.h"
@@ -128,17 +128,17 @@ void Button7Click(Machine& m) {
 void Button8Click(Machine& m) {
     // The edits are taken in order up to a failing one: what was taken stands.
     MachineState& s = m.state;
-    s.pos_x = parse_coordinate_edit(m.form.Edit12.text());
+    s.pos_x = edit_number(m.form.Edit12);
     s.coordinates_set();
-    s.pos_y = parse_coordinate_edit(m.form.Edit13.text());
+    s.pos_y = edit_number(m.form.Edit13);
     s.coordinates_set();
-    s.pos_z = parse_coordinate_edit(m.form.Edit14.text());
+    s.pos_z = edit_number(m.form.Edit14);
 }
 
 void BitBtn1Click(Machine& m) {
-    const double x = parse_coordinate_edit(m.form.Edit9.text());
-    const double y = parse_coordinate_edit(m.form.Edit10.text());
-    const double z = parse_coordinate_edit(m.form.Edit11.text());
+    const double x = edit_number(m.form.Edit9);
+    const double y = edit_number(m.form.Edit10);
+    const double z = edit_number(m.form.Edit11);
     down_up(m, z, speed_ru(m));
     if (x != m.state.pos_x || y != m.state.pos_y) {
         move_to_xy(m, x, y, speed_ru(m));

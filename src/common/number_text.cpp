@@ -51,10 +51,15 @@ std::string_view take_digits(std::string_view text, std::size_t& pos) {
     return text.substr(start, pos - start);
 }
 
-// Splits `text` by the reader's grammar: blanks, sign, digits with at most one separator (digits
-// may be missing on one side of it, as the platform's reader allows "5," and ",5"), an optional
-// exponent with its own sign and at least one digit, blanks. False when the text is anything else.
-bool split_decimal(std::string_view text, char separator, DecimalText& out) {
+// The separators an edit or a settings file accepts: the operator may type either, whatever the
+// locale says, and a file written under one locale is read under the other.
+constexpr std::string_view kEitherSeparator = ".,";
+
+// Splits `text` by the reader's grammar: blanks, sign, digits with at most one of the `separators`
+// (digits may be missing on one side of it, as the platform's reader allows "5," and ",5"), an
+// optional exponent with its own sign and at least one digit, blanks. False when the text is
+// anything else.
+bool split_decimal(std::string_view text, std::string_view separators, DecimalText& out) {
     text = trim_blanks(text);
     std::size_t pos = 0;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
@@ -62,7 +67,7 @@ bool split_decimal(std::string_view text, char separator, DecimalText& out) {
         ++pos;
     }
     out.whole = take_digits(text, pos);
-    if (pos < text.size() && text[pos] == separator) {
+    if (pos < text.size() && separators.find(text[pos]) != std::string_view::npos) {
         ++pos;
         out.fraction = take_digits(text, pos);
     }
@@ -159,9 +164,11 @@ char locale_decimal_separator() {
     return (point != nullptr && point[0] != '\0') ? point[0] : '.';
 }
 
-double parse_fixed4(std::string_view text, char separator) {
+namespace {
+
+double fixed4_value(std::string_view text, std::string_view separators) {
     DecimalText number;
-    if (!split_decimal(text, separator, number)) {
+    if (!split_decimal(text, separators, number)) {
         throw_invalid_number(text);
     }
     // The fixed-point range is that of a signed 64-bit count of ten-thousandths.
@@ -175,9 +182,9 @@ double parse_fixed4(std::string_view text, char separator) {
     return number.negative && scaled != 0 ? -magnitude : magnitude;
 }
 
-double parse_float(std::string_view text, char separator) {
+double float_value(std::string_view text, std::string_view separators) {
     DecimalText number;
-    if (!split_decimal(text, separator, number)) {
+    if (!split_decimal(text, separators, number)) {
         throw_invalid_number(text);
     }
     std::string normal;
@@ -201,8 +208,22 @@ double parse_float(std::string_view text, char separator) {
     return number.negative ? -value : value;
 }
 
+}  // namespace
+
+double parse_fixed4(std::string_view text, char separator) {
+    return fixed4_value(text, std::string_view(&separator, 1));
+}
+
+double parse_float(std::string_view text, char separator) {
+    return float_value(text, std::string_view(&separator, 1));
+}
+
 double parse_edit_number(std::string_view text) {
-    return parse_fixed4(text, locale_decimal_separator());
+    return fixed4_value(text, kEitherSeparator);
+}
+
+double parse_settings_float(std::string_view text) {
+    return float_value(text, kEitherSeparator);
 }
 
 std::int32_t parse_edit_integer(std::string_view text) {

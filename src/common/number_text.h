@@ -7,7 +7,8 @@
 namespace mirtak {
 
 // The decimal separator of the process's numeric locale (LC_NUMERIC), read at every call, so the
-// edits follow the operator's number format: ',' in the Russian locale, '.' in the C locale.
+// numbers shown and written follow the operator's number format: ',' in the Russian locale, '.' in
+// the C locale.
 char locale_decimal_separator();
 
 // Reads a decimal number as the edits do: blanks around it ignored, an optional sign, digits with
@@ -22,8 +23,13 @@ double parse_fixed4(std::string_view text, char separator);
 // double (the platform's float reader, used for the floats of cfg.ini).
 double parse_float(std::string_view text, char separator);
 
-// parse_fixed4 with the locale's separator: "the number in the edit".
+// "The number in the edit": parse_fixed4 with '.' and ',' alike as the separator, so an edit
+// takes a number typed in either form under any locale (two separators are still refused).
 double parse_edit_number(std::string_view text);
+
+// A float of a settings file: parse_float with '.' and ',' alike as the separator, so a file
+// written under one locale reads the same under another.
+double parse_settings_float(std::string_view text);
 
 // Reads a whole decimal integer as the integer edits do (blanks around ignored, optional sign,
 // digits only, 32-bit range); anything else throws ConversionError.

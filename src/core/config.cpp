@@ -1,12 +1,15 @@
 #include "core/config.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "common/number_text.h"
 #include "common/platform_error.h"
+#include "core/edit_number.h"
 #include "core/ini_file.h"
 #include "core/message.h"
 #include "core/settings_limits.h"
@@ -20,6 +23,12 @@ constexpr std::string_view kCfgSection = "SOME";
 constexpr std::string_view kRezSection = "rez";
 constexpr std::string_view kCfgMissing = "Фай конфигурации отсутствует";
 
+// The missing cfg.ini's message names the path looked for on its second line: the folder the
+// program took is then plain to see.
+void report_missing_cfg(Machine& m) {
+    show_message(m, std::string(kCfgMissing) + "\n" + m.cfg_path().string());
+}
+
 // A file to be read or written: present, or in a place that cannot be looked at, where the read or
 // write then reports the real reason.
 bool file_present(const std::filesystem::path& path) {
@@ -30,14 +39,15 @@ bool file_present(const std::filesystem::path& path) {
 // The pixel width of the work table bitmap that the larger table travel fills.
 constexpr long double kTablePixels = 2000;
 
-// A float of cfg.ini: the general form with the locale's separator; unreadable gives the default.
+// A float of cfg.ini: the general form with either separator (the file may have been written under
+// another locale); unreadable gives the default.
 double read_float(const IniDocument& ini, std::string_view key, double fallback) {
     const std::optional<std::string> text = ini.value(kCfgSection, key);
     if (!text) {
         return fallback;
     }
     try {
-        return parse_float(*text, locale_decimal_separator());
+        return parse_settings_float(*text);
     } catch (const ConversionError&) {
         return fallback;
     }
@@ -107,9 +117,9 @@ void show_manual_speed(Machine& m) {
 // 400 steps per mm, 150 x 150 x 50 mm, no backlash), as "Применить/сохранить" would.
 void take_settings_edits(Machine& m) {
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-        m.state.steps_per_mm[axis] = parse_edit_number(steps_edits(m.form)[axis]->text());
-        table_size(m.state, axis) = parse_edit_integer(table_edits(m.form)[axis]->text());
-        m.state.backlash_mm[axis] = parse_edit_number(backlash_edits(m.form)[axis]->text());
+        m.state.steps_per_mm[axis] = edit_number(*steps_edits(m.form)[axis]);
+        table_size(m.state, axis) = edit_integer(*table_edits(m.form)[axis]);
+        m.state.backlash_mm[axis] = edit_number(*backlash_edits(m.form)[axis]);
     }
     show_manual_speed(m);
     mashtab_stola(m);
@@ -127,7 +137,60 @@ constexpr RezKey kRezKeys[] = {
     {"pero", &MainForm::e_pero, "1"},         {"glubs", &MainForm::e_glubs, "1"},
 };
 
+// The job file of each tab and the kind of job, kept in rez.ini under keys of their own so that
+// the next start opens where the operator left off.
+struct LastChoiceKey {
+    std::string_view key;
+    std::string (*value)(const MainForm& f);
+    void (*restore)(MainForm& f, const std::string& value);
+};
+
+constexpr LastChoiceKey kLastChoiceKeys[] = {
+    {"file_dxf", [](const MainForm& f) { return f.name_files.text(); },
+     [](MainForm& f, const std::string& v) { f.name_files.set_text(v); }},
+    {"file_gbr", [](const MainForm& f) { return f.Edit15.text(); },
+     [](MainForm& f, const std::string& v) { f.Edit15.set_text(v); }},
+    // The kind by its item's text; choosing it runs the box's change handler, which shows the
+    // kind's job button, as the operator's choice does.
+    {"program", [](const MainForm& f) { return f.Programs.text(); },
+     [](MainForm& f, const std::string& v) {
+         const std::vector<std::string>& items = f.Programs.items();
+         const auto it = std::find(items.begin(), items.end(), v);
+         if (it != items.end()) {
+             f.Programs.operator_choose(static_cast<int>(it - items.begin()));
+         }
+     }},
+};
+
 }  // namespace
+
+void load_last_job_choice(Machine& m) {
+    if (!file_present(m.rez_path())) {
+        return;
+    }
+    const IniDocument ini = read_ini_file(m.rez_path());
+    for (const LastChoiceKey& k : kLastChoiceKeys) {
+        if (const std::optional<std::string> v = ini.value(kRezSection, k.key)) {
+            k.restore(m.form, *v);
+        }
+    }
+}
+
+void save_last_job_choice(Machine& m) {
+    // Only what differs from what the start took is written, so a run that changed nothing leaves
+    // the file alone, and one without rez.ini creates it only for a choice that was made.
+    IniDocument ini;
+    if (file_present(m.rez_path())) {
+        ini = read_ini_file(m.rez_path());
+    }
+    const MainForm initial;
+    for (const LastChoiceKey& k : kLastChoiceKeys) {
+        const std::string now = k.value(m.form);
+        if (now != ini.read_string(kRezSection, k.key, k.value(initial))) {
+            write_ini_value(m.rez_path(), kRezSection, k.key, now);
+        }
+    }
+}
 
 double speed_ru(const Machine& m) {
     const long double p = m.form.TrackBar1.position();
@@ -148,7 +211,7 @@ void mashtab_stola(Machine& m) {
 
 void load_cfg(Machine& m) {
     if (!file_present(m.cfg_path())) {
-        show_message(m, kCfgMissing);
+        report_missing_cfg(m);
         take_settings_edits(m);
         return;
     }
@@ -223,7 +286,7 @@ void load_cfg(Machine& m) {
 
 void save_cfg(Machine& m) {
     if (!file_present(m.cfg_path())) {
-        show_message(m, kCfgMissing);
+        report_missing_cfg(m);
         return;
     }
     const SettingsSaveLock lock(m.cfg_path());
@@ -243,10 +306,10 @@ void save_cfg(Machine& m) {
     const AxisTable<std::string_view> table_keys{"x_gab", "y_gab", "z_gab"};
     const AxisTable<double> old_steps = s.steps_per_mm;
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-        s.steps_per_mm[axis] = parse_edit_number(steps_edits(f)[axis]->text());
+        s.steps_per_mm[axis] = edit_number(*steps_edits(f)[axis]);
     }
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-        const std::int32_t table = parse_edit_integer(table_edits(f)[axis]->text());
+        const std::int32_t table = edit_integer(*table_edits(f)[axis]);
         if (const std::string refusal = table_size_refusal(table_keys[axis], table);
             !refusal.empty()) {
             show_message(m, refusal);
@@ -273,7 +336,7 @@ void save_cfg(Machine& m) {
 
     const AxisTable<std::string_view> backlash_keys{"ly_x", "ly_y", "ly_z"};
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-        const double backlash = parse_edit_number(backlash_edits(f)[axis]->text());
+        const double backlash = edit_number(*backlash_edits(f)[axis]);
         if (const std::string refusal =
                 backlash_refusal(backlash_keys[axis], backlash, table_size(s, axis));
             !refusal.empty()) {
@@ -318,11 +381,11 @@ void SpeedButton2Click(Machine& m) {
 void get_rejim(Machine& m) {
     MachineState& s = m.state;
     const MainForm& f = m.form;
-    s.work_speed = parse_edit_number(f.e_sped.text());
-    s.rapid_speed = parse_edit_number(f.e_sped2.text());
-    s.travel_height = parse_edit_number(f.e_pero.text());
-    s.z_rapid_speed = parse_edit_number(f.e_sped_up.text());
-    s.z_work_speed = parse_edit_number(f.e_sped_dow.text());
+    s.work_speed = edit_number(f.e_sped);
+    s.rapid_speed = edit_number(f.e_sped2);
+    s.travel_height = edit_number(f.e_pero);
+    s.z_rapid_speed = edit_number(f.e_sped_up);
+    s.z_work_speed = edit_number(f.e_sped_dow);
 }
 
 }  // namespace mirtak

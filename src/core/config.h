@@ -17,6 +17,13 @@ void mashtab_stola(Machine& m);
 void SpeedButton1Click(Machine& m);
 void SpeedButton2Click(Machine& m);
 
+// rez.ini's keys file_dxf, file_gbr and program -> name_files, Edit15 and Programs (the item of
+// that text, chosen with its change handler), at start-up; a key that is absent changes nothing.
+void load_last_job_choice(Machine& m);
+// The same three back into rez.ini, each only when it differs from what the file holds (or the
+// form's initial value, for a key the file lacks); at the close.
+void save_last_job_choice(Machine& m);
+
 // Job edits -> job parameters, at the start of a job.
 void get_rejim(Machine& m);
 

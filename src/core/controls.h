@@ -115,16 +115,19 @@ class Label : public Control {
     std::string caption_;
 };
 
-// An edit or masked edit: the text as typed.
+// An edit or masked edit: the text as typed, and the caption the operator reads beside it (empty
+// for an edit of no fixed caption), which a message about its text names.
 class Edit : public Control {
   public:
-    Edit(Placement at, std::string name, std::string text)
-        : Control(at, std::move(name)), text_(std::move(text)) {}
+    Edit(Placement at, std::string name, std::string text, std::string label = {})
+        : Control(at, std::move(name)), text_(std::move(text)), label_(std::move(label)) {}
     const std::string& text() const { return text_; }
     void set_text(const std::string& t) { assign(text_, t); }
+    const std::string& label() const { return label_; }
 
   private:
     std::string text_;
+    std::string label_;
 };
 
 class Button : public Control {

@@ -33,13 +33,13 @@ struct MainForm : Form {
     Label Label46{on(PageControl1, PAGE_MANUAL), "Label46", "0.01"};
     TrackBar TrackBar2{on(PageControl1, PAGE_MANUAL), "TrackBar2", 1, 12, 1};
     Label Label5{on(PageControl1, PAGE_MANUAL), "Label5", "1 шаг"};
-    Edit Edit9{on(PageControl1, PAGE_MANUAL), "Edit9", "0,0"};
-    Edit Edit10{on(PageControl1, PAGE_MANUAL), "Edit10", "0,0"};
-    Edit Edit11{on(PageControl1, PAGE_MANUAL), "Edit11", "0,0"};
+    Edit Edit9{on(PageControl1, PAGE_MANUAL), "Edit9", "0,0", "Перейти в точку, X"};
+    Edit Edit10{on(PageControl1, PAGE_MANUAL), "Edit10", "0,0", "Перейти в точку, Y"};
+    Edit Edit11{on(PageControl1, PAGE_MANUAL), "Edit11", "0,0", "Перейти в точку, Z"};
     Button BitBtn1{on(PageControl1, PAGE_MANUAL), "BitBtn1", "OK"};
-    Edit Edit12{on(PageControl1, PAGE_MANUAL), "Edit12", "0,0"};
-    Edit Edit13{on(PageControl1, PAGE_MANUAL), "Edit13", "0,0"};
-    Edit Edit14{on(PageControl1, PAGE_MANUAL), "Edit14", "0,0"};
+    Edit Edit12{on(PageControl1, PAGE_MANUAL), "Edit12", "0,0", "Принять новые значения, X"};
+    Edit Edit13{on(PageControl1, PAGE_MANUAL), "Edit13", "0,0", "Принять новые значения, Y"};
+    Edit Edit14{on(PageControl1, PAGE_MANUAL), "Edit14", "0,0", "Принять новые значения, Z"};
     Button Button8{on(PageControl1, PAGE_MANUAL), "Button8", "ОК"};
     Button Button2{on(PageControl1, PAGE_MANUAL), "Button2", "ДОМОЙ"};
     Button B_up{on(PageControl1, PAGE_MANUAL), "B_up", ""};
@@ -57,13 +57,13 @@ struct MainForm : Form {
     // Tab "По программе".
     ComboBox Programs{
         on(PageControl1, PAGE_PROGRAM), "Programs", {"Рисование", "сверление", ""}, "<выбери>"};
-    Edit e_sped{on(PageControl1, PAGE_PROGRAM), "e_sped", "2"};
-    Edit e_sped2{on(PageControl1, PAGE_PROGRAM), "e_sped2", "2"};
-    Edit e_sped_dow{on(PageControl1, PAGE_PROGRAM), "e_sped_dow", "2"};
-    Edit e_sped_up{on(PageControl1, PAGE_PROGRAM), "e_sped_up", "2"};
-    Edit e_pero{on(PageControl1, PAGE_PROGRAM), "e_pero", "1"};
+    Edit e_sped{on(PageControl1, PAGE_PROGRAM), "e_sped", "2", "скор. X-Y, рабочая"};
+    Edit e_sped2{on(PageControl1, PAGE_PROGRAM), "e_sped2", "2", "скор. X-Y, ускоренная"};
+    Edit e_sped_dow{on(PageControl1, PAGE_PROGRAM), "e_sped_dow", "2", "скорость Z, рабочая"};
+    Edit e_sped_up{on(PageControl1, PAGE_PROGRAM), "e_sped_up", "2", "скорость Z, ускоренная"};
+    Edit e_pero{on(PageControl1, PAGE_PROGRAM), "e_pero", "1", "Z холостое"};
     Label Label17{on(PageControl1, PAGE_PROGRAM), "Label17", "глуб. отв."};
-    Edit e_glubs{on(PageControl1, PAGE_PROGRAM), "e_glubs", "1"};
+    Edit e_glubs{on(PageControl1, PAGE_PROGRAM), "e_glubs", "1", "глуб. отв."};
     Label Label26{on(PageControl1, PAGE_PROGRAM), "Label26", "мм"};
     Button SpeedButton1{on(PageControl1, PAGE_PROGRAM), "SpeedButton1", ""};
     Button SpeedButton2{on(PageControl1, PAGE_PROGRAM), "SpeedButton2", ""};
@@ -84,13 +84,13 @@ struct MainForm : Form {
     Button Call_V_render{on(PageControl2, PAGE_DXF), "Call_V_render", "Просмотр"};
     CheckBox CB_3d_dxf{on(PageControl2, PAGE_DXF), "CB_3d_dxf", "3D DXF !!!", false};
     Button B_optim{on(PageControl2, PAGE_DXF), "B_optim", "оптимизация"};
-    Edit MaskEdit1{on(PageControl2, PAGE_DXF), "MaskEdit1", "2"};
+    Edit MaskEdit1{on(PageControl2, PAGE_DXF), "MaskEdit1", "2", "знаков после запятой"};
 
     // Page "Gerber RS274-GBR".
     Edit Edit15{on(PageControl2, PAGE_GERBER), "Edit15", "Файл"};
     Button BitBtn2{on(PageControl2, PAGE_GERBER), "BitBtn2", ""};
     StringGrid StringGrid1{on(PageControl2, PAGE_GERBER), "StringGrid1", 4, 50};
-    Edit d_mark{on(PageControl2, PAGE_GERBER), "d_mark", "05"};
+    Edit d_mark{on(PageControl2, PAGE_GERBER), "d_mark", "05", "Диаметр маркера, мм"};
     CheckBox CheckBox15{on(PageControl2, PAGE_GERBER), "CheckBox15",
                         "стоп при смене аппертуры (GBR)", false};
     CheckBox CheckBox14{on(PageControl2, PAGE_GERBER), "CheckBox14", "холостые перемещ", false};
@@ -99,15 +99,20 @@ struct MainForm : Form {
 
     // Tab "Настройка".
     ComboBox ComboBox1{on(PageControl1, PAGE_SETTINGS), "ComboBox1", {}, "<...>"};
-    Edit Edit1{on(PageControl1, PAGE_SETTINGS), "Edit1", "400"};
-    Edit Edit2{on(PageControl1, PAGE_SETTINGS), "Edit2", "400"};
-    Edit Edit3{on(PageControl1, PAGE_SETTINGS), "Edit3", "400"};
-    Edit Edit6{on(PageControl1, PAGE_SETTINGS), "Edit6", "150"};
-    Edit Edit7{on(PageControl1, PAGE_SETTINGS), "Edit7", "150"};
-    Edit Edit8{on(PageControl1, PAGE_SETTINGS), "Edit8", "50"};
-    Edit ly_x{on(PageControl1, PAGE_SETTINGS), "ly_x", "0"};
-    Edit ly_y{on(PageControl1, PAGE_SETTINGS), "ly_y", "0"};
-    Edit ly_z{on(PageControl1, PAGE_SETTINGS), "ly_z", "0"};
+    Edit Edit1{on(PageControl1, PAGE_SETTINGS), "Edit1", "400",
+               "Передаточное отношение (шагов на мм), X"};
+    Edit Edit2{on(PageControl1, PAGE_SETTINGS), "Edit2", "400",
+               "Передаточное отношение (шагов на мм), Y"};
+    Edit Edit3{on(PageControl1, PAGE_SETTINGS), "Edit3", "400",
+               "Передаточное отношение (шагов на мм), Z"};
+    Edit Edit6{on(PageControl1, PAGE_SETTINGS), "Edit6", "150",
+               "Пределы перемещений по осям мм, X"};
+    Edit Edit7{on(PageControl1, PAGE_SETTINGS), "Edit7", "150",
+               "Пределы перемещений по осям мм, Y"};
+    Edit Edit8{on(PageControl1, PAGE_SETTINGS), "Edit8", "50", "Пределы перемещений по осям мм, Z"};
+    Edit ly_x{on(PageControl1, PAGE_SETTINGS), "ly_x", "0", "Коррекция люфтов, мм, X"};
+    Edit ly_y{on(PageControl1, PAGE_SETTINGS), "ly_y", "0", "Коррекция люфтов, мм, Y"};
+    Edit ly_z{on(PageControl1, PAGE_SETTINGS), "ly_z", "0", "Коррекция люфтов, мм, Z"};
     CheckBox CheckBox20{on(PageControl1, PAGE_SETTINGS), "CheckBox20", "контроллер Step/Dir",
                         false};
     CheckBox CheckBox18{on(PageControl1, PAGE_SETTINGS), "CheckBox18", "проверка конечников",

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "common/number_text.h"
 #include "core/config.h"
+#include "core/edit_number.h"
 #include "core/handler_guard.h"
 #include "core/port_failures.h"
 #include "core/step_generator.h"
@@ -67,12 +67,16 @@ void FormCreate(Machine& m, const TableBitmapHooks& table) {
     }
     // The edit still holds the form's text here: rez.ini is loaded into it only below, and the job
     // parameters follow the edits when a job starts.
-    m.state.travel_height = parse_edit_number(m.form.e_pero.text());
+    m.state.travel_height = edit_number(m.form.e_pero);
     if (table.clear_and_draw_grid) {
         table.clear_and_draw_grid();
     }
     m.state.trace_prev_z = 0;
-    guarded(m, [&m] { SpeedButton1Click(m); });
+    // One rez.ini error is told once: the last choices are read only from a file that read.
+    guarded(m, [&m] {
+        SpeedButton1Click(m);
+        load_last_job_choice(m);
+    });
     m.form.StatusBar1.set_font_size(11);
 }
 
@@ -83,6 +87,7 @@ void FormClose(Machine& m) {
     if (!motors_off(m, kReleaseAttempts)) {
         report_release_failure(m);
     }
+    save_last_job_choice(m);
 }
 
 void FormDestroy(Machine& m) {

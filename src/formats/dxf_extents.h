@@ -8,7 +8,9 @@
 namespace mirtak {
 
 // The bounding box of a drawing's LINE, CIRCLE and ARC entities, in mm; all 0 without any. A
-// circle or arc counts as its whole square (an arc's sweep is not considered).
+// circle counts as its whole square, an arc as the part of the circle it sweeps (its angles turned
+// into radians as the preview draws them), so a short arc of a huge circle widens the box only by
+// itself.
 struct DxfExtents {
     double min_x = 0;
     double max_x = 0;

@@ -140,7 +140,7 @@ DxfReadOptions dxf_preview_options() {
 }
 
 DxfReadOptions dxf_extents_options() {
-    return make_options(kLineXY, kCentreRadius, kCentreRadius, 0, true, false);
+    return dxf_preview_options();
 }
 
 DxfReadOptions dxf_plotting_options() {

@@ -55,7 +55,7 @@ struct DxfReadOptions {
 
 // The option sets of the consumers that stream the file.
 DxfReadOptions dxf_preview_options();   // LINE, CIRCLE, ARC with angles reset to "0"
-DxfReadOptions dxf_extents_options();   // LINE, CIRCLE, ARC without angles
+DxfReadOptions dxf_extents_options();   // the preview's: it measures what the preview draws
 DxfReadOptions dxf_plotting_options();  // LINE, CIRCLE, ARC angles for ARC only
 DxfReadOptions dxf_relief_options();    // LINE with Z (the 3D job)
 DxfReadOptions dxf_drilling_options();  // POINT, short spelling only

@@ -1,7 +1,7 @@
 #include "jobs/drill_job.h"
 
-#include "common/number_text.h"
 #include "core/config.h"
+#include "core/edit_number.h"
 #include "core/moves.h"
 #include "formats/dxf_reader.h"
 #include "jobs/job_file.h"
@@ -16,7 +16,7 @@ constexpr double kApproachHeight = 0.2;
 // The drilling job reads the same edits as every job, in the same order, and then the depth.
 void read_drilling_parameters(Machine& m) {
     get_rejim(m);
-    m.state.drill_depth = parse_edit_number(m.form.e_glubs.text());
+    m.state.drill_depth = edit_number(m.form.e_glubs);
 }
 
 void drill_hole(Machine& m, double x, double y) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/platform_error.h"
+#include "core/edit_number.h"
 #include "core/message.h"
 #include "core/moves.h"
 #include "core/step_generator.h"
@@ -27,7 +28,7 @@ bool is_digit(char c) {
 double marker_diameter(const Edit& d_mark) {
     const std::string& t = d_mark.text();
     if (t.size() != 2 || !is_digit(t[0]) || !is_digit(t[1])) {
-        throw ConversionError(quoted_text(t) + " — недопустимое целое число");
+        throw ConversionError(edit_message(d_mark, quoted_text(t) + " — недопустимое целое число"));
     }
     return ((t[0] - '0') * 10 + (t[1] - '0')) / 10.0;
 }

@@ -26,8 +26,8 @@ inline bool names_gerber_file(const std::string& path) {
     return ending == "GBR" || ending == "gbr";
 }
 
-// What every job and preview does when the file it was given does not exist: the message box,
-// then the input focus back on the edit that names the file.
+// What every job and preview does when the file it was given does not exist: the message box, with
+// the path the edit names on its second line, then the input focus back on that edit.
 void report_missing_file(Machine& m, const Edit& path_edit);
 
 }  // namespace mirtak

@@ -2,19 +2,20 @@
 
 #include <cmath>
 
-#include "common/number_text.h"
 #include "common/platform_error.h"
+#include "core/edit_number.h"
 
 namespace mirtak {
 
 int rounding_digits(const Machine& m) {
-    const std::string& text = m.form.MaskEdit1.text();
-    const int digits = parse_edit_integer(text);
+    const Edit& edit = m.form.MaskEdit1;
+    const int digits = edit_integer(edit);
     // The edit's mask admits one digit; a text beyond it would make the rounding unit overflow
     // or vanish, so it fails like any text that is not the edit's number.
     if (digits < 0 || digits > 9) {
-        throw ConversionError(quoted_text(text) +
-                              " — число знаков после запятой должно быть от 0 до 9");
+        throw ConversionError(edit_message(
+            edit,
+            quoted_text(edit.text()) + " — число знаков после запятой должно быть от 0 до 9"));
     }
     return digits;
 }

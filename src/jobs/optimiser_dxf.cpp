@@ -3,8 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "common/number_text.h"
+#include "common/platform_error.h"
 #include "formats/dxf_number.h"
 
 namespace mirtak {
@@ -31,6 +33,17 @@ std::optional<Coordinate> coordinate_code(std::string_view line) {
         return Coordinate::end_y;
     }
     return std::nullopt;
+}
+
+// A coordinate's number; an empty text, which the bare "«» — недопустимое число" would leave a
+// riddle, is reported as the empty value of its group code.
+double coordinate_number(std::string_view text, Coordinate c) {
+    if (text.empty()) {
+        constexpr std::array<std::string_view, 4> codes{"10", "20", "11", "21"};
+        throw ConversionError("«» — недопустимое число: пустое значение кода " +
+                              std::string(codes[static_cast<std::size_t>(c)]));
+    }
+    return dxf_number(text);
 }
 
 double value_of(const Segment& s, Coordinate c) {
@@ -185,8 +198,10 @@ std::vector<Segment> read_segments(std::string_view text) {
     std::vector<Segment> segments;
     segments.reserve(count);
     for_each_entity(text, [&segments](const std::array<std::string_view, 4>& texts) {
-        segments.push_back({dxf_number(texts[0]), dxf_number(texts[1]), dxf_number(texts[2]),
-                            dxf_number(texts[3])});
+        segments.push_back({coordinate_number(texts[0], Coordinate::start_x),
+                            coordinate_number(texts[1], Coordinate::start_y),
+                            coordinate_number(texts[2], Coordinate::end_x),
+                            coordinate_number(texts[3], Coordinate::end_y)});
     });
     return segments;
 }

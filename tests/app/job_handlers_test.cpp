@@ -88,7 +88,8 @@ TEST(JobHandlersTest, AMissingFileIsToldAndNothingMoves) {
         Button& start = c.drill ? app.form().B_drill : app.form().B_risov;
         start.set_visible(true);
         start.operator_click();
-        EXPECT_TRUE(app.transcript_has("message: такого файла не существует")) << c.job;
+        EXPECT_TRUE(app.transcript_has("message: такого файла не существует\n" + app.missing()))
+            << c.job;
         EXPECT_TRUE(app.data_writes().empty()) << c.job;
         EXPECT_DOUBLE_EQ(app.state().pos_x, 3) << c.job << ": the coordinates are kept";
         EXPECT_DOUBLE_EQ(app.state().pos_y, 4) << c.job;
@@ -335,7 +336,8 @@ TEST(JobHandlersTest, ATypedGerberPathRunsWithItsApertures) {
     f.B_risov.operator_click();
     EXPECT_EQ(f.StringGrid1.cell(0, 1), "C");
     EXPECT_GE(app.sim->axis(AXIS_X).reversals, 3) << "out to the pad, round its ring, back";
-    EXPECT_TRUE(app.host.transcript().empty());
+    EXPECT_EQ(app.host.transcript(), std::vector<std::string>{"beep"})
+        << "only the finished job is told";
 
     // The same file rewritten with a rectangle, which flashes nothing: it is read again.
     app.file("pad.gbr", "%ADD10R,1.60X0.80*%\nG54D10*\nX1000Y1000D03*\n");

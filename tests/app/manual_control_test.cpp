@@ -5,10 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/coordinate_edit.h"
 #include "app/keyboard_jog.h"
 #include "app_fixture.h"
-#include "common/platform_error.h"
 
 namespace mirtak {
 namespace {
@@ -191,14 +189,6 @@ TEST(KeyboardJogTest, ATrippedSwitchEndsTheJogWithoutReleasingTheMotors) {
     FormKeyPress(f.machine(), '6');
     EXPECT_NEAR(f.state().pos_x, 5.0 / 400, 1e-12);
     EXPECT_EQ(f.sim->axis(AXIS_X).position, 5);
-}
-
-TEST(CoordinateEditTest, DotAndCommaBothServeAsTheDecimalPoint) {
-    EXPECT_DOUBLE_EQ(parse_coordinate_edit("1.5"), 1.5);
-    EXPECT_DOUBLE_EQ(parse_coordinate_edit("1,5"), 1.5);
-    EXPECT_DOUBLE_EQ(parse_coordinate_edit("-0.12345"), -0.1234);
-    EXPECT_THROW(parse_coordinate_edit("1.5.0"), ConversionError);
-    EXPECT_THROW(parse_coordinate_edit(""), ConversionError);
 }
 
 TEST(GoToTest, EqualXAndYMoveZOnlyAndLeaveTheMotorsOn) {

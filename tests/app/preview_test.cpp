@@ -3,14 +3,18 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "app/drawing_colours.h"
+#include "app/gerber_preview_drawing.h"
 #include "app/job_previews.h"
 #include "app/wiring.h"
 #include "app_fixture.h"
+#include "formats/aperture_table.h"
 #include "formats/gerber_interpreter.h"
+#include "jobs/scoped_gerber_sink.h"
 
 namespace mirtak {
 namespace {
@@ -118,64 +122,88 @@ struct DxfCase {
 
 TEST(DxfPreviewTest, MapsAndDrawsAsTheWindowSystemDid) {
     // X 0..100 and Y 0..50 in 300 x 200: s = min(300 / 110, 200 / 60) = 300 / 110; the grid's
-    // columns at 0, 27, 54, ... and rows at 200, 173, 146, ...
+    // columns at 0, 27, 54, ... and rows at 199, 172, 145, ...: the drawing's lowest millimetre
+    // is the picture's last row, 199.
     const std::string fit_example = line(0, 0, 100, 50) + line(12, 34, 78, 34);
+    // A short arc of a huge circle: 0.01 degrees of radius 1474 mm, 0.26 mm long, ending near
+    // (50, 25); at this scale both of its ends fall on one pixel.
+    const double big_r = 1474;
+    const double big_a = 80 * 3.14 / 180;
+    const std::string short_arc =
+        arc(50 - big_r * std::cos(big_a), 25 - big_r * std::sin(big_a), big_r, 80, 80.01);
     const DxfCase cases[] = {
         {"the 300 / 110 fit, a line's first pixel drawn and its last left out",
          fit_example,
          false,
-         {at(32, 108, BLACK), at(211, 108, BLACK), at(212, 108, WHITE), at(31, 108, WHITE),
-          at(27, 5, SILVER), at(28, 5, WHITE), at(290, 173, SILVER), at(0, 150, SILVER)},
-         {212, 108}},
+         {at(32, 107, BLACK), at(211, 107, BLACK), at(212, 107, WHITE), at(31, 107, WHITE),
+          at(27, 5, SILVER), at(28, 5, WHITE), at(290, 172, SILVER), at(0, 150, SILVER),
+          at(150, 199, SILVER)},
+         {212, 107}},
+        {"the lowest line of a drawing lies on the picture's last row",
+         line(0, 0, 100, 0) + line(100, 0, 100, 50) + line(100, 50, 0, 50) + line(0, 50, 0, 0),
+         false,
+         {at(1, 199, BLACK), at(150, 199, BLACK), at(272, 199, BLACK), at(150, 63, BLACK),
+          at(272, 150, BLACK), at(0, 150, BLACK), at(150, 198, WHITE)},
+         {0, 199}},
         {"travel in red from the left edge at round((max_y + 5) s) and between entities",
          fit_example + line(78, 20, 90, 20),
          true,
-         {at(0, 150, RED), at(0, 170, RED), at(212, 127, RED), at(230, 146, BLACK)},
-         {245, 146}},
+         {at(0, 150, RED), at(0, 170, RED), at(212, 127, RED), at(230, 145, BLACK)},
+         {245, 145}},
         {"no travel drawn while the box is off",
          fit_example + line(78, 20, 90, 20),
          false,
          {at(0, 150, SILVER), at(212, 127, WHITE)},
-         {245, 146}},
+         {245, 145}},
         // X span 0: sx is the fallback, and sy = 200 / 100 decides.
         {"a drawing of vertical lines only",
          line(5, 0, 5, 90),
          false,
-         {at(0, 21, BLACK), at(0, 20, SILVER), at(20, 99, SILVER), at(21, 99, WHITE)},
-         {0, 20}},
-        // X -15..50 and Y -15..30: s = 200 / 55, the origin at (54, 146) between the grid's
-        // columns 36 and 72 and rows 164 and 128; each arm of the cross reaches 10 mm.
+         {at(0, 20, BLACK), at(0, 19, SILVER), at(20, 98, SILVER), at(21, 98, WHITE)},
+         {0, 19}},
+        // X -15..50 and Y -15..30: s = 200 / 55, the origin at (54, 145) between the grid's
+        // columns 36 and 72 and rows 163 and 127; each arm of the cross reaches 10 mm.
         {"the blue origin cross, mapped as the drawing is",
          line(-15, -15, 50, 30),
          false,
-         {at(18, 146, BLUE), at(89, 146, BLUE), at(90, 146, WHITE), at(54, 182, BLUE),
-          at(54, 111, BLUE), at(54, 110, WHITE), at(36, 146, SILVER)},
-         {236, 37}},
+         {at(18, 145, BLUE), at(89, 145, BLUE), at(90, 145, WHITE), at(54, 181, BLUE),
+          at(54, 110, BLUE), at(54, 109, WHITE), at(36, 145, SILVER)},
+         {236, 36}},
         // Both spans 0: both directions take the fallback scale, every point of the drawing lies
-        // at the lower-left corner, and of the grid only its first column is on the picture.
+        // at the lower-left corner, and of the grid only its first column and its first row are
+        // on the picture.
         {"a drawing of one point",
          line(5, 5, 5, 5),
          false,
-         {at(0, 100, SILVER), at(0, 199, SILVER), at(1, 100, WHITE), at(150, 199, WHITE)},
-         {0, 200}},
-        // s = 2000 / 30: with 3.14 for pi the end is 0.008 mm right of (0, 10), which at this
-        // scale is the pixel column 667 instead of 666; the red travel line ends there.
+         {at(0, 100, SILVER), at(0, 199, SILVER), at(1, 100, WHITE), at(150, 199, SILVER),
+          at(150, 198, WHITE)},
+         {0, 199}},
+        // The quarter's extents are x 0.008..10 (3.14 for pi ends it a hair short of (0, 10)) and
+        // y 0..10: s = 2000 / 20, the centre at (0, 1999) and the end at (0, 1000), where the red
+        // travel line from (0, 1500) ends.
         {"an arc from 0 to 90 degrees, counter-clockwise, ending a hair short of (0, 10)",
          arc(0, 0, 10, 0, 90),
          true,
-         {at(0, 1000, RED), near(1137, 862, BLACK), none_near(195, 862, BLACK),
-          none_near(195, 1804, BLACK), none_near(1137, 1804, BLACK), near(1333, 1334, BLACK),
-          near(666, 667, BLACK)},
-         {667, 667},
+         {at(0, 1250, RED), near(999, 1998, BLACK), near(706, 1292, BLACK), near(1, 1000, BLACK),
+          none_near(706, 706, BLACK)},
+         {0, 1000},
          2000},
-        // s = 200 / 30, the centre at (66, 134): the circle of radius 33 is whole, while the arc
-        // before it kept to its quarter.
+        // X -5..10 and Y -5..10: s = 200 / 25, both centres at (40, 159): the circle of radius 40
+        // is whole, while the arc of radius 80 before it kept to its quarter.
         {"a CIRCLE after an ARC is the full circle",
          arc(0, 0, 10, 0, 90) + circle(0, 0, 5),
          false,
-         {near(33, 134, BLACK), near(66, 167, BLACK), near(99, 134, BLACK), near(66, 101, BLACK),
-          none_near(19, 181, BLACK)},
-         {100, 134}},
+         {near(1, 159, BLACK), near(40, 198, BLACK), near(79, 159, BLACK), near(40, 120, BLACK),
+          near(96, 103, BLACK), none_near(114, 186, BLACK)},
+         {80, 159}},
+        // The arc's extents are its own 0.26 mm, so the lines decide the fit as above; drawn as
+        // the whole circle, it would cross the picture far from its place.
+        {"a short arc whose ends fall on one pixel is drawn short, and its sweep is its extent",
+         fit_example + short_arc,
+         false,
+         {at(32, 107, BLACK), at(211, 107, BLACK), at(290, 172, SILVER), near(136, 131, BLACK),
+          none_near(136, 120, BLACK), none_near(136, 142, BLACK), none_near(125, 131, BLACK)},
+         {135, 131}},
     };
     for (const DxfCase& c : cases) {
         PreviewApp app;
@@ -222,9 +250,10 @@ TEST(DxfPreviewTest, StartsOnAnEmptyPictureOfTheWindowsSizeEvenForAMissingFile) 
     app.forms.Form2.focused = true;
     app.forms.Form2.width = 120;
     app.forms.Form2.height = 80;
-    app.form().name_files.set_text(app.file("b.dxf", dxf(line(0, 0, 10, 5))) + "x");
+    const std::string missing = app.file("b.dxf", dxf(line(0, 0, 10, 5))) + "x";
+    app.form().name_files.set_text(missing);
     app.form().Call_V_render.operator_click();
-    EXPECT_TRUE(app.transcript_has("message: такого файла не существует"));
+    EXPECT_TRUE(app.transcript_has("message: такого файла не существует\n" + missing));
     EXPECT_EQ(app.form().focused, "name_files");
     EXPECT_FALSE(app.forms.Form2.focused);
     EXPECT_FALSE(app.forms.Form2.visible);
@@ -269,6 +298,7 @@ struct GerberCase {
 };
 
 TEST(GerberPreviewTest, FitsAndDrawsEachCommand) {
+    // The fit keeps 4 pixels free at the top and the right: 296 x 196 of the 300 x 200 picture.
     const std::string flash_10_10 = "%ADD10C,0.60*%\nG54D10*\nX1000Y1000D03*\n";
     const std::string two_holes = "X001000Y001000\nX003000Y001000\n";
     const GerberCase cases[] = {
@@ -276,36 +306,47 @@ TEST(GerberPreviewTest, FitsAndDrawsEachCommand) {
          "a.gbr",
          "G54D10*\nX0Y0D02*\nX1000Y1000D01*\n",
          false,
-         10,
-         {near(50, 150, BLUE), none_near(110, 90, BLUE)},
+         196.0 / 20,
+         {near(49, 151, BLUE), near(97, 103, BLUE), none_near(110, 90, BLUE)},
          {}},
-        {"80 x 40 mm: 3.75 px per mm, the grid rounded halves to even",
+        {"80 x 40 mm: 296 / 80 px per mm, the farthest stroke inside the picture",
          "a.GBR",
          "G54D10*\nX0Y0D02*\nX0Y4000D01*\nX8000Y4000D01*\n",
          false,
-         3.75,
-         {near(150, 50, BLUE), none_near(150, 45, BLUE), at(38, 100, SILVER), at(37, 100, WHITE),
-          at(112, 120, SILVER), at(113, 120, WHITE), at(100, 162, SILVER), at(100, 161, WHITE)},
+         296.0 / 80,
+         {near(150, 52, BLUE), none_near(150, 47, BLUE), near(294, 52, BLUE), at(299, 51, WHITE),
+          at(37, 100, SILVER), at(38, 100, WHITE), at(111, 120, SILVER), at(112, 120, WHITE),
+          at(100, 163, SILVER), at(100, 162, WHITE)},
          {}},
-        {"a 0.6 mm flash is a circle of radius 1.2 px",
+        // Radius 0.3 mm at 9.8 px per mm: 2.94 px round (98, 102).
+        {"a 0.6 mm flash is a circle of its own size at the scale of the strokes",
          "a.gbr",
          flash_10_10,
          false,
-         10,
-         {near(100, 100, RED)},
-         QRect(98, 98, 4, 4)},
-        {"the same flash at another scale",
+         196.0 / 20,
+         {near(95, 102, RED), near(101, 102, RED), at(97, 101, WHITE)},
+         QRect(94, 98, 9, 9)},
+        // Radius 0.3 mm at 3.7 px per mm: 1.11 px round (148, 126).
+        {"the same flash at a smaller scale is smaller",
          "a.gbr",
          "%ADD10C,0.60*%\nG54D10*\nX0Y0D02*\nX8000Y4000D01*\nX4000Y2000D03*\n",
          false,
-         3.75,
-         {near(150, 125, RED)},
-         QRect(148, 123, 4, 4)},
+         296.0 / 80,
+         {near(148, 126, RED)},
+         QRect(146, 124, 5, 5)},
+        // A 4 mm pad at X 30 mm reaches 32 mm: 296 / 32 px per mm, the whole ring inside.
+        {"a flash widens the reach by its pad",
+         "a.gbr",
+         "%ADD10C,4.00*%\nG54D10*\nX3000Y1000D03*\n",
+         false,
+         296.0 / 32,
+         {near(296, 108, RED), near(259, 108, RED)},
+         QRect(257, 88, 40, 40)},
         {"a rectangular flash draws nothing",
          "a.gbr",
          "%ADD11R,1.50X0.80*%\nG54D11*\nX1000Y1000D03*\n",
          false,
-         10,
+         196.0 / 20,
          {},
          {}},
         // X + I = 33 passes 20, and the reach becomes X + 2I = 38.
@@ -313,52 +354,52 @@ TEST(GerberPreviewTest, FitsAndDrawsEachCommand) {
          "a.gbr",
          "G54D10*\nG03X2800Y500I500D01*\n",
          false,
-         300.0 / 38,
-         {near(142, 160, RED), near(220, 160, RED)},
-         QRect(140, 118, 84, 84)},
+         296.0 / 38,
+         {near(142, 161, RED), near(217, 161, RED)},
+         QRect(138, 120, 84, 84)},
         {"moves in silver while холостые перемещ is on",
          "a.gbr",
          "G54D10*\nX0Y1050D02*\nX1500Y1050D02*\n",
          true,
-         10,
-         {at(75, 95, SILVER)},
+         196.0 / 20,
+         {at(75, 97, SILVER)},
          {}},
         {"moves not drawn while it is off",
          "a.gbr",
          "G54D10*\nX0Y1050D02*\nX1500Y1050D02*\n",
          false,
-         10,
-         {at(75, 95, WHITE)},
+         196.0 / 20,
+         {at(75, 97, WHITE)},
          {}},
         // Drill coordinates at scale 1 plus 5 pixels: the hole at 10 mm reaches 15, under 20.
         {"a path ending in .Gbr is a drill file",
          "a.Gbr",
          "X001000Y001000\n",
          false,
-         10,
-         {near(103, 95, RED)},
-         QRect(100, 92, 5, 6)},
+         196.0 / 20,
+         {near(101, 97, RED)},
+         QRect(98, 94, 7, 7)},
         {"holes at 10, 50, 20 mm reach 55",
          "a.drl",
          "X001000Y001000\nX005000Y001000\nX002000Y001000\n",
          false,
-         300.0 / 55,
-         {near(276, 140, RED)},
+         296.0 / 55,
+         {near(272, 141, RED)},
          QRect(50, 136, 235, 8)},
-        // At 300 / 35 px per mm the holes lie at x 91 and 262, y 109.
+        // At 296 / 35 px per mm the holes lie at x 90 and 259, y 110.
         {"holes joined in grey from the lower-left corner",
          "a.drl",
          two_holes,
          true,
-         300.0 / 35,
-         {at(180, 109, GREY), near(45, 155, GREY)},
+         296.0 / 35,
+         {at(180, 110, GREY), near(45, 155, GREY)},
          QRect(85, 105, 180, 8)},
         {"only the holes' circles without travel",
          "a.drl",
          two_holes,
          false,
-         300.0 / 35,
-         {at(180, 109, WHITE), none_near(45, 155, GREY)},
+         296.0 / 35,
+         {at(180, 110, WHITE), none_near(45, 155, GREY)},
          QRect(85, 105, 180, 8)},
     };
     for (const GerberCase& c : cases) {
@@ -381,6 +422,45 @@ TEST(GerberPreviewTest, FitsAndDrawsEachCommand) {
     }
 }
 
+// The fitting pass measures what the drawing pass draws, and paints nothing.
+TEST(GerberPreviewTest, AMeasuringSinkWidensAsTheDrawingOneAndLeavesThePictureAlone) {
+    const std::string text =
+        "%ADD10C,4.00*%\nG54D10*\nX0Y0D02*\nX2500Y1000D01*\nX3000Y500D03*\nG03X500Y4000I500D01*\n"
+        "X6000Y100D02*\n";
+    const auto reach_of = [&text](bool draws, QImage& picture) {
+        Canvas canvas;
+        canvas.create(300, 200);
+        CheckBox travel{Placement{}, "travel", "", true};
+        GerberPreviewSink sink(canvas, travel, draws);
+        GerberInterpreter gbr;
+        gbr.gbr_mode = GbrMode::gerber_preview;
+        gbr.gbr_scale = 1;
+        gbr.gbr_max_x = 20;
+        gbr.gbr_max_y = 20;
+        gbr.aperture_table[10][1] = ApertureEntry::kCircle;
+        gbr.aperture_table[10][2] = 4;
+        const ScopedGerberSink installed(gbr, sink);
+        std::size_t start = 0;
+        while (start < text.size()) {
+            const std::size_t end = text.find('\n', start);
+            gbr.out_str(std::string_view(text).substr(start, end - start));
+            start = end + 1;
+        }
+        picture = canvas.picture();
+        return std::pair{gbr.gbr_max_x, gbr.gbr_max_y};
+    };
+    QImage drawn;
+    QImage measured;
+    const auto drawing_reach = reach_of(true, drawn);
+    EXPECT_EQ(reach_of(false, measured), drawing_reach);
+    EXPECT_EQ(drawing_reach, (std::pair{60.0, 50.0}));
+    EXPECT_FALSE(bounds_of(drawn, BLUE).isEmpty());
+    EXPECT_FALSE(bounds_of(drawn, RED).isEmpty());
+    for (const QColor c : {BLUE, RED, SILVER}) {
+        EXPECT_TRUE(bounds_of(measured, c).isEmpty());
+    }
+}
+
 TEST(GerberPreviewTest, ModeFollowsThePathsLastThreeCharacters) {
     const struct {
         const char* file_name;
@@ -399,9 +479,10 @@ TEST(GerberPreviewTest, ModeFollowsThePathsLastThreeCharacters) {
 
 TEST(GerberPreviewTest, MissingFileIsReportedAndTheFocusGoesBack) {
     PreviewApp app;
-    app.form().Edit15.set_text(app.file("a.gbr", "") + "x");
+    const std::string missing = app.file("a.gbr", "") + "x";
+    app.form().Edit15.set_text(missing);
     app.form().Button10.operator_click();
-    EXPECT_TRUE(app.transcript_has("message: такого файла не существует"));
+    EXPECT_TRUE(app.transcript_has("message: такого файла не существует\n" + missing));
     EXPECT_EQ(app.form().focused, "Edit15");
     EXPECT_FALSE(app.forms.Form2.focused);
     EXPECT_TRUE(bounds_of(app.picture(), BLUE).isEmpty());

@@ -166,24 +166,51 @@ TEST(SeparatorSwap, OnlyTheSeparatorsChange) {
     EXPECT_EQ(comma_to_dot(" 1,2.3,x "), " 1.2.3.x ");
 }
 
-// The edits follow the process's numeric locale, read at every call.
+// The separator shown and written follows the process's numeric locale, read at every call; the
+// edits and the settings files read '.' and ',' alike under either locale.
 class LocaleTest : public ::testing::Test {
   protected:
     void TearDown() override { std::setlocale(LC_NUMERIC, "C"); }
 };
 
-TEST_F(LocaleTest, SeparatorFollowsTheNumericLocale) {
-    ASSERT_NE(std::setlocale(LC_NUMERIC, "C"), nullptr);
-    EXPECT_EQ(locale_decimal_separator(), '.');
-    EXPECT_EQ(parse_edit_number("12.5"), 12.5);
-    EXPECT_THROW(parse_edit_number("12,5"), ConversionError);
-    if (std::setlocale(LC_NUMERIC, kCommaLocale) == nullptr) {
-        GTEST_SKIP() << kCommaLocale << " is not available (scripts/install-deps makes it)";
+TEST_F(LocaleTest, EditsAndFilesReadEitherSeparatorUnderEitherLocale) {
+    struct Case {
+        const char* text;
+        double edit;      // parse_edit_number: four decimals
+        double settings;  // parse_settings_float: full precision
+    };
+    const Case cases[] = {
+        {"12.5", 12.5, 12.5},
+        {"12,5", 12.5, 12.5},
+        {"0.05", 0.05, 0.05},
+        {"0,05", 0.05, 0.05},
+        {" -1,25E1 ", -12.5, -12.5},
+        {".5", 0.5, 0.5},
+        {"5,", 5.0, 5.0},
+        {"400.123456", 400.1235, 400.123456},
+        {"400,123456", 400.1235, 400.123456},
+        {"0.00015", 0.0002, 0.00015},
+        {"0,00025", 0.0002, 0.00025},
+    };
+    const char* refused[] = {"1.2,3", "1,2.3", "1..2", "1,,2", ".", ",", "1.2.", "", "1;2"};
+    for (const char* locale : {"C", kCommaLocale}) {
+        if (std::setlocale(LC_NUMERIC, locale) == nullptr) {
+            GTEST_SKIP() << locale << " is not generated (scripts/install-deps makes it)";
+        }
+        EXPECT_EQ(locale_decimal_separator(), locale[0] == 'C' ? '.' : ',');
+        for (const Case& c : cases) {
+            EXPECT_EQ(parse_edit_number(c.text), c.edit) << locale << " " << c.text;
+            EXPECT_EQ(parse_settings_float(c.text), c.settings) << locale << " " << c.text;
+        }
+        for (const char* text : refused) {
+            EXPECT_THROW(parse_edit_number(text), ConversionError) << locale << " " << text;
+            EXPECT_THROW(parse_settings_float(text), ConversionError) << locale << " " << text;
+        }
     }
-    EXPECT_EQ(locale_decimal_separator(), ',');
-    EXPECT_EQ(parse_edit_number("12,5"), 12.5);
-    EXPECT_THROW(parse_edit_number("12.5"), ConversionError);
-    // The converters themselves do not depend on the locale's own float reader or writer.
+    // The converters with a named separator take that one alone, and none depends on the
+    // locale's own float reader or writer.
+    EXPECT_THROW(parse_fixed4("12.5", ','), ConversionError);
+    EXPECT_THROW(parse_float("0,05", '.'), ConversionError);
     EXPECT_EQ(parse_float("0.05", '.'), 0.05);
     EXPECT_EQ(format_general(0.05, '.'), "0.05");
     EXPECT_EQ(format_fixed4(0.6, ','), "0,6");

@@ -80,12 +80,30 @@ TEST(LoadCfgTest, TakesWhatTheFileSaysAndTheDefaultForTheRest) {
             .step_mask = {2, 8, 32},
             .dir_mask = {4, 16, 128},
         },
-        // A dot is no separator in this locale (itx=400.5 does not read); the full-step box does
-        // not change, so its click handler does not run.
+        // A file written under the other locale reads the same: either separator is taken, and
+        // the edits show the value in this locale's form.
+        {
+            .what = "commas under a dot locale",
+            .locale = "C",
+            .file = "[SOME]\nitx=400,5\nly_x=0,05\nly_y=,5\nly_z=1,5E-3\n",
+            .texts = {"400.5", "400", "400", "100", "100", "100", "0.05", "0.5", "0.0015", "1.286"},
+            .steps_per_mm = {400.5, 400, 400},
+            .backlash_mm = {0.05, 0.5, 0.0015},
+        },
+        {
+            .what = "dots under a comma locale",
+            .locale = "ru_RU.UTF-8",
+            .file = "[SOME]\nitx=400.5\nly_x=0.05\n",
+            .texts = {"400,5", "400", "400", "100", "100", "100", "0,05", "0", "0", "1,286"},
+            .steps_per_mm = {400.5, 400, 400},
+            .backlash_mm = {0.05, 0, 0},
+        },
+        // Two separators do not read whichever they are; the full-step box does not change, so
+        // its click handler does not run.
         {
             .what = "unreadable values and pins outside the connector",
             .locale = kCommaLocale,
-            .file = "[SOME]\nitx=400.5\nity=abc\nitz=\nx_gab=1,5\ny_gab=99999999999\nly_x=0,0,1\n"
+            .file = "[SOME]\nitx=400.5,1\nity=abc\nitz=\nx_gab=1,5\ny_gab=99999999999\nly_x=0,0,1\n"
                     "st/dir=yes\nful_st=\nxstep=0\nystep=9\nzstep=-1\nxdir=x\nydir=1\nzdir=8\n",
             .texts = {"400", "400", "400", "100", "100", "100", "0", "0", "0", "1,286"},
             .dir_mask = {32, 1, 128},
@@ -170,6 +188,9 @@ TEST(SaveCfgTest, WritesTheSettingsAndKeepsEveryOtherLine) {
     const Case cases[] = {
         {kCommaLocale, "400,123456", "0,05", "400,1235", "0,05"},
         {"C", "400.123456", "0.05", "400.1235", "0.05"},
+        // Typed in the other form: taken all the same, and written in the locale's.
+        {"ru_RU.UTF-8", "400.123456", "0.05", "400,1235", "0,05"},
+        {"C", "400,123456", "0,05", "400.1235", "0.05"},
     };
     for (const Case& c : cases) {
         NumericLocale locale(c.locale);
@@ -234,13 +255,17 @@ TEST(SaveCfgTest, AFailingConversionStopsAtThatValue) {
         int tables_taken;    // axes of table_x..z changed
         int backlash_taken;  // axes of backlash_mm changed
         std::string file;
+        std::string error;  // the error box, naming the field
     };
     const Case cases[] = {
-        {"Edit2", &MainForm::Edit2, 1, 0, 0, original},
-        {"Edit7 with a fraction", &MainForm::Edit7, 3, 1, 0, original},
+        {"Edit2", &MainForm::Edit2, 1, 0, 0, original,
+         "error: Передаточное отношение (шагов на мм), Y: «x1» — недопустимое число"},
+        {"Edit7 with a fraction", &MainForm::Edit7, 3, 1, 0, original,
+         "error: Пределы перемещений по осям мм, Y: «1.5» — недопустимое целое число"},
         {"ly_y", &MainForm::ly_y, 3, 3, 1,
          "[SOME]\nitx=10\nity=20\nitz=30\nx_gab=40\ny_gab=50\nz_gab=60\nly_x=0.5\nly_y=8\nly_z="
-         "9\n"},
+         "9\n",
+         "error: Коррекция люфтов, мм, Y: «x1» — недопустимое число"},
     };
     for (const Case& c : cases) {
         MachineInFolder t;
@@ -259,8 +284,7 @@ TEST(SaveCfgTest, AFailingConversionStopsAtThatValue) {
 
         EXPECT_FALSE(guarded(t.host, [&t] { save_cfg(t.machine); })) << c.what;
 
-        ASSERT_EQ(t.host.transcript().size(), 1u) << c.what;
-        EXPECT_TRUE(t.host.transcript()[0].starts_with("error: ")) << c.what;
+        EXPECT_EQ(t.host.transcript(), std::vector<std::string>{c.error}) << c.what;
         const AxisTable<std::int32_t> tables{t.s.table_x, t.s.table_y, t.s.table_z};
         for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
             EXPECT_EQ(t.s.steps_per_mm[axis], axis <= c.steps_taken ? 10.0 * axis : 0)
@@ -279,7 +303,8 @@ TEST(SaveCfgTest, WithoutCfgIniSaysSoAndChangesNothing) {
     t.f.Edit1.set_text("200");
     save_cfg(t.machine);
     EXPECT_EQ(t.host.transcript(),
-              std::vector<std::string>{"message: Фай конфигурации отсутствует"});
+              std::vector<std::string>{"message: Фай конфигурации отсутствует\n" +
+                                       (t.folder.path() / "cfg.ini").string()});
     EXPECT_EQ(t.s.steps_per_mm[AXIS_X], 0);
     EXPECT_EQ(t.s.table_scale, 0);
     EXPECT_FALSE(fs::exists(t.folder.path() / "cfg.ini"));
@@ -334,6 +359,51 @@ TEST(RezIniTest, SaveIntoAnExistingFileKeepsItsOtherLines) {
               "1\r\nglubs=1\r\n");
 }
 
+TEST(LastJobChoiceTest, TheFilesAndTheKindComeBackAtTheNextStart) {
+    MachineInFolder t;
+    t.folder.write("rez.ini", "[rez]\nsped=10\n");
+    t.f.name_files.set_text("/home/cnc/part 2.dxf");
+    t.f.Programs.operator_choose(1);
+    save_last_job_choice(t.machine);
+    // Edit15 still holds the form's text: its key is not written.
+    const std::string saved = "[rez]\nsped=10\nfile_dxf=/home/cnc/part 2.dxf\nprogram=сверление\n";
+    EXPECT_EQ(t.folder.read("rez.ini"), saved);
+
+    MachineInFolder next;
+    next.folder.write("rez.ini", saved + "file_gbr=board.GBR\n");
+    int kind_changes = 0;
+    next.f.Programs.on_change = [&kind_changes] { ++kind_changes; };
+    next.f.Edit15.set_text("kept");
+    load_last_job_choice(next.machine);
+    EXPECT_EQ(next.f.name_files.text(), "/home/cnc/part 2.dxf");
+    EXPECT_EQ(next.f.Edit15.text(), "board.GBR");
+    EXPECT_EQ(next.f.Programs.item_index(), 1);
+    EXPECT_EQ(next.f.Programs.text(), "сверление");
+    EXPECT_EQ(kind_changes, 1) << "the kind's change handler shows its job button";
+    EXPECT_EQ(next.f.e_sped.text(), "2") << "the job edits are the load button's";
+
+    // Nothing changed since the start: the file stays as it was.
+    save_last_job_choice(next.machine);
+    EXPECT_EQ(next.folder.read("rez.ini"), saved + "file_gbr=board.GBR\n");
+    EXPECT_TRUE(next.host.transcript().empty());
+}
+
+TEST(LastJobChoiceTest, AbsentKeysAndUnknownKindsChangeNothingAndNoChoiceWritesNoFile) {
+    MachineInFolder t;
+    t.folder.write("rez.ini", "[rez]\nprogram=фрезеровка\n");
+    load_last_job_choice(t.machine);
+    EXPECT_EQ(t.f.name_files.text(), "d:\\step\\dxf\\1.dxf");
+    EXPECT_EQ(t.f.Edit15.text(), "Файл");
+    EXPECT_EQ(t.f.Programs.item_index(), -1);
+    EXPECT_EQ(t.f.Programs.text(), "<выбери>");
+
+    MachineInFolder fresh;
+    load_last_job_choice(fresh.machine);
+    save_last_job_choice(fresh.machine);
+    EXPECT_FALSE(fs::exists(fresh.folder.path() / "rez.ini"));
+    EXPECT_TRUE(fresh.host.transcript().empty());
+}
+
 TEST(GetRejimTest, TakesTheJobEditsInItsOrderAndStopsAtABadOne) {
     NumericLocale ru(kCommaLocale);
     ASSERT_TRUE(ru.ok);
@@ -355,11 +425,28 @@ TEST(GetRejimTest, TakesTheJobEditsInItsOrderAndStopsAtABadOne) {
     MachineInFolder u;
     u.f.e_sped.set_text("3,5");
     u.f.e_sped2.set_text("10");
-    u.f.e_pero.set_text("1.25");  // a dot does not read in this locale
+    u.f.e_pero.set_text("1.2,5");  // two separators do not read
     EXPECT_THROW(get_rejim(u.machine), ConversionError);
     EXPECT_EQ(u.s.rapid_speed, 10);
     EXPECT_EQ(u.s.travel_height, 0);
     EXPECT_EQ(u.s.z_rapid_speed, 0);
+}
+
+TEST(GetRejimTest, JobEditsAndRezIniTakeEitherSeparatorUnderEitherLocale) {
+    for (const char* name : {"C", "ru_RU.UTF-8"}) {
+        NumericLocale locale(name);
+        ASSERT_TRUE(locale.ok) << name;
+        MachineInFolder t;
+        t.folder.write("rez.ini", "[rez]\nsped=12,5\nsped2=7.5\npero=0.05\nsped_up=,5\n");
+        SpeedButton1Click(t.machine);
+        t.f.e_sped_dow.set_text("0,123456");
+        get_rejim(t.machine);
+        EXPECT_EQ(t.s.work_speed, 12.5) << name;
+        EXPECT_EQ(t.s.rapid_speed, 7.5) << name;
+        EXPECT_EQ(t.s.travel_height, 0.05) << name;
+        EXPECT_EQ(t.s.z_rapid_speed, 0.5) << name;
+        EXPECT_EQ(t.s.z_work_speed, 0.1235) << name;
+    }
 }
 
 }  // namespace

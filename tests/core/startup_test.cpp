@@ -63,7 +63,8 @@ TEST(FormCreateTest, WithoutCfgIniSaysSoAndStartsWithTheSettingsEditsValues) {
     FormCreate(t.machine, t.hooks);
 
     EXPECT_EQ(t.host.transcript(),
-              std::vector<std::string>{"message: Фай конфигурации отсутствует"});
+              std::vector<std::string>{"message: Фай конфигурации отсутствует\n" +
+                                       t.machine.cfg_path().string()});
     EXPECT_FALSE(t.host.terminated());
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
         EXPECT_EQ(t.s.steps_per_mm[axis], 400) << axis;
@@ -166,6 +167,22 @@ TEST(FormCloseTest, ReleasesTheMotorsBeforeThePortGoes) {
 
     FormDestroy(t.machine);
     EXPECT_EQ(t.machine.port_connection, nullptr);
+}
+
+TEST(FormCloseTest, TheLastChoicesAreTakenAtStartUpAndKeptAtTheClose) {
+    StartupFixture t;
+    t.folder.write("cfg.ini", "[SOME]\n");
+    t.folder.write("rez.ini", "[rez]\npero=5\nfile_dxf=a.dxf\nprogram=Рисование\n");
+    FormCreate(t.machine, t.hooks);
+    EXPECT_EQ(t.f.e_pero.text(), "5");
+    EXPECT_EQ(t.f.name_files.text(), "a.dxf");
+    EXPECT_EQ(t.f.Programs.item_index(), 0);
+
+    t.f.Edit15.set_text("b.drl");
+    FormClose(t.machine);
+    EXPECT_EQ(t.folder.read("rez.ini"),
+              "[rez]\npero=5\nfile_dxf=a.dxf\nprogram=Рисование\nfile_gbr=b.drl\n");
+    EXPECT_EQ(t.host.transcript(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -31,10 +32,43 @@ TEST(DxfExtents, BoxOfLinesCirclesAndArcs) {
     expect_box(kLine, {-3, 5, 2, 7});
     expect_box(std::string(kLine) + kCircle, {-3, 11, -1, 7});
     expect_box(std::string(kCircle) + kLine, {-3, 11, -1, 7});
-    expect_box(kArc, {-20, 20, -20, 20});  // the whole square, whatever the sweep
     expect_box(std::string(kPoint) + kPoint, {0, 0, 0, 0});
     expect_box(std::string(kPoint) + kLine, {-3, 5, 2, 7});
     expect_box("", {0, 0, 0, 0});
+}
+
+std::string arc(double r, double a0, double a1) {
+    return "ARC\n  5\n 10\n0\n 20\n0\n 40\n" + std::to_string(r) + "\n 50\n" + std::to_string(a0) +
+           "\n 51\n" + std::to_string(a1) + "\n  0\n";
+}
+
+// An arc counts as what it sweeps counter-clockwise: its ends and the quarter points it passes,
+// with its degrees turned into radians by 3.14 as the preview draws them; equal angles sweep the
+// whole circle, as a CIRCLE does.
+TEST(DxfExtents, AnArcCountsAsItsSweep) {
+    const auto c = [](double r, double degrees) { return r * std::cos(degrees * 3.14 / 180); };
+    const auto s = [](double r, double degrees) { return r * std::sin(degrees * 3.14 / 180); };
+    const struct {
+        std::string text;
+        DxfExtents box;
+    } cases[] = {
+        {kArc, {c(20, 10), 20, 0, s(20, 10)}},
+        {arc(10, 0, 90), {c(10, 90), 10, 0, s(10, 90)}},
+        {arc(10, 45, 135), {c(10, 135), c(10, 45), s(10, 45), 10}},   // through the north point
+        {arc(10, 350, 10), {c(10, 350), 10, s(10, 350), s(10, 10)}},  // through the east point
+        {arc(10, 100, 80), {-10, 10, -10, s(10, 100)}},               // the long way round
+        {arc(10, 30, 30), {-10, 10, -10, 10}},
+        {arc(10, 0, 360), {-10, 10, -10, 10}},
+        {arc(1474, 80, 80.19), {c(1474, 80.19), c(1474, 80), s(1474, 80), s(1474, 80.19)}},
+    };
+    for (const auto& k : cases) {
+        std::istringstream in(k.text);
+        const DxfExtents box = dxf_extents(in);
+        EXPECT_NEAR(box.min_x, k.box.min_x, 1e-9) << k.text;
+        EXPECT_NEAR(box.max_x, k.box.max_x, 1e-9) << k.text;
+        EXPECT_NEAR(box.min_y, k.box.min_y, 1e-9) << k.text;
+        EXPECT_NEAR(box.max_y, k.box.max_y, 1e-9) << k.text;
+    }
 }
 
 TEST(DxfExtents, ReadsTheNamedFile) {

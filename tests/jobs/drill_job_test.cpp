@@ -99,7 +99,8 @@ TEST(DrillJobTest, MissingFileStillZeroesThePosition) {
     job.use_dxf(job.missing_file());
     go_drill(job.machine);
     EXPECT_EQ(job.host.transcript(),
-              (std::vector<std::string>{"message: такого файла не существует"}));
+              (std::vector<std::string>{"message: такого файла не существует\n" +
+                                        job.missing_file().string()}));
     EXPECT_EQ(job.machine.form.focused, "name_files");
     EXPECT_EQ(job.machine.state.pos_x, 0);
     EXPECT_EQ(job.machine.state.pos_y, 0);

@@ -202,7 +202,8 @@ TEST(GerberJobTest, MissingFileIsReportedOnEdit15) {
     enter_gerber_run(job.gbr);
     risunok_gbr(job.machine, job.gbr, {});
     EXPECT_EQ(job.host.transcript(),
-              (std::vector<std::string>{"message: такого файла не существует"}));
+              (std::vector<std::string>{"message: такого файла не существует\n" +
+                                        job.missing_file().string()}));
     EXPECT_EQ(job.machine.form.focused, "Edit15");
     EXPECT_TRUE(job.forms.Form2.visible);
     EXPECT_TRUE(job.data_writes().empty());

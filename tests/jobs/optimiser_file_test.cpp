@@ -184,12 +184,40 @@ TEST_F(OptimiserFile, LineLinesInsideAnUnendedEntityStartNone) {
     EXPECT_EQ(dir_.read("part+.dxf"), expected);
 }
 
-TEST_F(OptimiserFile, LongCodeSpellingFailsConversionAndWritesNothing) {
-    const fs::path input =
-        write_input(line_entity("1", "1", "2", "2") + text({"LINE", "  8", "0", "  10", "1", "  20",
-                                                            "1", "  11", "2", "  21", "2", "  0"}));
-    EXPECT_THROW(optimise_dxf_file(input, output()), ConversionError);
-    EXPECT_TRUE(nothing_written());
+// A coordinate that does not read stops the optimiser before it writes anything; one with no
+// value text says which code lacks it.
+TEST_F(OptimiserFile, ACoordinateThatDoesNotReadWritesNothingAndSaysWhy) {
+    struct Case {
+        const char* what;
+        std::string input;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"long code spellings give no start X",
+         line_entity("1", "1", "2", "2") +
+             text({"LINE", "  8", "0", "  10", "1", "  20", "1", "  11", "2", "  21", "2", "  0"}),
+         "«» — недопустимое число: пустое значение кода 10"},
+        {"the line after the name is not a code",
+         text({"LINE", " 10", "1", " 20", "1", " 11", "2", " 21", "2", "  0"}),
+         "«» — недопустимое число: пустое значение кода 10"},
+        {"a code on the last line has the empty text",
+         text({"LINE", "  8", " 10", "1", " 20", "1", " 11", "2", " 21", "2", " 21"}),
+         "«» — недопустимое число: пустое значение кода 21"},
+        {"an empty value line",
+         text({"LINE", "  8", " 10", "1", " 20", "", " 11", "2", " 21", "2", "  0"}),
+         "«» — недопустимое число: пустое значение кода 20"},
+        {"a value that is no number", line_entity("1", "1", "x", "2"), "«x» — недопустимое число"},
+    };
+    for (const Case& c : cases) {
+        const fs::path input = write_input(c.input);
+        try {
+            optimise_dxf_file(input, output());
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const ConversionError& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.what;
+        }
+        EXPECT_TRUE(nothing_written()) << c.what;
+    }
 }
 
 // A line no job file holds refuses the file as the job readers refuse it, before the output is
@@ -210,20 +238,6 @@ TEST_F(OptimiserFile, ALineTooLongToReadIsRefusedBeforeAnythingIsWritten) {
     write_input(line_entity("1", "1", "2", "2") + longest + "\r\n");
     optimise_dxf_file(input, output());
     EXPECT_TRUE(fs::exists(output()));
-}
-
-TEST_F(OptimiserFile, TheLineAfterTheNameIsNotACode) {
-    const fs::path input =
-        write_input(text({"LINE", " 10", "1", " 20", "1", " 11", "2", " 21", "2", "  0"}));
-    EXPECT_THROW(optimise_dxf_file(input, output()), ConversionError);
-    EXPECT_TRUE(nothing_written());
-}
-
-TEST_F(OptimiserFile, CodeOnTheLastLineHasAnEmptyText) {
-    const fs::path input =
-        write_input(text({"LINE", "  8", " 10", "1", " 20", "1", " 11", "2", " 21", "2", " 10"}));
-    EXPECT_THROW(optimise_dxf_file(input, output()), ConversionError);
-    EXPECT_TRUE(nothing_written());
 }
 
 // What the system says of a path that goes on through a file: Windows finds no such path.

@@ -61,7 +61,8 @@ TEST(Plot3dJobTest, MissingFileAndBadValue) {
     job.use_dxf(job.missing_file());
     risunok_3d(job.machine);
     EXPECT_EQ(job.host.transcript(),
-              (std::vector<std::string>{"message: такого файла не существует"}));
+              (std::vector<std::string>{"message: такого файла не существует\n" +
+                                        job.missing_file().string()}));
     EXPECT_TRUE(job.data_writes().empty());
 
     std::string bad = line3(5, 0, 0, 5, 5, 0);

@@ -202,7 +202,8 @@ TEST(PlotJobTest, MissingFileIsReportedAndNothingMoves) {
     job.use_dxf(job.missing_file());
     risunok(job.machine);
     EXPECT_EQ(job.host.transcript(),
-              (std::vector<std::string>{"message: такого файла не существует"}));
+              (std::vector<std::string>{"message: такого файла не существует\n" +
+                                        job.missing_file().string()}));
     EXPECT_EQ(job.machine.form.focused, "name_files");
     EXPECT_TRUE(job.data_writes().empty());
 }

@@ -211,7 +211,7 @@ TEST(FormSeamTest, WidgetsAndModelFollowEachOther) {
     std::string message;
     UiFixture::close_next_box(&message);
     f.click("Call_V_render");
-    EXPECT_EQ(message, "такого файла не существует");
+    EXPECT_EQ(message, "такого файла не существует\n" + (f.dir() / "none.dxf").string());
     EXPECT_EQ(f.desktop->form1().focusWidget(), f.widget("name_files"));
 }
 

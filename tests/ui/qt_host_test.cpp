@@ -39,7 +39,7 @@ TEST(QtHostTest, AMessageBeforeTheWindowShowsStandsInTheMiddleOfTheScreen) {
              box->accept();
          });
     const Desktop desktop(empty.path(), RunPort{make_simulated_channel()});
-    ASSERT_EQ(text, "Фай конфигурации отсутствует");
+    ASSERT_EQ(text, "Фай конфигурации отсутствует\n" + (empty.path() / "cfg.ini").string());
     const QPoint screen_centre = QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_LE((box_centre - screen_centre).manhattanLength(), 2)
         << box_centre.x() << "," << box_centre.y();

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "port/channel_factory.h"
+#include "support/temp_folder.h"
 #include "ui/continue_window.h"
 #include "ui/desktop.h"
 #include "ui/main_window.h"
@@ -60,7 +61,13 @@ int main(int argc, char** argv) {
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
 
-    Desktop desktop(argv[2], RunPort{make_simulated_channel()});
+    // The program keeps the operator's last choices in its folder at the close: it runs on a copy
+    // of the example settings, which stay as they are checked in.
+    const TempFolder settings;
+    for (const char* name : {"cfg.ini", "rez.ini"}) {
+        std::filesystem::copy_file(std::filesystem::path(argv[2]) / name, settings.path() / name);
+    }
+    Desktop desktop(settings.path(), RunPort{make_simulated_channel()});
     desktop.start();
     MainForm& form = desktop.machine().form;
     form.name_files.set_text(argv[3]);
