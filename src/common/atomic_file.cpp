@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -153,6 +155,16 @@ Replaced replace_by_rename(const fs::path& target, const struct stat* old, std::
     return Replaced::Done;
 }
 
+// ".NAME.tmp-XXXXXX" beside the target.
+std::string temporary_pattern(const fs::path& target) {
+    return (target.parent_path() / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+}
+
+// The name under which the process reaches the file of `fd`.
+std::string descriptor_path(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
 bool folder_writable(const fs::path& target) {
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
@@ -161,13 +173,52 @@ bool folder_writable(const fs::path& target) {
 }  // namespace
 
 int create_temporary_beside(const fs::path& target, fs::path& temporary) {
-    std::string name =
-        (target.parent_path() / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    std::string name = temporary_pattern(target);
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd >= 0) {
         temporary = name;
     }
     return fd;
+}
+
+int create_unnamed_beside(const fs::path& target, fs::path& temporary) {
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        // A file system or kernel without unnamed files says so in one of these ways.
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+            return create_temporary_beside(target, temporary);
+        }
+        return -1;
+    }
+    // The name is given through the descriptor's entry in /proc; without /proc it could not be.
+    if (::access(descriptor_path(fd).c_str(), F_OK) != 0) {
+        ::close(fd);
+        return create_temporary_beside(target, temporary);
+    }
+    temporary.clear();
+    return fd;
+}
+
+bool name_unnamed_beside(int fd, const fs::path& target, fs::path& temporary) {
+    const std::string from = descriptor_path(fd);
+    constexpr std::string_view kLetters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::uniform_int_distribution<std::size_t> letter(0, kLetters.size() - 1);
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::string name = temporary_pattern(target);
+        std::generate(name.end() - 6, name.end(), [&] { return kLetters[letter(random)]; });
+        if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temporary = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
 }
 
 mode_t new_file_mode() {

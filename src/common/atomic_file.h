@@ -24,6 +24,18 @@ void replace_file_atomically(const std::filesystem::path& path, std::string_view
 // descriptor and sets `temporary`, or -1 with errno set.
 int create_temporary_beside(const std::filesystem::path& target, std::filesystem::path& temporary);
 
+// For writers whose file is open for long (the console's port log): a file in the folder of
+// `target` that has no name at all until it is complete (O_TMPFILE), so that a crash leaves
+// nothing beside the target; `temporary` is left empty. Where the file system has no unnamed
+// files, a temporary file as create_temporary_beside makes, `temporary` set. Private until it is
+// given its mode. Returns its descriptor, or -1 with errno set.
+int create_unnamed_beside(const std::filesystem::path& target, std::filesystem::path& temporary);
+
+// Gives the unnamed file `fd` a fresh temporary name beside `target` and sets `temporary`, so that
+// it can be renamed over the target (a link cannot replace a file). False with errno set.
+bool name_unnamed_beside(int fd, const std::filesystem::path& target,
+                         std::filesystem::path& temporary);
+
 // The mode any new file of this process gets (0666 less the umask).
 mode_t new_file_mode();
 

@@ -35,7 +35,8 @@ struct PpdevSystem {
 // next addresses belong to the display adapter. Where the kernel has a ppdev device for one of the
 // three ports, the channel first claims that device for itself alone and holds it for the whole
 // run, and stays closed when it cannot, so that no other program writes the port meanwhile.
-// Without a PpdevSystem nothing is claimed.
+// Without a PpdevSystem nothing is claimed. It reaches all three bases: a port may answer there
+// that the kernel does not list, so only start-up's probe tells which exist.
 class DirectChannel : public PortChannel {
   public:
     explicit DirectChannel(DirectCalls calls, std::optional<PpdevSystem> ppdev = std::nullopt);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -23,6 +24,11 @@ class PortChannel {
     // A line for the operator on how to make the open succeed (for ppdev: join the lp group),
     // empty when there is nothing to add.
     virtual std::string open_hint() const { return {}; }
+
+    // Which of $3BC, $378 and $278 (in that order) this open channel can reach at all, known
+    // without a port access: start-up's probe finds no port at a base left out here, though it
+    // may find none at one listed. A channel that reaches any address lists all three.
+    virtual std::array<bool, 3> reachable_bases() const { return {true, true, true}; }
 
     virtual bool read(std::uint8_t address, std::uint8_t& value) = 0;
     virtual bool write(std::uint8_t address, std::uint8_t value) = 0;

@@ -62,6 +62,10 @@ PpdevChannel::~PpdevChannel() {
     }
 }
 
+std::array<bool, 3> PpdevChannel::reachable_bases() const {
+    return {fds_[0] >= 0, fds_[1] >= 0, fds_[2] >= 0};
+}
+
 int PpdevChannel::fd_for(std::uint8_t address) const {
     return fds_[lpt_slot_of_base(base_for_address(address))];
 }

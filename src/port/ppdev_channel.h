@@ -28,6 +28,8 @@ class PpdevChannel : public PortChannel {
     bool is_open() const override { return open_; }
     int open_error() const override { return open_error_; }
     std::string open_hint() const override { return open_hint_; }
+    // The bases whose device this channel holds.
+    std::array<bool, 3> reachable_bases() const override;
     bool read(std::uint8_t address, std::uint8_t& value) override;
     bool write(std::uint8_t address, std::uint8_t value) override;
     bool write_in_emergency(std::uint8_t address, std::uint8_t value) noexcept override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,8 @@ class SimulatedChannel : public PortChannel {
   public:
     std::string name() const override { return "sim"; }
     bool is_open() const override { return true; }
+    // The machine answers at $378 alone.
+    std::array<bool, 3> reachable_bases() const override { return {false, true, false}; }
     bool read(std::uint8_t address, std::uint8_t& value) override;
     bool write(std::uint8_t address, std::uint8_t value) override;
 

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstdio>
@@ -43,11 +44,12 @@ int bad_command_line(const std::string& error) {
     return EXIT_BAD_COMMAND_LINE;
 }
 
-// Every name the actions and settings use must exist and take what is given, before anything runs.
-std::string check_names(const SimOptions& o) {
+// Every name the actions and settings use must exist and take what is given, before anything runs;
+// the port list can hold `reachable_ports` ports at most.
+std::string check_names(const SimOptions& o, int reachable_ports = kMostPorts) {
     Forms probe;
     for (const auto& [name, value] : o.sets) {
-        if (std::string e = check_set(probe.Form1, name, value); !e.empty()) {
+        if (std::string e = check_set(probe.Form1, name, value, reachable_ports); !e.empty()) {
             return e;
         }
     }
@@ -59,6 +61,11 @@ std::string check_names(const SimOptions& o) {
         }
     }
     return {};
+}
+
+int reachable_port_count(const PortChannel& channel) {
+    const std::array<bool, 3> bases = channel.reachable_bases();
+    return static_cast<int>(std::count(bases.begin(), bases.end(), true));
 }
 
 // Queues the answers and schedules the other actions: an action right after `wait MS` is due MS
@@ -188,6 +195,13 @@ int run(const SimOptions& o) {
     }
     // The channel is opened before the host, as its kind decides the clock; start-up takes it.
     RunPort port{make_channel(o.port)};
+    // A port that the channel cannot reach is refused before start-up probes the ports; a channel
+    // that did not open is left to start-up, which says why.
+    if (port.channel->is_open()) {
+        if (std::string e = check_names(o, reachable_port_count(*port.channel)); !e.empty()) {
+            return bad_command_line(e);
+        }
+    }
     const ConsoleClock clock = console_clock(*port.channel, o.real_time);
     std::cout << clock.line << std::endl;
     HeadlessHostOptions host_options;

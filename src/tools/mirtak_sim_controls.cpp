@@ -9,8 +9,6 @@ namespace mirtak {
 
 namespace {
 
-constexpr int kMostPorts = 3;  // $3BC, $378, $278
-
 std::optional<int> parse_int(const std::string& text) {
     int value = 0;
     const char* end = text.data() + text.size();
@@ -21,9 +19,10 @@ std::optional<int> parse_int(const std::string& text) {
     return value;
 }
 
-// Checks the kind of the value and, with `apply`, gives it to the control.
+// Checks the kind of the value and, with `apply`, gives it to the control; without, the port list
+// can hold `reachable_ports` items at most.
 InputResult set_value(MainForm& form, const std::string& name, const std::string& value, bool apply,
-                      std::string& error) {
+                      int reachable_ports, std::string& error) {
     Control* c = form.find(name);
     if (c == nullptr) {
         error = "unknown control " + name;
@@ -72,11 +71,11 @@ InputResult set_value(MainForm& form, const std::string& name, const std::string
             error = name + " takes an item index, not " + value;
             return InputResult::Bad;
         }
-        // Start-up fills the port list with the ports that answer, three at most; the other
-        // lists hold their items from the start. An index no list can reach is refused before
-        // anything runs, one past the ports found when it is given.
+        // Start-up fills the port list with the ports that answer, no more than the channel
+        // reaches; the other lists hold their items from the start. An index no list can reach is
+        // refused before anything runs, one past the ports found when it is given.
         const int items = static_cast<int>(combo->items().size());
-        const int possible = combo == &form.ComboBox1 ? kMostPorts : items;
+        const int possible = combo == &form.ComboBox1 ? reachable_ports : items;
         if (*number < 0 || *number >= (apply ? items : possible)) {
             error = name + " has no item " + value;
             return InputResult::Bad;
@@ -103,9 +102,10 @@ InputResult set_value(MainForm& form, const std::string& name, const std::string
 
 }  // namespace
 
-std::string check_set(MainForm& form, const std::string& name, const std::string& value) {
+std::string check_set(MainForm& form, const std::string& name, const std::string& value,
+                      int reachable_ports) {
     std::string error;
-    set_value(form, name, value, false, error);
+    set_value(form, name, value, false, reachable_ports, error);
     return error;
 }
 
@@ -122,7 +122,7 @@ std::string check_click(MainForm& form, const std::string& name) {
 
 InputResult apply_set(MainForm& form, const std::string& name, const std::string& value,
                       std::string& error) {
-    return set_value(form, name, value, true, error);
+    return set_value(form, name, value, true, kMostPorts, error);
 }
 
 InputResult apply_click(MainForm& form, const std::string& name) {

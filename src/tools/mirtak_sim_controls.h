@@ -9,9 +9,13 @@ namespace mirtak {
 // The outcome of the operator's input on a control of the main window.
 enum class InputResult { Done, Refused, Bad };
 
-// Whether `--set NAME=VALUE` names a settable control and gives a value of its kind (the ranges of
-// lists that start-up fills are checked when the value is given); an error text, empty when fine.
-std::string check_set(MainForm& form, const std::string& name, const std::string& value);
+inline constexpr int kMostPorts = 3;  // $3BC, $378, $278
+
+// Whether `--set NAME=VALUE` names a settable control and gives a value of its kind; an error
+// text, empty when fine. The port list that start-up fills holds `reachable_ports` items at most
+// (as many as the channel reaches); how many it holds is checked when the value is given.
+std::string check_set(MainForm& form, const std::string& name, const std::string& value,
+                      int reachable_ports = kMostPorts);
 
 // Whether `click NAME` names a control that can be clicked (a button or a check box).
 std::string check_click(MainForm& form, const std::string& name);

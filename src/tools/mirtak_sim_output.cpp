@@ -46,7 +46,9 @@ bool OutputFile::create(const std::filesystem::path& target, std::string& error)
         error = target.string() + ": " + ec.message();
         return false;
     }
-    fd_ = create_temporary_beside(destination_, temporary_);
+    // Unnamed until the commit where the file system allows it: a run killed before its end
+    // leaves nothing beside the target.
+    fd_ = create_unnamed_beside(destination_, temporary_);
     if (fd_ < 0) {
         error = target.string() + ": " + std::strerror(errno);
         return false;
@@ -82,8 +84,12 @@ void OutputFile::flush() {
 
 bool OutputFile::commit(std::string& error) {
     flush();
-    const bool renamed = !temporary_.empty();
+    const bool renamed = !destination_.empty();
     if (failure_ == 0 && renamed && ::fsync(fd_) != 0) {
+        failure_ = errno;
+    }
+    if (failure_ == 0 && renamed && temporary_.empty() &&
+        !name_unnamed_beside(fd_, destination_, temporary_)) {
         failure_ = errno;
     }
     if (failure_ == 0) {

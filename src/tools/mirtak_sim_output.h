@@ -6,10 +6,12 @@
 
 namespace mirtak {
 
-// A file the console writes (the port log, the trace picture): the bytes go into a temporary file
-// beside it, and only a complete file replaces it, by a rename. A run that ends early or fails to
-// write leaves an older file as it was and no temporary file behind. A link is followed to the
-// file it names; a device or pipe (/dev/null, /dev/stdout) is written into directly.
+// A file the console writes (the port log, the trace picture): the bytes go into a file beside it
+// that has no name until it is complete (a named temporary file where the file system has no
+// unnamed ones), and only a complete file replaces it, by a rename. A run that ends early or fails
+// to write leaves an older file as it was and no temporary file behind, also when it was killed
+// (unless its file system has no unnamed files). A link is followed to the file it names; a device
+// or pipe (/dev/null, /dev/stdout) is written into directly.
 class OutputFile {
   public:
     OutputFile() = default;
@@ -17,7 +19,7 @@ class OutputFile {
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Makes the temporary file; false with `error` set when the folder takes no new file.
+    // Makes the file the bytes go into; false with `error` set when the folder takes no new file.
     bool create(const std::filesystem::path& target, std::string& error);
 
     const std::filesystem::path& target() const { return target_; }
@@ -34,8 +36,8 @@ class OutputFile {
     void discard();
 
     std::filesystem::path target_;
-    std::filesystem::path destination_;  // target_ with its links followed
-    std::filesystem::path temporary_;
+    std::filesystem::path destination_;  // target_ with its links followed; empty for a device
+    std::filesystem::path temporary_;    // empty while the file has no name
     int fd_ = -1;
     int failure_ = 0;
     std::string buffer_;

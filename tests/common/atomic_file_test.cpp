@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -241,6 +243,35 @@ TEST(AtomicFile, AFileThatMayNotBeWrittenIsLeftAsItIs) {
 
     EXPECT_EQ(folder.temp.read("sub/cfg.ini"), "[SOME]\nitx=400\n");
     EXPECT_EQ(folder_entries(folder.path), std::vector<std::string>{"cfg.ini"});
+}
+
+// The streamed file of a long writer takes a name only at its end: before that the folder shows
+// nothing new, and naming it gives a fresh temporary name beside the target that then replaces it.
+TEST(UnnamedFile, HasNoNameUntilItIsNamedAndRenamedIntoPlace) {
+    TempFolder temp;
+    const fs::path target = temp.path() / "port.log";
+    temp.write("port.log", "old\n");
+    fs::path temporary;
+    const int fd = create_unnamed_beside(target, temporary);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    if (!temporary.empty()) {
+        ::close(fd);
+        fs::remove(temporary);
+        GTEST_SKIP() << "this file system has no unnamed files";
+    }
+    ASSERT_EQ(::write(fd, "new\n", 4), 4);
+    EXPECT_EQ(folder_entries(temp.path()), std::vector<std::string>{"port.log"});
+
+    ASSERT_TRUE(name_unnamed_beside(fd, target, temporary)) << std::strerror(errno);
+    EXPECT_EQ(temporary.parent_path(), target.parent_path());
+    EXPECT_EQ(temporary.filename().string().rfind(".port.log.tmp-", 0), 0u) << temporary;
+    EXPECT_EQ(folder_entries(temp.path()),
+              (std::vector<std::string>{temporary.filename().string(), "port.log"}));
+    EXPECT_EQ(temp.read("port.log"), "old\n");
+    ASSERT_EQ(::close(fd), 0);
+    ASSERT_EQ(::rename(temporary.c_str(), target.c_str()), 0);
+    EXPECT_EQ(temp.read("port.log"), "new\n");
+    EXPECT_EQ(folder_entries(temp.path()), std::vector<std::string>{"port.log"});
 }
 
 }  // namespace

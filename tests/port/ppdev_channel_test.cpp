@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <map>
@@ -196,6 +197,22 @@ TEST(PpdevChannel, OneDeviceThatOpensIsEnough) {
     std::uint8_t value = 0;
     EXPECT_TRUE(channel.read(LPT_SEL_2 | LPT_STATUS, value));
     EXPECT_FALSE(channel.read(LPT_SEL_1 | LPT_STATUS, value));
+}
+
+// What the console checks a port choice against before start-up: only a device held reaches its
+// port, and saying so costs no call to the kernel.
+TEST(PpdevChannel, ReachesTheBasesOfTheDevicesItHoldsWithoutACall) {
+    FakeSystemTree tree;
+    tree.add_port("parport0", "956\t0\n");
+    tree.add_port("parport1", "888\t0\n");
+    tree.add_port("parport2", "632\t0\n", "lp0\n");
+    FakeKernel kernel;
+    kernel.open_errors["parport0"] = EACCES;
+    PpdevChannel channel(kernel.calls_table(), tree.proc(), tree.dev());
+    ASSERT_TRUE(channel.is_open());
+    kernel.calls.clear();
+    EXPECT_EQ(channel.reachable_bases(), (std::array<bool, 3>{false, true, false}));
+    EXPECT_TRUE(kernel.calls.empty());
 }
 
 TEST(PpdevChannel, NoPortAtTheThreeBasesLeavesTheChannelClosed) {

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "port/channel_factory.h"
@@ -248,6 +249,17 @@ TEST(SimulatedPort, OnlyThePortAt378AnswersAndItsRegistersReadBack) {
     }
     EXPECT_EQ(sim.data_latch(), 0x5A);
     EXPECT_EQ(sim.axis(1).steps, 0);
+}
+
+// The bases the channel says it reaches, asked before any access, are those its probe finds.
+TEST(SimulatedPort, ReachesWithoutAnAccessJustThePortTheProbeFinds) {
+    std::unique_ptr<PortChannel> channel = make_simulated_channel();
+    SimulatedMachine& sim = *simulated_machine_of(*channel);
+    sim.set_recording(true);
+    const std::array<bool, 3> reachable = channel->reachable_bases();
+    EXPECT_TRUE(sim.accesses().empty());
+    const TLptPortConnection port(std::move(channel));
+    EXPECT_EQ(port.Present, reachable);
 }
 
 TEST(SimulatedPort, DetectionLatchesItsTestBytesUntilTheAxesAreReset) {

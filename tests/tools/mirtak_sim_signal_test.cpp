@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/folder_entries.h"
 #include "support/port_log.h"
 #include "support/temp_folder.h"
 
@@ -36,14 +37,16 @@ class MirtakSimSignalTest : public ::testing::Test {
     // the signals once the console has started up. With `close_output` the reader of the
     // console's output goes away after its start-up lines instead, and the console writes again
     // once the jog is under way (the refusal of a click on a hidden tab).
-    Ended jog_and_signal(const std::vector<int>& signals, bool close_output = false) {
+    // `options` come before the settings.
+    Ended jog_and_signal(const std::vector<int>& signals, bool close_output = false,
+                         const std::vector<std::string>& options = {}) {
         const std::string log = (dir_.path() / "port.log").string();
         const std::string dir = dir_.path().string();
-        std::vector<std::string> args = {
-            MIRTAK_SIM_PATH, "--dir",        dir,          "--port",
-            "sim",           "--real-time",  "--port-log", log,
-            "--set",         "CheckBox10=1", "--set",      "off_dv_ru=0",
-            "--set",         "TrackBar2=12", "click",      "B_right"};
+        std::vector<std::string> args = {MIRTAK_SIM_PATH, "--dir",       dir,          "--port",
+                                         "sim",           "--real-time", "--port-log", log};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"--set", "CheckBox10=1", "--set", "off_dv_ru=0", "--set",
+                                 "TrackBar2=12", "click", "B_right"});
         if (close_output) {
             args.insert(args.end(), {"wait", "300", "click", "Button9"});
         }
@@ -133,6 +136,20 @@ TEST_F(MirtakSimSignalTest, OutputWhoseReaderHasGoneEndsTheProgramWithTheMachine
     ASSERT_GE(writes.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(writes.end() - 3, writes.end()),
               (std::vector<std::string>{"00", "70", "00"}));
+}
+
+// Nothing can release the machine after SIGKILL, but the files the run was writing are not left
+// half-written beside their targets: the older ones stay as they were, with no temporary file.
+TEST_F(MirtakSimSignalTest, AKilledRunLeavesItsOlderFilesAndNoTemporaryOnes) {
+    dir_.write("port.log", "old log\n");
+    dir_.write("trace.png", "old picture\n");
+    const std::vector<std::string> before = mirtak::folder_entries(dir_.path());
+    const Ended e =
+        jog_and_signal({SIGKILL}, false, {"--trace", (dir_.path() / "trace.png").string()});
+    EXPECT_EQ(e.signal, SIGKILL) << e.out;
+    EXPECT_EQ(mirtak::folder_entries(dir_.path()), before);
+    EXPECT_EQ(dir_.read("port.log"), "old log\n");
+    EXPECT_EQ(dir_.read("trace.png"), "old picture\n");
 }
 
 TEST_F(MirtakSimSignalTest, ASecondSignalEndsTheProgramAtOnce) {

@@ -261,6 +261,9 @@ TEST_F(MirtakSimTest, BadCommandLinesExitWithTwoBeforeAnythingRuns) {
         {"jump", "B_right"},
         {"--sim-switches", "1,2,3"},
         {"--set", "CheckBox10=1", "--set", "ComboBox1=3"},
+        // The simulated machine answers at $378 alone: the port list will hold one item.
+        {"--port", "sim", "--set", "CheckBox10=1", "--set", "ComboBox1=2", "click", "B_right"},
+        {"--port", "sim", "--set", "ComboBox1=0", "--set", "ComboBox1=1"},
         {"--dir", (dir_.path() / "no such folder").string()},
         {"--dir", (dir_.path() / "cfg.ini").string()},
     };
@@ -286,22 +289,6 @@ TEST_F(MirtakSimTest, HelpAndVersionPrintAndExitWithZero) {
     EXPECT_EQ(r.exit_code, 0);
     ASSERT_EQ(r.out.size(), 1u);
     EXPECT_EQ(r.out.front().rfind("mirtak-sim ", 0), 0u) << r.out.front();
-}
-
-// A setting that only start-up can judge (a port the list does not hold) is refused after the
-// machine has started: the window is closed first, so the motors are released and the spindle
-// is off. What can be judged before is refused before anything runs.
-TEST_F(MirtakSimTest, ARejectedSettingAfterStartUpLeavesTheMachineReleased) {
-    const fs::path log = dir_.path() / "port.log";
-    const SimRun r = run({"--port", "sim", "--port-log", log.string(), "--set", "CheckBox10=1",
-                          "--set", "ComboBox1=2", "click", "B_right"});
-    EXPECT_EQ(r.exit_code, 2);
-    EXPECT_NE(r.err.find("ComboBox1 has no item 2"), std::string::npos) << r.err;
-    const std::vector<std::string> writes = port_log_data_writes(dir_.read("port.log"));
-    ASSERT_GE(writes.size(), 3u);
-    EXPECT_TRUE(std::find(writes.begin(), writes.end(), "80") != writes.end());
-    EXPECT_EQ(std::vector<std::string>(writes.end() - 3, writes.end()),
-              (std::vector<std::string>{"00", "70", "00"}));
 }
 
 // A file that cannot be written in full (here a file size limit stands for a full disk) makes
