@@ -1,18 +1,24 @@
 // The step generator's timing on the simulated port, paced in real time on the steady clock.
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/forms.h"
 #include "core/headless_host.h"
 #include "core/machine.h"
+#include "core/moves.h"
 #include "core/step_generator.h"
 #include "port/channel_factory.h"
 #include "port/lpt_constants.h"
+#include "port/port_log.h"
 #include "port/simulated_machine.h"
 
 namespace mirtak {
@@ -147,6 +153,57 @@ double virtual_million_steps_s() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Steps a second of the console's run on the virtual clock: a diagonal move of 1.7 million steps
+// in phase mode, each port access charged to the clock as the console does, Timer4 running, and
+// with `log` every access written to the port log (into /dev/null, so the disk is not measured).
+// The best of three runs.
+double virtual_steps_per_s(bool log) {
+    double best = 0;
+    for (int run = 0; run < 3; ++run) {
+        Forms forms;
+        HeadlessHost host;
+        Machine machine(forms, host, ".", [] {
+            return std::make_unique<TLptPortConnection>(make_simulated_channel());
+        });
+        machine.port_connection = machine.make_port();
+        machine.form.ComboBox1.add_item("$378");
+        machine.form.ComboBox1.set_item_index(0);
+        const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        std::optional<PortLog> port_log;
+        if (log) {
+            port_log.emplace([null_fd](std::string_view lines) {
+                if (::write(null_fd, lines.data(), lines.size()) < 0) {
+                    std::perror("/dev/null");
+                }
+            });
+        }
+        const std::int64_t log_start = host.now();
+        machine.port_connection->set_access_listener([&](const PortAccess& a) {
+            if (port_log) {
+                port_log->add(host.now() - log_start, a);
+            }
+            host.charge_port_access();
+        });
+        SimulatedMachine* sim = machine.port_connection->simulated_machine();
+        sim->set_recording(false);
+        sim->set_phase_wiring();
+        for (int axis = AXIS_X; axis <= AXIS_Y; ++axis) {
+            machine.state.steps_per_mm[axis] = kStepsPerMm;
+            sim->set_units_per_mm(axis, kStepsPerMm);
+        }
+        host.attach_timer(forms.Form1.Timer4);
+        const auto start = std::chrono::steady_clock::now();
+        move_to_xy(machine, 2500, 1786.25, speed_for_period_us(600));
+        port_log.reset();
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ::close(null_fd);
+        const std::int64_t steps = sim->axis(AXIS_X).steps + sim->axis(AXIS_Y).steps;
+        best = std::max(best, static_cast<double>(steps) / s);
+    }
+    return best;
+}
+
 // The machine's own noise floor: a bare loop on the clock for `ms`, counting the stalls longer
 // than a microsecond (interrupts, preemption, a hypervisor's stolen time) and the share of the
 // time they took. A stall that covers a step's deadline makes that step late by its remainder.
@@ -191,13 +248,19 @@ int main() {
     std::printf("no wait due: steps=500000 rate_hz=%.0f\n", rate);
     const double million_s = virtual_million_steps_s();
     std::printf("virtual clock: 1000000 steps at 600 us in %.2f s\n", million_s);
+    const double dry = virtual_steps_per_s(false);
+    const double logged = virtual_steps_per_s(true);
+    std::printf(
+        "virtual clock, diagonal: %.2f M steps/s, %.2f M steps/s with the port log (%.2fx)\n",
+        dry / 1e6, logged / 1e6, dry / logged);
     const Noise noise = measure_noise(bench.host, 500);
     std::printf("bare clock loop: stalls_per_s=%.0f stolen_pct=%.2f\n", noise.stalls_per_s,
                 noise.stolen_pct);
     std::printf(
         "p50_us=%.3f p99_us=%.3f max_us=%.3f p50_500_us=%.3f p99_500_us=%.3f max_500_us=%.3f "
-        "max_rate_hz=%.0f virtual_million_s=%.2f stalls_per_s=%.0f stolen_pct=%.2f\n",
+        "max_rate_hz=%.0f virtual_million_s=%.2f virtual_msteps_s=%.2f port_log_ratio=%.2f "
+        "stalls_per_s=%.0f stolen_pct=%.2f\n",
         fast.p50_us, fast.p99_us, fast.max_us, slow.p50_us, slow.p99_us, slow.max_us, rate,
-        million_s, noise.stalls_per_s, noise.stolen_pct);
+        million_s, dry / 1e6, dry / logged, noise.stalls_per_s, noise.stolen_pct);
     return 0;
 }

@@ -6,7 +6,6 @@
 #include "app/wiring.h"
 #include "core/handler_guard.h"
 #include "core/startup.h"
-#include "port/port_log.h"
 #include "port/simulated_machine.h"
 
 namespace mirtak {
@@ -30,6 +29,7 @@ class Running {
 MachineRun::MachineRun(Host& host, std::filesystem::path config_dir, RunPort port)
     : host_(host),
       port_(std::move(port)),
+      log_(port_.log ? std::make_unique<PortLog>(port_.log) : nullptr),
       app_(forms_, host, std::move(config_dir), [this] { return make_port(); }) {
     wire_controls(app_, [this] { match_machine(); });
 }
@@ -72,6 +72,13 @@ void MachineRun::tear_down() {
     close();
     torn_down_ = true;
     FormDestroy(app_.machine);
+    flush_port_log();
+}
+
+void MachineRun::flush_port_log() {
+    if (log_) {
+        log_->flush();
+    }
 }
 
 SimulatedMachine* MachineRun::simulated_machine() {
@@ -82,10 +89,10 @@ SimulatedMachine* MachineRun::simulated_machine() {
 std::unique_ptr<TLptPortConnection> MachineRun::make_port() {
     log_start_ = host_.now();
     std::function<void(const PortAccess&)> listener;
-    if (port_.log || port_.on_access) {
+    if (log_ || port_.on_access) {
         listener = [this](const PortAccess& a) {
-            if (port_.log) {
-                port_.log(port_log_line(host_.now() - log_start_, a));
+            if (log_) {
+                log_->add(host_.now() - log_start_, a);
             }
             if (port_.on_access) {
                 port_.on_access(app_.machine, a);

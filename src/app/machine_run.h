@@ -12,6 +12,7 @@
 #include "core/host.h"
 #include "port/channel_factory.h"
 #include "port/lpt_port_connection.h"
+#include "port/port_log.h"
 
 namespace mirtak {
 
@@ -25,9 +26,9 @@ struct RunPort {
     explicit RunPort(std::unique_ptr<PortChannel> opened) : channel(std::move(opened)) {}
 
     std::unique_ptr<PortChannel> channel;
-    // Each access as a port log line, its time counted from the port object's construction; empty:
-    // no log.
-    std::function<void(const std::string&)> log;
+    // The port log's text, many lines at a time (each access a line, its time counted from the
+    // port object's construction); empty: no log.
+    PortLog::Sink log;
     // Each access after its log line (the console's virtual clock charges the access here).
     std::function<void(const Machine&, const PortAccess&)> on_access;
     // Where the simulated machine's limit switches are.
@@ -64,6 +65,8 @@ class MachineRun {
     bool closed() const { return closed_; }
     // Closes if nobody did, and lets the port go (FormDestroy), so its last accesses are logged.
     void tear_down();
+    // Hands the port log's buffered lines to its sink now (tear_down does it at the end).
+    void flush_port_log();
 
     Forms& forms() { return forms_; }
     App& app() { return app_; }
@@ -77,6 +80,7 @@ class MachineRun {
 
     Host& host_;
     RunPort port_;
+    std::unique_ptr<PortLog> log_;
     Forms forms_;
     App app_;
     std::int64_t log_start_ = 0;

@@ -37,6 +37,22 @@ std::int64_t step_period(std::int64_t freq, double steps_per_mm, double speed) {
     return static_cast<std::int64_t>(std::min(ticks, kMaxPeriodTicks));
 }
 
+// A run asks for the same period at every step, and the extended division is the dearest part of
+// a step on the virtual clock: the last period is kept with what it was computed from.
+std::int64_t remembered_step_period(std::int64_t freq, double steps_per_mm, double speed) {
+    struct Remembered {
+        std::int64_t freq = 0;
+        double steps_per_mm = 0;
+        double speed = 0;
+        std::int64_t ticks = 0;
+    };
+    thread_local Remembered last;
+    if (freq != last.freq || steps_per_mm != last.steps_per_mm || speed != last.speed) {
+        last = {freq, steps_per_mm, speed, step_period(freq, steps_per_mm, speed)};
+    }
+    return last.ticks;
+}
+
 std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
     std::int64_t sum = 0;
     if (__builtin_add_overflow(a, b, &sum)) {
@@ -199,7 +215,7 @@ void tormoz(Machine& m, int axis, double speed) {
     const std::int64_t freq = m.host.frequency();
     const std::int64_t entry = m.host.now();
     if (pacing_fault(m, axis, speed).empty()) {
-        const std::int64_t period = step_period(freq, m.state.steps_per_mm[axis], speed);
+        const std::int64_t period = remembered_step_period(freq, m.state.steps_per_mm[axis], speed);
         // The stamp is read anew after every pump: a motion nested inside the wait moves it on,
         // and this step is then paced from the nested motion's last step.
         m.host.pump_until(saturating_add(m.state.last_step_stamp, period));

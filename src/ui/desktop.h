@@ -44,6 +44,7 @@ class Desktop {
     QtHost& host() { return host_; }
     App& app() { return run_.app(); }
     Machine& machine() { return run_.machine(); }
+    void flush_port_log() { run_.flush_port_log(); }
     TForm1& form1() { return *form1_; }
     TF_stop& f_stop() { return *f_stop_; }
     TForm2& form2() { return *form2_; }

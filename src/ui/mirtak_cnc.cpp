@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
 
     RunPort port{make_channel(o.port)};
     if (port_log.is_open()) {
-        port.log = [&port_log](const std::string& line) { port_log << line; };
+        port.log = [&port_log](std::string_view lines) { port_log << lines; };
     }
     Desktop desktop(config_folder(o.dir), std::move(port));
     // A termination signal closes the window as the operator would, FormClose releasing the motors.
@@ -84,7 +85,10 @@ int main(int argc, char** argv) {
     // killed leaves all but its last moments on disk.
     QTimer log_flush;
     if (port_log.is_open()) {
-        QObject::connect(&log_flush, &QTimer::timeout, [&port_log] { port_log.flush(); });
+        QObject::connect(&log_flush, &QTimer::timeout, [&desktop, &port_log] {
+            desktop.flush_port_log();
+            port_log.flush();
+        });
         log_flush.start(kLogFlushMs);
     }
     const int code = QApplication::exec();
