@@ -132,18 +132,25 @@ int advanced_phase(int index, int direction, bool full_step) {
 bool write_step(Machine& m, Wiring wiring, int axis, int direction, int phase) {
     MachineState& s = m.state;
     const int spindle = s.spindle_bits;
+    // The bytes of one step go out together, nothing runs between them: the port and the release
+    // byte are looked up once, as write_data would look them up for each.
+    const std::uint8_t selector = port_base(m.form.ComboBox1.text());
+    TLptPortConnection& port = *m.port_connection;
+    port.set_emergency_release(selector, release_byte(m));
+    const auto write = [&port, selector](int value) {
+        return port.WriteRegister(selector, LPT_DATA, static_cast<std::uint8_t>(value & 0xFF));
+    };
     bool written = false;
     int output = 0;
     if (wiring == Wiring::phase_drivers) {
         output = phase_pattern[phase];
-        written = write_data(m, output + spindle) &&
-                  write_data(m, output + latch_mask[axis] + spindle) &&
-                  write_data(m, output + spindle);
+        written = write(output + spindle) && write(output + latch_mask[axis] + spindle) &&
+                  write(output + spindle);
     } else {
         output = s.step_mask[axis];
         const int dir = direction > 0 ? s.dir_mask[axis] : 0;
-        written = write_data(m, dir + spindle) && write_data(m, dir + output + spindle) &&
-                  write_data(m, dir + spindle) && write_data(m, spindle);
+        written = write(dir + spindle) && write(dir + output + spindle) && write(dir + spindle) &&
+                  write(spindle);
     }
     if (!written) {
         report_write_failure(m);
