@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/message.h"
+#include "core/motion_executor.h"
 #include "core/port_failures.h"
 #include "core/step_count.h"
 #include "core/termination_signals.h"
@@ -53,66 +54,20 @@ std::int64_t remembered_step_period(std::int64_t freq, double steps_per_mm, doub
     return last.ticks;
 }
 
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+}  // namespace
+
+std::int64_t step_period_ticks(Machine& m, int axis, double speed) {
+    return remembered_step_period(m.host.frequency(), m.state.steps_per_mm[axis], speed);
+}
+
+std::int64_t pacing_deadline(std::int64_t stamp, std::int64_t period) {
     std::int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) {
-        return b > 0 ? std::numeric_limits<std::int64_t>::max()
-                     : std::numeric_limits<std::int64_t>::min();
+    if (__builtin_add_overflow(stamp, period, &sum)) {
+        return period > 0 ? std::numeric_limits<std::int64_t>::max()
+                          : std::numeric_limits<std::int64_t>::min();
     }
     return sum;
 }
-
-// What every step of a run shares: the axis, the direction, the gearing, the count and the
-// direction in which the coordinate moves.
-struct Run {
-    int axis;
-    int sign;
-    double steps_per_mm;
-    std::int64_t count;
-    double speed;
-    int coordinate_direction;
-};
-
-// The steps of a run, for the wiring the run began with. Returns false when a limit switch
-// refused a step.
-//
-// For phase drivers the step's pattern follows from the axis's phase index as it stands after the
-// pacing wait, and the index moves on only once the step's bytes are out: a run nested inside the
-// wait on the same axis then hands its last pattern on to this step, and a refused step leaves
-// the index where the motor stands. In full-step mode a run that finds the motor on a half-step
-// phase takes phase 1 as its start and steps on from there.
-bool step_loop(Machine& m, const Run& run, Wiring wiring) {
-    MachineState& s = m.state;
-    const bool phase_drivers = wiring == Wiring::phase_drivers;
-    const bool full_step = m.form.CheckBox12.checked();
-    if (phase_drivers && full_step && s.phase_index[run.axis] % 2 == 0) {
-        s.phase_index[run.axis] = 1;
-    }
-    for (std::int64_t i = 1; i <= run.count; ++i) {
-        if (stop_requested(m)) {
-            break;
-        }
-        m.host.pump();
-        m.form.Gauge1.set_progress(static_cast<int>(i * 100 / run.count));
-        tormoz(m, run.axis, run.speed);
-        // A STOP handled inside the wait may have released the motors already.
-        if (stop_requested(m)) {
-            break;
-        }
-        const int phase =
-            phase_drivers ? advanced_phase(s.phase_index[run.axis], run.sign, full_step) : 0;
-        if (m.form.CheckBox18.checked() && !switch_free(m, run.axis, run.coordinate_direction)) {
-            return false;
-        }
-        if (!write_step(m, wiring, run.axis, run.sign, phase)) {
-            break;
-        }
-        s.pos(run.axis) += run.sign / run.steps_per_mm;
-    }
-    return true;
-}
-
-}  // namespace
 
 Wiring wiring(const Machine& m) {
     return m.form.CheckBox20.checked() ? Wiring::step_dir : Wiring::phase_drivers;
@@ -225,9 +180,9 @@ void tormoz(Machine& m, int axis, double speed) {
         const std::int64_t period = remembered_step_period(freq, m.state.steps_per_mm[axis], speed);
         // The stamp is read anew after every pump: a motion nested inside the wait moves it on,
         // and this step is then paced from the nested motion's last step.
-        m.host.pump_until(saturating_add(m.state.last_step_stamp, period));
-        while (m.host.now() < saturating_add(m.state.last_step_stamp, period)) {
-            m.host.pump_until(saturating_add(m.state.last_step_stamp, period));
+        m.host.pump_until(pacing_deadline(m.state.last_step_stamp, period));
+        while (m.host.now() < pacing_deadline(m.state.last_step_stamp, period)) {
+            m.host.pump_until(pacing_deadline(m.state.last_step_stamp, period));
         }
     } else {
         // No period can be computed: keep the interface alive, but do not wait.
@@ -262,11 +217,12 @@ void lpt_out(Machine& m, int axis, std::int32_t steps, double speed) {
     const std::int64_t backlash =
         reversing ? std::llabs(round_to_steps(static_cast<long double>(s.backlash_mm[axis]) * spm))
                   : 0;
-    const Run run{axis,  sign,
-                  spm,   std::llabs(static_cast<std::int64_t>(steps)) + backlash,
-                  speed, spm > 0 ? sign : -sign};
+    const StepRun run{axis,     sign,
+                      spm,      std::llabs(static_cast<std::int64_t>(steps)) + backlash,
+                      speed,    spm > 0 ? sign : -sign,
+                      wiring(m)};
 
-    const bool completed = step_loop(m, run, wiring(m));
+    const bool completed = m.executor->run_steps(m, run);
     if (!completed) {
         // A tripped switch keeps every step made, backlash included, and the old direction, so
         // the next run this way takes the backlash up again.
@@ -292,10 +248,7 @@ std::uint8_t release_byte(const Machine& m) {
 }
 
 void motors_off(Machine& m) {
-    tormoz(m, AXIS_X, 0.6);
-    write_data(m, 0x00);
-    write_data(m, release_byte(m));
-    write_data(m, 0x00);
+    m.executor->release_motors(m);
 }
 
 void CheckBox10Click(Machine& m) {
