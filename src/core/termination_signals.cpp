@@ -1,5 +1,6 @@
 #include "core/termination_signals.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <exception>
@@ -33,8 +34,11 @@ std::vector<int> termination_signal_list() {
 // A fault of the program itself ends it at once, but not before the machine is released.
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-volatile std::sig_atomic_t requested_by = 0;
-volatile std::sig_atomic_t suspension_requested = 0;
+// Atomics, not volatile flags: the motion thread asks them at every step while the handlers set
+// them on another thread. Lock-free, so a signal handler may set them.
+std::atomic<int> requested_by{0};
+std::atomic<int> suspension_requested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 volatile std::sig_atomic_t handlers_running = 0;
 
 // Only async-signal-safe calls here: the emergency release writes through the channel's raw
@@ -118,6 +122,10 @@ void install_termination_handlers() {
 
 bool termination_requested() {
     return requested_by != 0;
+}
+
+bool suspension_pending() {
+    return suspension_requested != 0;
 }
 
 int termination_signal() {
