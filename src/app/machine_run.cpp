@@ -1,10 +1,12 @@
 #include "app/machine_run.h"
 
+#include <mutex>
 #include <utility>
 
 #include "app/app_startup.h"
 #include "app/wiring.h"
 #include "core/handler_guard.h"
+#include "core/motion_thread.h"
 #include "core/startup.h"
 #include "port/simulated_machine.h"
 
@@ -72,13 +74,32 @@ void MachineRun::tear_down() {
     close();
     torn_down_ = true;
     FormDestroy(app_.machine);
+    app_.machine.executor = &inline_executor();
+    motion_thread_.reset();
     flush_port_log();
 }
 
 void MachineRun::flush_port_log() {
-    if (log_) {
-        log_->flush();
+    if (!log_) {
+        return;
     }
+    // A motion thread may be making accesses, and so adding lines, right now.
+    TLptPortConnection* port = app_.machine.port_connection.get();
+    std::unique_lock<std::mutex> lock;
+    if (port != nullptr) {
+        lock = std::unique_lock<std::mutex>(port->access_mutex());
+    }
+    log_->flush();
+}
+
+void MachineRun::make_steps_on_a_motion_thread() {
+    Machine& m = app_.machine;
+    if (!m.port_connection || motion_thread_) {
+        return;
+    }
+    motion_thread_ = std::make_unique<MotionThread>();
+    m.port_connection->share_between_threads();
+    m.executor = motion_thread_.get();
 }
 
 SimulatedMachine* MachineRun::simulated_machine() {

@@ -16,6 +16,7 @@
 
 namespace mirtak {
 
+class MotionThread;
 class SimulatedMachine;
 
 // The port a run works on, and who hears its accesses from the port object's construction on, the
@@ -68,6 +69,10 @@ class MachineRun {
     // Hands the port log's buffered lines to its sink now (tear_down does it at the end).
     void flush_port_log();
 
+    // From now on the steps are made on a motion thread (the window, on the steady clock); after
+    // start-up, which makes its own few accesses inline.
+    void make_steps_on_a_motion_thread();
+
     Forms& forms() { return forms_; }
     App& app() { return app_; }
     Machine& machine() { return app_.machine; }
@@ -81,6 +86,7 @@ class MachineRun {
     Host& host_;
     RunPort port_;
     std::unique_ptr<PortLog> log_;
+    std::unique_ptr<MotionThread> motion_thread_;
     Forms forms_;
     App app_;
     std::int64_t log_start_ = 0;

@@ -78,6 +78,9 @@ int main(int argc, char** argv) {
     if (!desktop.start()) {
         return 1;
     }
+    if (o.motion_thread) {
+        desktop.make_steps_on_a_motion_thread();
+    }
     if (o.dxf) {
         desktop.machine().form.name_files.set_text(*o.dxf);
     }
