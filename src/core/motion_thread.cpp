@@ -1,9 +1,16 @@
 #include "core/motion_thread.h"
 
 #include <pthread.h>
+#include <sched.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
+#include <string>
 
 #include "core/machine.h"
 #include "core/port_failures.h"
@@ -20,6 +27,50 @@ std::int64_t steady_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// A priority in the middle of the real-time range, or the highest RLIMIT_RTPRIO allows.
+std::string fifo_scheduling(pthread_t thread) {
+    sched_param param{};
+    param.sched_priority =
+        (sched_get_priority_min(SCHED_FIFO) + sched_get_priority_max(SCHED_FIFO)) / 2;
+    int error = pthread_setschedparam(thread, SCHED_FIFO, &param);
+    rlimit limit{};
+    if (error == EPERM && getrlimit(RLIMIT_RTPRIO, &limit) == 0 && limit.rlim_cur > 0 &&
+        limit.rlim_cur != RLIM_INFINITY) {
+        param.sched_priority = static_cast<int>(limit.rlim_cur);
+        error = pthread_setschedparam(thread, SCHED_FIFO, &param);
+    }
+    if (error != 0) {
+        return "normal scheduling (SCHED_FIFO not allowed: " + std::string(std::strerror(error)) +
+               ")";
+    }
+    return "SCHED_FIFO priority " + std::to_string(param.sched_priority);
+}
+
+// The memory the steps touch (the code, the port, the stacks) is all there before the first run;
+// locking it keeps a page fault out of a step. What the window allocates later is not locked, so
+// a small RLIMIT_MEMLOCK cannot make its allocations fail.
+std::string lock_memory() {
+    if (mlockall(MCL_CURRENT) != 0) {
+        return "memory not locked (" + std::string(std::strerror(errno)) + ")";
+    }
+    return "memory locked";
+}
+
+std::string keep_to_one_core(pthread_t thread) {
+    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    if (cores < 2) {
+        return "one core";
+    }
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int core = static_cast<int>(cores - 1);
+    CPU_SET(core, &set);
+    if (pthread_setaffinity_np(thread, sizeof set, &set) != 0) {
+        return "any core";
+    }
+    return "core " + std::to_string(core);
 }
 
 }  // namespace
@@ -193,6 +244,12 @@ MotionThread::MotionThread() {
     pthread_sigmask(SIG_SETMASK, &all, &before);
     thread_ = std::thread([this] { serve(); });
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+std::string MotionThread::ask_for_real_time() {
+    const pthread_t handle = thread_.native_handle();
+    return "motion thread: " + fifo_scheduling(handle) + ", " + lock_memory() + ", " +
+           keep_to_one_core(handle);
 }
 
 MotionThread::~MotionThread() {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <thread>
 
 #include "core/motion_executor.h"
@@ -39,6 +40,13 @@ class MotionThread : public MotionExecutor {
 
     bool run_steps(Machine& m, const StepRun& run) override;
     void release_motors(Machine& m) override;
+
+    // Asks for what a motion thread on a real machine should have, as far as the system allows,
+    // and says in one line what it got: SCHED_FIFO (RLIMIT_RTPRIO or CAP_SYS_NICE) or normal
+    // scheduling, the process's present memory locked (RLIMIT_MEMLOCK or CAP_IPC_LOCK) or not,
+    // and one core to itself. Not asked for by the tests: a busy-waiting real-time thread takes
+    // its core from everything else.
+    std::string ask_for_real_time();
 
     struct Request;
 

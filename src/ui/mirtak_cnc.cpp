@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (o.motion_thread) {
-        desktop.make_steps_on_a_motion_thread();
+        std::cout << desktop.make_steps_on_a_motion_thread(true) << std::endl;
     }
     if (o.dxf) {
         desktop.machine().form.name_files.set_text(*o.dxf);

@@ -12,7 +12,7 @@ namespace {
 // where the program believes it is, and the motors are released last.
 TEST(MotionThreadWindowTest, AJogThatStopEndsLeavesTheMachineWhereTheProgramBelievesIt) {
     UiFixture f;
-    f.desktop->make_steps_on_a_motion_thread();
+    f.desktop->make_steps_on_a_motion_thread(false);
     f.widget<QSlider>("TrackBar1")->setValue(100);  // 14.286 mm/s: 175 µs a step
     f.widget<QSlider>("TrackBar2")->setValue(12);   // 100 mm
     double seen_during_run = 0;
