@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/core_fixture.h"
+#include "core/motion_scenarios.h"
 #include "core/termination_signals.h"
 
 namespace mirtak {
@@ -24,71 +25,30 @@ namespace {
 constexpr HeadlessHostOptions kRealClock{
     .real_time = true, .pump_cost_ns = 0, .port_access_cost_ns = 0};
 
-struct Scenario {
-    const char* name;
-    bool step_dir;
-    bool full_step;
-    bool release_after_moves;
-    // The X switch 1 mm below the start, tested before each step.
-    bool switch_in_the_way;
-};
-
-void set_up(CoreFixture& f, const Scenario& s) {
-    Machine& m = f.machine;
-    m.state.backlash_mm = {0.05, 0.1, 0.0};
-    if (s.step_dir) {
-        f.sim.set_step_dir_wiring({0, 1, 2, 4}, {0, 8, 16, 32});
-        m.form.CheckBox20.set_checked(true);
-    }
-    m.form.CheckBox12.set_checked(s.full_step);
-    m.form.CheckBox16.set_checked(s.release_after_moves);
-    if (s.switch_in_the_way) {
-        f.sim.set_negative_switch(AXIS_X, -1);
-        m.form.CheckBox18.set_checked(true);
-    }
-    f.sim.clear_accesses();
-}
-
-// A few thousand steps, paced at 5 to 30 µs a step so that the real clock has work to do.
-void run_moves(Machine& m) {
-    move_to_xy(m, 2, 1, 150);
-    move_to_xy(m, -3, 1.3, 300);
-    move_to_xyz(m, 1, 0.5, -0.8, 200);
-    down_up(m, 0.2, 200);
-    move_to_xy(m, 0.4, -0.7, 1e9);
-}
-
 TEST(MotionThreadTest, MakesExactlyTheInlineRunsBytesAndEndState) {
-    const Scenario cases[] = {
+    const MotionScenario cases[] = {
         {"half steps", false, false, false, false},
         {"full steps, motors released", false, true, true, false},
         {"Step/Dir, motors released", true, false, true, false},
         {"a switch refuses X steps", false, false, false, true},
     };
     std::int64_t unrefused_x_steps = 0;
-    for (const Scenario& c : cases) {
+    for (const MotionScenario& c : cases) {
         SCOPED_TRACE(c.name);
         CoreFixture inline_run;
-        set_up(inline_run, c);
-        run_moves(inline_run.machine);
+        set_up_scenario(inline_run, c);
+        run_scenario_moves(inline_run.machine);
 
         CoreFixture threaded(kRealClock);
         MotionThread motion;
         threaded.machine.executor = &motion;
         threaded.machine.port_connection->share_between_threads();
-        set_up(threaded, c);
-        run_moves(threaded.machine);
+        set_up_scenario(threaded, c);
+        run_scenario_moves(threaded.machine);
         threaded.machine.executor = &inline_executor();
 
         EXPECT_EQ(threaded.data_writes(), inline_run.data_writes());
-        const MachineState& a = inline_run.machine.state;
-        const MachineState& b = threaded.machine.state;
-        for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-            EXPECT_EQ(b.pos(axis), a.pos(axis)) << "axis " << axis;
-            EXPECT_EQ(b.phase_index[axis], a.phase_index[axis]) << "axis " << axis;
-            EXPECT_EQ(b.last_dir[axis], a.last_dir[axis]) << "axis " << axis;
-        }
-        EXPECT_EQ(b.last_output, a.last_output);
+        expect_same_end_state(threaded.machine.state, inline_run.machine.state);
         EXPECT_EQ(threaded.sim.axis(AXIS_X).steps, inline_run.sim.axis(AXIS_X).steps);
         if (c.switch_in_the_way) {
             // The move toward -3 was refused at the switch, so X made fewer steps.
