@@ -14,6 +14,7 @@
 #include "core/forms.h"
 #include "core/headless_host.h"
 #include "core/machine.h"
+#include "core/motion_thread.h"
 #include "core/moves.h"
 #include "core/step_generator.h"
 #include "port/channel_factory.h"
@@ -204,6 +205,72 @@ double virtual_steps_per_s(bool log) {
     return best;
 }
 
+// A busy interface thread against the step generator: up to 20 000 steps of X at 50 µs on the real
+// clock while Timer4's handler stands in for painting, busy for 2 ms every 20 ms, and STOP set by
+// a nested action 100 ms in. Made inline, every paint holds the next step back; made on the motion
+// thread, no paint can. The largest gap between two steps' first bytes beyond the period, and the
+// time from STOP to the last step byte (0: the run was in its wait, and no byte followed STOP).
+struct PaintedRun {
+    double max_late_us;
+    double stop_to_last_step_us;
+};
+
+PaintedRun run_while_painting(bool motion_thread) {
+    Forms forms;
+    HeadlessHost host({.real_time = true, .pump_cost_ns = 0, .port_access_cost_ns = 0});
+    Machine machine(forms, host, ".",
+                    [] { return std::make_unique<TLptPortConnection>(make_simulated_channel()); });
+    machine.port_connection = machine.make_port();
+    machine.form.ComboBox1.add_item("$378");
+    machine.form.ComboBox1.set_item_index(0);
+    SimulatedMachine* sim = machine.port_connection->simulated_machine();
+    sim->set_clock([&host] { return host.now(); });
+    sim->set_phase_wiring();
+    machine.state.steps_per_mm[AXIS_X] = kStepsPerMm;
+    sim->set_units_per_mm(AXIS_X, kStepsPerMm);
+    Timer& paint = forms.Form1.Timer4;
+    paint.set_interval(20);
+    paint.on_timer = [&host] {
+        const std::int64_t until = host.now() + 2'000'000;
+        while (host.now() < until) {
+        }
+    };
+    host.attach_timer(paint);
+    std::optional<MotionThread> thread;
+    if (motion_thread) {
+        thread.emplace();
+        machine.port_connection->share_between_threads();
+        machine.executor = &*thread;
+    }
+    std::int64_t stopped = 0;
+    host.schedule(
+        [&] {
+            stopped = host.now();
+            machine.state.stop_flag = true;
+        },
+        host.now() + 100'000'000, true);
+    sim->set_recording(true);
+    lpt_out(machine, AXIS_X, 20000, speed_for_period_us(50));
+    machine.executor = &inline_executor();
+    std::vector<std::int64_t> first_writes;
+    std::size_t in_step = 0;
+    for (const RecordedAccess& a : sim->accesses()) {
+        if (a.write && a.address == (LPT_SEL_2 | LPT_DATA)) {
+            if (in_step == 0) {
+                first_writes.push_back(a.time_ns);
+            }
+            in_step = (in_step + 1) % 3;
+        }
+    }
+    std::int64_t max_gap = 0;
+    for (std::size_t i = 1; i < first_writes.size(); ++i) {
+        max_gap = std::max(max_gap, first_writes[i] - first_writes[i - 1]);
+    }
+    const std::int64_t last = sim->accesses().empty() ? stopped : sim->accesses().back().time_ns;
+    return {std::max(0.0, static_cast<double>(max_gap - 50'000) / 1000.0),
+            std::max(0.0, static_cast<double>(last - stopped) / 1000.0)};
+}
+
 // The machine's own noise floor: a bare loop on the clock for `ms`, counting the stalls longer
 // than a microsecond (interrupts, preemption, a hypervisor's stolen time) and the share of the
 // time they took. A stall that covers a step's deadline makes that step late by its remainder.
@@ -253,14 +320,23 @@ int main() {
     std::printf(
         "virtual clock, diagonal: %.2f M steps/s, %.2f M steps/s with the port log (%.2fx)\n",
         dry / 1e6, logged / 1e6, dry / logged);
+    const PaintedRun painted_inline = run_while_painting(false);
+    const PaintedRun painted_thread = run_while_painting(true);
+    std::printf(
+        "painting 2 ms every 20 ms, 50 us steps: inline max_late_us=%.1f stop_us=%.1f, "
+        "motion thread max_late_us=%.1f stop_us=%.1f\n",
+        painted_inline.max_late_us, painted_inline.stop_to_last_step_us, painted_thread.max_late_us,
+        painted_thread.stop_to_last_step_us);
     const Noise noise = measure_noise(bench.host, 500);
     std::printf("bare clock loop: stalls_per_s=%.0f stolen_pct=%.2f\n", noise.stalls_per_s,
                 noise.stolen_pct);
     std::printf(
         "p50_us=%.3f p99_us=%.3f max_us=%.3f p50_500_us=%.3f p99_500_us=%.3f max_500_us=%.3f "
         "max_rate_hz=%.0f virtual_million_s=%.2f virtual_msteps_s=%.2f port_log_ratio=%.2f "
-        "stalls_per_s=%.0f stolen_pct=%.2f\n",
+        "painted_inline_max_late_us=%.1f painted_thread_max_late_us=%.1f "
+        "painted_thread_stop_us=%.1f stalls_per_s=%.0f stolen_pct=%.2f\n",
         fast.p50_us, fast.p99_us, fast.max_us, slow.p50_us, slow.p99_us, slow.max_us, rate,
-        million_s, dry / 1e6, dry / logged, noise.stalls_per_s, noise.stolen_pct);
+        million_s, dry / 1e6, dry / logged, painted_inline.max_late_us, painted_thread.max_late_us,
+        painted_thread.stop_to_last_step_us, noise.stalls_per_s, noise.stolen_pct);
     return 0;
 }
