@@ -113,6 +113,7 @@ struct MotionThread::Request {
     bool write_failed = false;
     bool stopped = false;
     bool taken = false;
+    std::atomic<bool> abandoned{false};
     std::atomic<bool> done{false};
 };
 
@@ -122,7 +123,7 @@ using Request = MotionThread::Request;
 
 bool stopping(const Request& r) {
     return r.stop_flag->load(std::memory_order_relaxed) || termination_requested() ||
-           suspension_pending();
+           suspension_pending() || r.abandoned.load(std::memory_order_relaxed);
 }
 
 bool write_byte(Request& r, int value) {
@@ -320,8 +321,32 @@ void MotionThread::take_end_state(Machine& m, Request& r) {
     }
 }
 
+namespace {
+
+// Should a pump ever throw, the request on the caller's stack must outlive the motion thread's
+// use of it: the run is stopped and waited for on the way out.
+class RunOutlives {
+  public:
+    explicit RunOutlives(Request& r) : r_(r) {}
+    ~RunOutlives() {
+        if (!r_.done.load(std::memory_order_acquire)) {
+            r_.abandoned.store(true);
+            while (!r_.done.load(std::memory_order_acquire)) {
+            }
+        }
+    }
+    RunOutlives(const RunOutlives&) = delete;
+    RunOutlives& operator=(const RunOutlives&) = delete;
+
+  private:
+    Request& r_;
+};
+
+}  // namespace
+
 void MotionThread::run(Machine& m, Request& r) {
     pending_ = &r;
+    const RunOutlives outlives(r);
     handed_over_.store(&r);
     handed_over_.notify_one();
     while (!r.done.load(std::memory_order_acquire)) {

@@ -24,7 +24,8 @@ namespace mirtak {
 // to stop are atomic flags the motion thread looks at before each step and during its wait, so the
 // run ends at the next step; a failed write or status read ends it at once. When the run is over
 // the interface thread takes its end state into the machine and tells the operator of a failure,
-// as the inline executor would have.
+// as the inline executor would have. The position of the running axis is the motion thread's until
+// its run ends: a handler that sets it meanwhile is overruled by the run's end position.
 //
 // A motion started by a handler inside that wait (a nested move, or motors_off from STOP) waits,
 // pumping, until the run in progress has ended, and then runs: the operator sees the same motions
