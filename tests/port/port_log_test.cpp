@@ -43,8 +43,8 @@ TEST(PortLogTest, LinesKeepTheirTextAcrossBufferBoundaries) {
         // Enough lines to fill the buffer several times, every case at every offset.
         for (int round = 0; round < 40000; ++round) {
             for (const auto& c : cases) {
-                log.add(c.ns + round, c.access);
-                expected += printf_line(c.ns + round, c.access);
+                log.add(c.ns - round, c.access);
+                expected += printf_line(c.ns - round, c.access);
             }
         }
     }
