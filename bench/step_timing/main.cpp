@@ -1,18 +1,25 @@
 // The step generator's timing on the simulated port, paced in real time on the steady clock.
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/forms.h"
 #include "core/headless_host.h"
 #include "core/machine.h"
+#include "core/motion_thread.h"
+#include "core/moves.h"
 #include "core/step_generator.h"
 #include "port/channel_factory.h"
 #include "port/lpt_constants.h"
+#include "port/port_log.h"
 #include "port/simulated_machine.h"
 
 namespace mirtak {
@@ -147,6 +154,123 @@ double virtual_million_steps_s() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Steps a second of the console's run on the virtual clock: a diagonal move of 1.7 million steps
+// in phase mode, each port access charged to the clock as the console does, Timer4 running, and
+// with `log` every access written to the port log (into /dev/null, so the disk is not measured).
+// The best of three runs.
+double virtual_steps_per_s(bool log) {
+    double best = 0;
+    for (int run = 0; run < 3; ++run) {
+        Forms forms;
+        HeadlessHost host;
+        Machine machine(forms, host, ".", [] {
+            return std::make_unique<TLptPortConnection>(make_simulated_channel());
+        });
+        machine.port_connection = machine.make_port();
+        machine.form.ComboBox1.add_item("$378");
+        machine.form.ComboBox1.set_item_index(0);
+        const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        std::optional<PortLog> port_log;
+        if (log) {
+            port_log.emplace([null_fd](std::string_view lines) {
+                if (::write(null_fd, lines.data(), lines.size()) < 0) {
+                    std::perror("/dev/null");
+                }
+            });
+        }
+        const std::int64_t log_start = host.now();
+        machine.port_connection->set_access_listener([&](const PortAccess& a) {
+            if (port_log) {
+                port_log->add(host.now() - log_start, a);
+            }
+            host.charge_port_access();
+        });
+        SimulatedMachine* sim = machine.port_connection->simulated_machine();
+        sim->set_recording(false);
+        sim->set_phase_wiring();
+        for (int axis = AXIS_X; axis <= AXIS_Y; ++axis) {
+            machine.state.steps_per_mm[axis] = kStepsPerMm;
+            sim->set_units_per_mm(axis, kStepsPerMm);
+        }
+        host.attach_timer(forms.Form1.Timer4);
+        const auto start = std::chrono::steady_clock::now();
+        move_to_xy(machine, 2500, 1786.25, speed_for_period_us(600));
+        port_log.reset();
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ::close(null_fd);
+        const std::int64_t steps = sim->axis(AXIS_X).steps + sim->axis(AXIS_Y).steps;
+        best = std::max(best, static_cast<double>(steps) / s);
+    }
+    return best;
+}
+
+// A busy interface thread against the step generator: up to 20 000 steps of X at 50 µs on the real
+// clock while Timer4's handler stands in for painting, busy for 2 ms every 20 ms, and STOP set by
+// a nested action 100 ms in. Made inline, every paint holds the next step back; made on the motion
+// thread, no paint can. The largest gap between two steps' first bytes beyond the period, and the
+// time from STOP to the last step byte (0: the run was in its wait, and no byte followed STOP).
+struct PaintedRun {
+    double max_late_us;
+    double stop_to_last_step_us;
+};
+
+PaintedRun run_while_painting(bool motion_thread) {
+    Forms forms;
+    HeadlessHost host({.real_time = true, .pump_cost_ns = 0, .port_access_cost_ns = 0});
+    Machine machine(forms, host, ".",
+                    [] { return std::make_unique<TLptPortConnection>(make_simulated_channel()); });
+    machine.port_connection = machine.make_port();
+    machine.form.ComboBox1.add_item("$378");
+    machine.form.ComboBox1.set_item_index(0);
+    SimulatedMachine* sim = machine.port_connection->simulated_machine();
+    sim->set_clock([&host] { return host.now(); });
+    sim->set_phase_wiring();
+    machine.state.steps_per_mm[AXIS_X] = kStepsPerMm;
+    sim->set_units_per_mm(AXIS_X, kStepsPerMm);
+    Timer& paint = forms.Form1.Timer4;
+    paint.set_interval(20);
+    paint.on_timer = [&host] {
+        const std::int64_t until = host.now() + 2'000'000;
+        while (host.now() < until) {
+        }
+    };
+    host.attach_timer(paint);
+    std::optional<MotionThread> thread;
+    if (motion_thread) {
+        thread.emplace();
+        machine.port_connection->share_between_threads();
+        machine.executor = &*thread;
+    }
+    std::int64_t stopped = 0;
+    host.schedule(
+        [&] {
+            stopped = host.now();
+            machine.state.stop_flag = true;
+        },
+        host.now() + 100'000'000, true);
+    sim->set_recording(true);
+    lpt_out(machine, AXIS_X, 20000, speed_for_period_us(50));
+    machine.executor = &inline_executor();
+    std::vector<std::int64_t> first_writes;
+    std::size_t in_step = 0;
+    for (const RecordedAccess& a : sim->accesses()) {
+        if (a.write && a.address == (LPT_SEL_2 | LPT_DATA)) {
+            if (in_step == 0) {
+                first_writes.push_back(a.time_ns);
+            }
+            in_step = (in_step + 1) % 3;
+        }
+    }
+    std::int64_t max_gap = 0;
+    for (std::size_t i = 1; i < first_writes.size(); ++i) {
+        max_gap = std::max(max_gap, first_writes[i] - first_writes[i - 1]);
+    }
+    const std::int64_t last = sim->accesses().empty() ? stopped : sim->accesses().back().time_ns;
+    return {std::max(0.0, static_cast<double>(max_gap - 50'000) / 1000.0),
+            std::max(0.0, static_cast<double>(last - stopped) / 1000.0)};
+}
+
 // The machine's own noise floor: a bare loop on the clock for `ms`, counting the stalls longer
 // than a microsecond (interrupts, preemption, a hypervisor's stolen time) and the share of the
 // time they took. A stall that covers a step's deadline makes that step late by its remainder.
@@ -191,13 +315,28 @@ int main() {
     std::printf("no wait due: steps=500000 rate_hz=%.0f\n", rate);
     const double million_s = virtual_million_steps_s();
     std::printf("virtual clock: 1000000 steps at 600 us in %.2f s\n", million_s);
+    const double dry = virtual_steps_per_s(false);
+    const double logged = virtual_steps_per_s(true);
+    std::printf(
+        "virtual clock, diagonal: %.2f M steps/s, %.2f M steps/s with the port log (%.2fx)\n",
+        dry / 1e6, logged / 1e6, dry / logged);
+    const PaintedRun painted_inline = run_while_painting(false);
+    const PaintedRun painted_thread = run_while_painting(true);
+    std::printf(
+        "painting 2 ms every 20 ms, 50 us steps: inline max_late_us=%.1f stop_us=%.1f, "
+        "motion thread max_late_us=%.1f stop_us=%.1f\n",
+        painted_inline.max_late_us, painted_inline.stop_to_last_step_us, painted_thread.max_late_us,
+        painted_thread.stop_to_last_step_us);
     const Noise noise = measure_noise(bench.host, 500);
     std::printf("bare clock loop: stalls_per_s=%.0f stolen_pct=%.2f\n", noise.stalls_per_s,
                 noise.stolen_pct);
     std::printf(
         "p50_us=%.3f p99_us=%.3f max_us=%.3f p50_500_us=%.3f p99_500_us=%.3f max_500_us=%.3f "
-        "max_rate_hz=%.0f virtual_million_s=%.2f stalls_per_s=%.0f stolen_pct=%.2f\n",
+        "max_rate_hz=%.0f virtual_million_s=%.2f virtual_msteps_s=%.2f port_log_ratio=%.2f "
+        "painted_inline_max_late_us=%.1f painted_thread_max_late_us=%.1f "
+        "painted_thread_stop_us=%.1f stalls_per_s=%.0f stolen_pct=%.2f\n",
         fast.p50_us, fast.p99_us, fast.max_us, slow.p50_us, slow.p99_us, slow.max_us, rate,
-        million_s, noise.stalls_per_s, noise.stolen_pct);
+        million_s, dry / 1e6, dry / logged, painted_inline.max_late_us, painted_thread.max_late_us,
+        painted_thread.stop_to_last_step_us, noise.stalls_per_s, noise.stolen_pct);
     return 0;
 }

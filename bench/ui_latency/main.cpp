@@ -195,8 +195,10 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = config_folder();
     std::vector<Write> writes;
     writes.reserve(1 << 20);
+    // The steps inline, then on the motion thread (which records into the reserved writes).
     StopFigures stop{};
-    {
+    StopFigures thread_stop{};
+    for (const bool motion_thread : {false, true}) {
         RunPort port{make_simulated_channel()};
         port.on_access = [&writes](const Machine& m, const PortAccess& a) {
             if (a.write && a.address == (LPT_SEL_2 | LPT_DATA)) {
@@ -205,14 +207,19 @@ int main(int argc, char** argv) {
         };
         Desktop desktop(dir, std::move(port));
         desktop.start();
-        stop = measure_stop(desktop, writes);
+        if (motion_thread) {
+            desktop.make_steps_on_a_motion_thread(false);
+        }
+        (motion_thread ? thread_stop : stop) = measure_stop(desktop, writes);
+        const StopFigures& f = motion_thread ? thread_stop : stop;
+        std::printf(
+            "STOP posted during a jog, %d trials, %s: to the last step p50_us=%.1f p99_us=%.1f "
+            "max_us=%.1f; to the handler done p50_us=%.1f p99_us=%.1f max_us=%.1f\n",
+            kStopTrials, motion_thread ? "motion thread" : "inline", f.last_step_us.p50,
+            f.last_step_us.p99, f.last_step_us.max, f.handled_us.p50, f.handled_us.p99,
+            f.handled_us.max);
     }
     std::filesystem::remove_all(dir);
-    std::printf(
-        "STOP posted during a jog, %d trials: to the last step p50_us=%.1f p99_us=%.1f "
-        "max_us=%.1f; to the handler done p50_us=%.1f p99_us=%.1f max_us=%.1f\n",
-        kStopTrials, stop.last_step_us.p50, stop.last_step_us.p99, stop.last_step_us.max,
-        stop.handled_us.p50, stop.handled_us.p99, stop.handled_us.max);
     measure_pacing(50, 20000);  // warm-up
     const Figures fast = measure_pacing(50, 20000);
     std::printf("pacing at 50 us, 20000 steps: p50_us=%.3f p99_us=%.3f max_us=%.3f\n", fast.p50,
@@ -225,8 +232,9 @@ int main(int argc, char** argv) {
     std::printf(
         "stop_p50_us=%.1f stop_p99_us=%.1f stop_max_us=%.1f handled_p99_us=%.1f "
         "p50_us=%.3f p99_us=%.3f max_us=%.3f p50_500_us=%.3f p99_500_us=%.3f max_500_us=%.3f "
-        "pump_ns=%.0f\n",
+        "pump_ns=%.0f thread_stop_p99_us=%.1f thread_stop_max_us=%.1f\n",
         stop.last_step_us.p50, stop.last_step_us.p99, stop.last_step_us.max, stop.handled_us.p99,
-        fast.p50, fast.p99, fast.max, slow.p50, slow.p99, slow.max, pump);
+        fast.p50, fast.p99, fast.max, slow.p50, slow.p99, slow.max, pump,
+        thread_stop.last_step_us.p99, thread_stop.last_step_us.max);
     return 0;
 }

@@ -1,12 +1,13 @@
 #include "app/machine_run.h"
 
+#include <mutex>
 #include <utility>
 
 #include "app/app_startup.h"
 #include "app/wiring.h"
 #include "core/handler_guard.h"
+#include "core/motion_thread.h"
 #include "core/startup.h"
-#include "port/port_log.h"
 #include "port/simulated_machine.h"
 
 namespace mirtak {
@@ -30,6 +31,7 @@ class Running {
 MachineRun::MachineRun(Host& host, std::filesystem::path config_dir, RunPort port)
     : host_(host),
       port_(std::move(port)),
+      log_(port_.log ? std::make_unique<PortLog>(port_.log) : nullptr),
       app_(forms_, host, std::move(config_dir), [this] { return make_port(); }) {
     wire_controls(app_, [this] { match_machine(); });
 }
@@ -73,6 +75,33 @@ void MachineRun::tear_down() {
     close();
     torn_down_ = true;
     FormDestroy(app_.machine);
+    app_.machine.executor = &inline_executor();
+    motion_thread_.reset();
+    flush_port_log();
+}
+
+void MachineRun::flush_port_log() {
+    if (!log_) {
+        return;
+    }
+    // A motion thread may be making accesses, and so adding lines, right now.
+    TLptPortConnection* port = app_.machine.port_connection.get();
+    std::unique_lock<std::mutex> lock;
+    if (port != nullptr) {
+        lock = std::unique_lock<std::mutex>(port->access_mutex());
+    }
+    log_->flush();
+}
+
+std::string MachineRun::make_steps_on_a_motion_thread(bool real_time) {
+    Machine& m = app_.machine;
+    if (!m.port_connection || motion_thread_) {
+        return {};
+    }
+    motion_thread_ = std::make_unique<MotionThread>();
+    m.port_connection->share_between_threads();
+    m.executor = motion_thread_.get();
+    return real_time ? motion_thread_->ask_for_real_time() : std::string();
 }
 
 SimulatedMachine* MachineRun::simulated_machine() {
@@ -83,10 +112,10 @@ SimulatedMachine* MachineRun::simulated_machine() {
 std::unique_ptr<TLptPortConnection> MachineRun::make_port() {
     log_start_ = host_.now();
     std::function<void(const PortAccess&)> listener;
-    if (port_.log || port_.on_access) {
+    if (log_ || port_.on_access) {
         listener = [this](const PortAccess& a) {
-            if (port_.log) {
-                port_.log(port_log_line(host_.now() - log_start_, a));
+            if (log_) {
+                log_->add(host_.now() - log_start_, a);
             }
             if (port_.on_access) {
                 port_.on_access(app_.machine, a);

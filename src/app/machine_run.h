@@ -12,9 +12,11 @@
 #include "core/host.h"
 #include "port/channel_factory.h"
 #include "port/lpt_port_connection.h"
+#include "port/port_log.h"
 
 namespace mirtak {
 
+class MotionThread;
 class SimulatedMachine;
 
 // The port a run works on, and who hears its accesses from the port object's construction on, the
@@ -25,9 +27,9 @@ struct RunPort {
     explicit RunPort(std::unique_ptr<PortChannel> opened) : channel(std::move(opened)) {}
 
     std::unique_ptr<PortChannel> channel;
-    // Each access as a port log line, its time counted from the port object's construction; empty:
-    // no log.
-    std::function<void(const std::string&)> log;
+    // The port log's text, many lines at a time (each access a line, its time counted from the
+    // port object's construction); empty: no log.
+    PortLog::Sink log;
     // Each access after its log line (the console's virtual clock charges the access here).
     std::function<void(const Machine&, const PortAccess&)> on_access;
     // Where the simulated machine's limit switches are.
@@ -65,6 +67,14 @@ class MachineRun {
     bool closed() const { return closed_; }
     // Closes if nobody did, and lets the port go (FormDestroy), so its last accesses are logged.
     void tear_down();
+    // Hands the port log's buffered lines to its sink now (tear_down does it at the end).
+    void flush_port_log();
+
+    // From now on the steps are made on a motion thread (the window, on the steady clock); after
+    // start-up, which makes its own few accesses inline. With `real_time` the thread asks for
+    // real-time scheduling and the line that says what it got is returned (else, or without a
+    // port, an empty one).
+    std::string make_steps_on_a_motion_thread(bool real_time);
 
     Forms& forms() { return forms_; }
     App& app() { return app_; }
@@ -78,6 +88,8 @@ class MachineRun {
 
     Host& host_;
     RunPort port_;
+    std::unique_ptr<PortLog> log_;
+    std::unique_ptr<MotionThread> motion_thread_;
     Forms forms_;
     App app_;
     std::int64_t log_start_ = 0;

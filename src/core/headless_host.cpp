@@ -113,12 +113,14 @@ struct HeadlessHost::Impl {
     void fire_due_timers() {
         // By index: a handler may attach timers, and pumps inside it run this loop nested.
         for (std::size_t i = 0; i < timers.size(); ++i) {
-            const std::shared_ptr<TimerSlot> slot = timers[i];
-            Timer& timer = *slot->timer;
+            const TimerSlot& waiting = *timers[i];
             const std::int64_t t = now();
-            if (!timer.enabled() || slot->running || slot->due > t) {
+            if (!waiting.timer->enabled() || waiting.running || waiting.due > t) {
                 continue;
             }
+            // Held for the handler's run: the handler may attach timers, and drop this one.
+            const std::shared_ptr<TimerSlot> slot = timers[i];
+            Timer& timer = *slot->timer;
             // The next due time is set before the handler runs, so a handler that restarts its
             // timer has the last word; a late timer does not fire twice to catch up.
             slot->due += interval_ns(timer);

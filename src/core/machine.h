@@ -7,6 +7,7 @@
 #include "core/forms.h"
 #include "core/host.h"
 #include "core/machine_state.h"
+#include "core/motion_executor.h"
 #include "port/lpt_port_connection.h"
 
 namespace mirtak {
@@ -30,6 +31,8 @@ struct Machine {
     // Builds the port object at start-up (FormCreate step 1); the channel is fixed there.
     std::function<std::unique_ptr<TLptPortConnection>()> make_port;
     std::unique_ptr<TLptPortConnection> port_connection;
+    // Where the steps are made; the inline executor unless a caller hands the motion elsewhere.
+    MotionExecutor* executor = &inline_executor();
 
     std::filesystem::path cfg_path() const { return config_dir / "cfg.ini"; }
     std::filesystem::path rez_path() const { return config_dir / "rez.ini"; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/axis_table.h"
@@ -48,7 +49,9 @@ struct MachineState {
 
     // Pacing and stop.
     std::int64_t last_step_stamp = 0;
-    bool stop_flag = false;
+    // Atomic: a motion thread that makes the steps reads it at every step while the handlers that
+    // set it run on the interface thread.
+    std::atomic<bool> stop_flag = false;
 
     // Set while a job started by "Рисовать" or "Сверлить" runs.
     bool job_running = false;

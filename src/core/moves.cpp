@@ -34,8 +34,7 @@ bool interpolate(Machine& m, const std::array<std::int32_t, N>& delta, std::int3
     }
     for (std::int64_t i = 1; i <= n; ++i) {
         for (std::size_t a = 0; a < N; ++a) {
-            const auto count =
-                static_cast<std::int64_t>(std::nearbyint(static_cast<long double>(i) * ratio[a]));
+            const std::int64_t count = interpolated_count(i, ratio[a]);
             const auto step = static_cast<std::int32_t>(count - done[a]);
             done[a] = count;
             if (step != 0) {

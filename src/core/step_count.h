@@ -26,4 +26,20 @@ inline std::int32_t round_to_steps(long double steps) {
     return static_cast<std::int32_t>(r);
 }
 
+// The cumulative step count of an axis after `i` iterations of a straight move whose steps per
+// lead step are `ratio` (0..1, i below 2^31): round(i × ratio) with the product in extended
+// precision and halves to even. The product in double is within 2^-23 of the exact one and the
+// extended one within 2^-33, so unless the double product lies within 2^-20 of a half-integer all
+// three round to the same integer: only that narrow band, where ties live, pays for the extended
+// product.
+inline std::int64_t interpolated_count(std::int64_t i, double ratio) {
+    const double product = static_cast<double>(i) * ratio;
+    const double rounded = std::nearbyint(product);
+    constexpr double kTieBand = 0.5 - 0x1p-20;
+    if (std::fabs(product - rounded) < kTieBand) {
+        return static_cast<std::int64_t>(rounded);
+    }
+    return static_cast<std::int64_t>(std::nearbyint(static_cast<long double>(i) * ratio));
+}
+
 }  // namespace mirtak

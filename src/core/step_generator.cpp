@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/message.h"
+#include "core/motion_executor.h"
 #include "core/port_failures.h"
 #include "core/step_count.h"
 #include "core/termination_signals.h"
@@ -37,66 +38,36 @@ std::int64_t step_period(std::int64_t freq, double steps_per_mm, double speed) {
     return static_cast<std::int64_t>(std::min(ticks, kMaxPeriodTicks));
 }
 
-std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
-    std::int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) {
-        return b > 0 ? std::numeric_limits<std::int64_t>::max()
-                     : std::numeric_limits<std::int64_t>::min();
+// A run asks for the same period at every step, and the extended division is the dearest part of
+// a step on the virtual clock: the last period is kept with what it was computed from.
+std::int64_t remembered_step_period(std::int64_t freq, double steps_per_mm, double speed) {
+    struct Remembered {
+        std::int64_t freq = 0;
+        double steps_per_mm = 0;
+        double speed = 0;
+        std::int64_t ticks = 0;
+    };
+    thread_local Remembered last;
+    if (freq != last.freq || steps_per_mm != last.steps_per_mm || speed != last.speed) {
+        last = {freq, steps_per_mm, speed, step_period(freq, steps_per_mm, speed)};
     }
-    return sum;
-}
-
-// What every step of a run shares: the axis, the direction, the gearing, the count and the
-// direction in which the coordinate moves.
-struct Run {
-    int axis;
-    int sign;
-    double steps_per_mm;
-    std::int64_t count;
-    double speed;
-    int coordinate_direction;
-};
-
-// The steps of a run, for the wiring the run began with. Returns false when a limit switch
-// refused a step.
-//
-// For phase drivers the step's pattern follows from the axis's phase index as it stands after the
-// pacing wait, and the index moves on only once the step's bytes are out: a run nested inside the
-// wait on the same axis then hands its last pattern on to this step, and a refused step leaves
-// the index where the motor stands. In full-step mode a run that finds the motor on a half-step
-// phase takes phase 1 as its start and steps on from there.
-bool step_loop(Machine& m, const Run& run, Wiring wiring) {
-    MachineState& s = m.state;
-    const bool phase_drivers = wiring == Wiring::phase_drivers;
-    const bool full_step = m.form.CheckBox12.checked();
-    if (phase_drivers && full_step && s.phase_index[run.axis] % 2 == 0) {
-        s.phase_index[run.axis] = 1;
-    }
-    for (std::int64_t i = 1; i <= run.count; ++i) {
-        if (stop_requested(m)) {
-            break;
-        }
-        m.host.pump();
-        m.form.Gauge1.set_progress(static_cast<int>(i * 100 / run.count));
-        tormoz(m, run.axis, run.speed);
-        // A STOP handled inside the wait may have released the motors already.
-        if (stop_requested(m)) {
-            break;
-        }
-        const int phase =
-            phase_drivers ? advanced_phase(s.phase_index[run.axis], run.sign, full_step) : 0;
-        if (m.form.CheckBox18.checked() && !switch_free(m, run.axis, run.coordinate_direction)) {
-            return false;
-        }
-        if (!write_step(m, wiring, run.axis, run.sign, phase)) {
-            break;
-        }
-        s.pos(run.axis) += run.sign / run.steps_per_mm;
-    }
-    return true;
+    return last.ticks;
 }
 
 }  // namespace
+
+std::int64_t step_period_ticks(Machine& m, int axis, double speed) {
+    return remembered_step_period(m.host.frequency(), m.state.steps_per_mm[axis], speed);
+}
+
+std::int64_t pacing_deadline(std::int64_t stamp, std::int64_t period) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(stamp, period, &sum)) {
+        return period > 0 ? std::numeric_limits<std::int64_t>::max()
+                          : std::numeric_limits<std::int64_t>::min();
+    }
+    return sum;
+}
 
 Wiring wiring(const Machine& m) {
     return m.form.CheckBox20.checked() ? Wiring::step_dir : Wiring::phase_drivers;
@@ -116,18 +87,25 @@ int advanced_phase(int index, int direction, bool full_step) {
 bool write_step(Machine& m, Wiring wiring, int axis, int direction, int phase) {
     MachineState& s = m.state;
     const int spindle = s.spindle_bits;
+    // The bytes of one step go out together, nothing runs between them: the port and the release
+    // byte are looked up once, as write_data would look them up for each.
+    const std::uint8_t selector = port_base(m.form.ComboBox1.text());
+    TLptPortConnection& port = *m.port_connection;
+    port.set_emergency_release(selector, release_byte(m));
+    const auto write = [&port, selector](int value) {
+        return port.WriteRegister(selector, LPT_DATA, static_cast<std::uint8_t>(value & 0xFF));
+    };
     bool written = false;
     int output = 0;
     if (wiring == Wiring::phase_drivers) {
         output = phase_pattern[phase];
-        written = write_data(m, output + spindle) &&
-                  write_data(m, output + latch_mask[axis] + spindle) &&
-                  write_data(m, output + spindle);
+        written = write(output + spindle) && write(output + latch_mask[axis] + spindle) &&
+                  write(output + spindle);
     } else {
         output = s.step_mask[axis];
         const int dir = direction > 0 ? s.dir_mask[axis] : 0;
-        written = write_data(m, dir + spindle) && write_data(m, dir + output + spindle) &&
-                  write_data(m, dir + spindle) && write_data(m, spindle);
+        written = write(dir + spindle) && write(dir + output + spindle) && write(dir + spindle) &&
+                  write(spindle);
     }
     if (!written) {
         report_write_failure(m);
@@ -199,12 +177,12 @@ void tormoz(Machine& m, int axis, double speed) {
     const std::int64_t freq = m.host.frequency();
     const std::int64_t entry = m.host.now();
     if (pacing_fault(m, axis, speed).empty()) {
-        const std::int64_t period = step_period(freq, m.state.steps_per_mm[axis], speed);
+        const std::int64_t period = remembered_step_period(freq, m.state.steps_per_mm[axis], speed);
         // The stamp is read anew after every pump: a motion nested inside the wait moves it on,
         // and this step is then paced from the nested motion's last step.
-        m.host.pump_until(saturating_add(m.state.last_step_stamp, period));
-        while (m.host.now() < saturating_add(m.state.last_step_stamp, period)) {
-            m.host.pump_until(saturating_add(m.state.last_step_stamp, period));
+        m.host.pump_until(pacing_deadline(m.state.last_step_stamp, period));
+        while (m.host.now() < pacing_deadline(m.state.last_step_stamp, period)) {
+            m.host.pump_until(pacing_deadline(m.state.last_step_stamp, period));
         }
     } else {
         // No period can be computed: keep the interface alive, but do not wait.
@@ -239,11 +217,12 @@ void lpt_out(Machine& m, int axis, std::int32_t steps, double speed) {
     const std::int64_t backlash =
         reversing ? std::llabs(round_to_steps(static_cast<long double>(s.backlash_mm[axis]) * spm))
                   : 0;
-    const Run run{axis,  sign,
-                  spm,   std::llabs(static_cast<std::int64_t>(steps)) + backlash,
-                  speed, spm > 0 ? sign : -sign};
+    const StepRun run{axis,     sign,
+                      spm,      std::llabs(static_cast<std::int64_t>(steps)) + backlash,
+                      speed,    spm > 0 ? sign : -sign,
+                      wiring(m)};
 
-    const bool completed = step_loop(m, run, wiring(m));
+    const bool completed = m.executor->run_steps(m, run);
     if (!completed) {
         // A tripped switch keeps every step made, backlash included, and the old direction, so
         // the next run this way takes the backlash up again.
@@ -269,16 +248,7 @@ std::uint8_t release_byte(const Machine& m) {
 }
 
 bool motors_off(Machine& m, int attempts) {
-    tormoz(m, AXIS_X, 0.6);
-    bool released = true;
-    for (const int byte : {0x00, int{release_byte(m)}, 0x00}) {
-        bool written = write_data(m, byte);
-        for (int tries = 1; !written && tries < attempts; ++tries) {
-            written = write_data(m, byte);
-        }
-        released = released && written;
-    }
-    return released;
+    return m.executor->release_motors(m, attempts);
 }
 
 void CheckBox10Click(Machine& m) {

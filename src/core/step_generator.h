@@ -15,6 +15,15 @@ void lpt_out(Machine& m, int axis, std::int32_t steps, double speed);
 // since the previous call began, pumping the event loop; the stamp is this call's entry time.
 void tormoz(Machine& m, int axis, double speed);
 
+// The step period of `axis` at `speed` in counter ticks: freq × 1.8 / (|steps_per_mm| × speed)
+// in extended precision, rounded to the nearest tick with halves to even. Only for a run in which
+// pacing_fault finds no fault.
+std::int64_t step_period_ticks(Machine& m, int axis, double speed);
+
+// When a pacing wait ends whose previous call began at `stamp`: `stamp` + `period`, held at the
+// counter's end instead of wrapping round.
+std::int64_t pacing_deadline(std::int64_t stamp, std::int64_t period);
+
 // Why a run on `axis` at `speed` cannot be paced, as the message the operator is shown: a speed
 // that is not above 0, or a steps_per_mm of 0 (either makes the step period undefined). Empty when
 // the run can be paced. lpt_out refuses such a run; other callers of tormoz ask here first.

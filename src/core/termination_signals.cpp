@@ -1,5 +1,6 @@
 #include "core/termination_signals.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <exception>
@@ -11,7 +12,10 @@ namespace mirtak {
 
 namespace {
 
-volatile std::sig_atomic_t requested_by = 0;
+// An atomic, not a volatile flag: the motion thread asks it at every step while a handler sets it
+// on another thread. Lock-free, so a signal handler may set it.
+std::atomic<int> requested_by{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 volatile std::sig_atomic_t handlers_running = 0;
 
 [[noreturn]] void on_terminate() {

@@ -33,6 +33,9 @@ void suspend_if_requested(Machine& m);
 // Whether a signal asked the program to end; async-signal-safe to set, cheap to ask.
 bool termination_requested();
 
+// Whether a SIGTSTP waits for suspend_if_requested; as cheap, and safe to ask from any thread.
+bool suspension_pending();
+
 // The signal that asked it (SIGINT...), 0 when none did.
 int termination_signal();
 

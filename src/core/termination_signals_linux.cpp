@@ -1,3 +1,4 @@
+#include <atomic>
 #include <csignal>
 #include <vector>
 
@@ -31,7 +32,8 @@ std::vector<int> termination_signal_list() {
 // A fault of the program itself ends it at once, but not before the machine is released.
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-volatile std::sig_atomic_t suspension_requested = 0;
+// Atomic for the motion thread, which asks it at every step; lock-free, so the handler may set it.
+std::atomic<int> suspension_requested{0};
 
 // Ctrl-Z. With no handler running the machine stands: release it and stop. A running motion is
 // stopped at its next step instead (suspend_if_requested), so that no byte of a step in progress
@@ -78,6 +80,10 @@ void termination::install_system_handlers() {
     for (const int signal : kCrashSignals) {
         sigaction(signal, &crash, nullptr);
     }
+}
+
+bool suspension_pending() {
+    return suspension_requested != 0;
 }
 
 void suspend_if_requested(Machine& m) {

@@ -58,6 +58,11 @@ void termination::install_system_handlers() {
 }
 
 // A Windows console process is never stopped from outside, so no stop is ever asked for.
+// Nothing stops a process on Windows, so no suspension is ever pending.
+bool suspension_pending() {
+    return false;
+}
+
 void suspend_if_requested(Machine&) {}
 
 }  // namespace mirtak

@@ -39,6 +39,10 @@ bool TLptPortConnection::IsOpen() const {
 // A batch stops at the first access that fails, so that no later byte of it reaches the port out
 // of its sequence; the result says whether every pair went through.
 bool TLptPortConnection::ReadPairs(LptPair* pairs, unsigned count) {
+    std::unique_lock<std::mutex> lock(access_mutex_, std::defer_lock);
+    if (shared_) {
+        lock.lock();
+    }
     if (!IsOpen() || (pairs == nullptr && count > 0)) {
         return false;
     }
@@ -56,6 +60,10 @@ bool TLptPortConnection::ReadPairs(LptPair* pairs, unsigned count) {
 }
 
 bool TLptPortConnection::WritePairs(const LptPair* pairs, unsigned count) {
+    std::unique_lock<std::mutex> lock(access_mutex_, std::defer_lock);
+    if (shared_) {
+        lock.lock();
+    }
     if (!IsOpen() || (pairs == nullptr && count > 0)) {
         return false;
     }

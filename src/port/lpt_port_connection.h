@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 #include "port/lpt_constants.h"
 #include "port/port_channel.h"
@@ -58,6 +59,13 @@ class TLptPortConnection {
     // The console's port log and the virtual clock's access cost hang here.
     void set_access_listener(std::function<void(const PortAccess&)> listener);
 
+    // From now on every access holds the access lock for its length: the port is then shared by
+    // a motion thread and the interface thread. Until then no lock is taken.
+    void share_between_threads() { shared_ = true; }
+    // The access lock, for whoever works with what the listener keeps (the port log) from another
+    // thread than the one making the accesses.
+    std::mutex& access_mutex() { return access_mutex_; }
+
     // What an ending that cannot run the program's own shut-down writes to the data register of
     // `selector`, so that the machine is left released: 0x00, `release`, 0x00. Every data write
     // makes its own port the selector; start-up sets the chosen port and the wiring once the
@@ -75,6 +83,8 @@ class TLptPortConnection {
   private:
     std::unique_ptr<PortChannel> channel_;
     std::function<void(const PortAccess&)> listener_;
+    std::mutex access_mutex_;
+    bool shared_ = false;
     std::atomic<std::uint8_t> emergency_selector_{LPT_SEL_3};
     std::atomic<std::uint8_t> emergency_release_{0x70};
 };

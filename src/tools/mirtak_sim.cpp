@@ -221,7 +221,7 @@ int run(const SimOptions& o) {
     // The log holds every access from the port object's construction on (on the virtual clock the
     // console's start); each access costs its time on the virtual clock.
     if (port_log) {
-        port.log = [&port_log](const std::string& line) { port_log->write(line); };
+        port.log = [&port_log](std::string_view lines) { port_log->write(lines); };
     }
     port.on_access = [&host, &look_for_stop](const Machine& m, const PortAccess&) {
         host.charge_port_access();

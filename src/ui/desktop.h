@@ -44,6 +44,10 @@ class Desktop {
     QtHost& host() { return host_; }
     App& app() { return run_.app(); }
     Machine& machine() { return run_.machine(); }
+    void flush_port_log() { run_.flush_port_log(); }
+    std::string make_steps_on_a_motion_thread(bool real_time) {
+        return run_.make_steps_on_a_motion_thread(real_time);
+    }
     TForm1& form1() { return *form1_; }
     TF_stop& f_stop() { return *f_stop_; }
     TForm2& form2() { return *form2_; }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -78,7 +79,7 @@ int main(int argc, char** argv) {
 
     RunPort port{make_channel(o.port)};
     if (port_log.is_open()) {
-        port.log = [&port_log](const std::string& line) { port_log << line; };
+        port.log = [&port_log](std::string_view lines) { port_log << lines; };
     }
     const std::filesystem::path settings = config_folder(o.dir);
     std::cout << config_folder_line(settings) << std::endl;
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
     if (!desktop.start()) {
         return 1;
     }
+    if (o.motion_thread) {
+        std::cout << desktop.make_steps_on_a_motion_thread(true) << std::endl;
+    }
     if (o.dxf) {
         desktop.machine().form.name_files.set_text(*o.dxf);
     }
@@ -95,7 +99,10 @@ int main(int argc, char** argv) {
     // killed leaves all but its last moments on disk.
     QTimer log_flush;
     if (port_log.is_open()) {
-        QObject::connect(&log_flush, &QTimer::timeout, [&port_log] { port_log.flush(); });
+        QObject::connect(&log_flush, &QTimer::timeout, [&desktop, &port_log] {
+            desktop.flush_port_log();
+            port_log.flush();
+        });
         log_flush.start(kLogFlushMs);
     }
     const int code = QApplication::exec();

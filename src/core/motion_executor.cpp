@@ -1,0 +1,111 @@
+#include "core/motion_executor.h"
+
+#include <algorithm>
+
+#include "core/machine.h"
+#include "core/step_generator.h"
+
+namespace mirtak {
+
+namespace {
+
+// For phase drivers a full-step run that finds the motor on a half-step phase takes phase 1 as
+// its start and steps on from there.
+void start_full_step_run(Machine& m, const StepRun& run) {
+    MachineState& s = m.state;
+    if (run.wiring == Wiring::phase_drivers && m.form.CheckBox12.checked() &&
+        s.phase_index[run.axis] % 2 == 0) {
+        s.phase_index[run.axis] = 1;
+    }
+}
+
+class InlineExecutor : public MotionExecutor {
+  public:
+    // For phase drivers the step's pattern follows from the axis's phase index as it stands after
+    // the pacing wait, and the index moves on only once the step's bytes are out: a run nested
+    // inside the wait on the same axis then hands its last pattern on to this step, and a refused
+    // step leaves the index where the motor stands.
+    bool run_steps(Machine& m, const StepRun& run) override {
+        MachineState& s = m.state;
+        const bool phase_drivers = run.wiring == Wiring::phase_drivers;
+        const bool full_step = m.form.CheckBox12.checked();
+        start_full_step_run(m, run);
+        for (std::int64_t i = 1; i <= run.count; ++i) {
+            if (stop_requested(m)) {
+                break;
+            }
+            m.host.pump();
+            m.form.Gauge1.set_progress(static_cast<int>(i * 100 / run.count));
+            tormoz(m, run.axis, run.speed);
+            // A STOP handled inside the wait may have released the motors already.
+            if (stop_requested(m)) {
+                break;
+            }
+            const int phase =
+                phase_drivers ? advanced_phase(s.phase_index[run.axis], run.sign, full_step) : 0;
+            if (m.form.CheckBox18.checked() &&
+                !switch_free(m, run.axis, run.coordinate_direction)) {
+                return false;
+            }
+            if (!write_step(m, run.wiring, run.axis, run.sign, phase)) {
+                break;
+            }
+            s.pos(run.axis) += run.sign / run.steps_per_mm;
+        }
+        return true;
+    }
+
+    bool release_motors(Machine& m, int attempts) override {
+        tormoz(m, AXIS_X, 0.6);
+        bool released = true;
+        for (const int byte : {0x00, int{release_byte(m)}, 0x00}) {
+            bool written = write_data(m, byte);
+            for (int tries = 1; !written && tries < attempts; ++tries) {
+                written = write_data(m, byte);
+            }
+            released = released && written;
+        }
+        return released;
+    }
+};
+
+}  // namespace
+
+MotionExecutor& inline_executor() {
+    static InlineExecutor executor;
+    return executor;
+}
+
+void CountingExecutor::pace(Machine& m, int axis, double speed) {
+    const std::int64_t entry = clock_;
+    if (pacing_fault(m, axis, speed).empty()) {
+        clock_ = std::max(clock_, pacing_deadline(stamp_, step_period_ticks(m, axis, speed)));
+    }
+    stamp_ = entry;
+}
+
+bool CountingExecutor::run_steps(Machine& m, const StepRun& run) {
+    MachineState& s = m.state;
+    const bool phase_drivers = run.wiring == Wiring::phase_drivers;
+    const bool full_step = m.form.CheckBox12.checked();
+    start_full_step_run(m, run);
+    for (std::int64_t i = 1; i <= run.count && !stop_requested(m); ++i) {
+        pace(m, run.axis, run.speed);
+        if (phase_drivers) {
+            s.phase_index[run.axis] = advanced_phase(s.phase_index[run.axis], run.sign, full_step);
+            s.last_output = phase_pattern[s.phase_index[run.axis]];
+        } else {
+            s.last_output = s.step_mask[run.axis];
+        }
+        ++steps_[run.axis];
+        s.pos(run.axis) += run.sign / run.steps_per_mm;
+    }
+    return true;
+}
+
+bool CountingExecutor::release_motors(Machine& m, int /*attempts*/) {
+    pace(m, AXIS_X, 0.6);
+    return true;
+}
+
+}  // namespace mirtak

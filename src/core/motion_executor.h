@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+#include "core/axis_table.h"
+
+namespace mirtak {
+
+struct Machine;
+enum class Wiring;
+
+// One run of steps on one axis, as lpt_out hands it on: the axis, the motor direction, the
+// gearing, the number of steps (backlash take-up included), the speed in mm/s, the direction in
+// which the coordinate moves, and the wiring the run began with.
+struct StepRun {
+    int axis;
+    int sign;
+    double steps_per_mm;
+    std::int64_t count;
+    double speed;
+    int coordinate_direction;
+    Wiring wiring;
+};
+
+// Where the steps of the step generator and the coordinated moves are made. lpt_out and
+// motors_off say what is to be done; the executor does it, and the job and handler code above
+// never knows which executor ran.
+class MotionExecutor {
+  public:
+    virtual ~MotionExecutor() = default;
+
+    // The steps of `run`, each paced, tested and counted into the position. False when a limit
+    // switch refused a step (every step before it stays made); a stop ends the run early and
+    // returns true.
+    virtual bool run_steps(Machine& m, const StepRun& run) = 0;
+
+    // Every coil released after one X pacing wait at 0.6 mm/s (motors_off); a byte the port
+    // refuses is written again, up to `attempts` writes in all. False when one never got out.
+    virtual bool release_motors(Machine& m, int attempts) = 0;
+};
+
+// The steps made on the calling thread, the event loop pumped before each step and inside its
+// pacing wait: the console and the tests on the virtual clock, and the window. Stateless; every
+// machine starts with it.
+MotionExecutor& inline_executor();
+
+// Makes no step and writes nothing, but runs through the steps as the inline executor would on
+// the pacing clock alone (no event pumped, no cost of its own): the steps of each axis are
+// counted, the time the pacing waits take is added up, and the position, the phase indexes and
+// the last pattern move on as the steps would move them. No switch is read, so none refuses a
+// step; a stop ends a run as it ends a real one.
+class CountingExecutor : public MotionExecutor {
+  public:
+    bool run_steps(Machine& m, const StepRun& run) override;
+    bool release_motors(Machine& m, int attempts) override;
+
+    // Steps on `axis` so far (each step counts once, whichever way it went).
+    std::int64_t steps(int axis) const { return steps_[axis]; }
+    // The pacing clock, in counter ticks from the first step; it starts at 0.
+    std::int64_t elapsed() const { return clock_; }
+
+  private:
+    // The pacing wait before one step: the same rule as tormoz, on this clock.
+    void pace(Machine& m, int axis, double speed);
+
+    AxisTable<std::int64_t> steps_{0, 0, 0};
+    std::int64_t clock_ = 0;
+    // The first wait is never due, as on a counter that has run for a while before.
+    std::int64_t stamp_ = std::numeric_limits<std::int64_t>::min();
+};
+
+}  // namespace mirtak

@@ -1,0 +1,156 @@
+// The motion thread on the simulated machine against the inline executor: the same bytes in the
+// same order, the same end state; STOP, a signal and a failed write end a run at its next step,
+// and a limit switch refuses the step, all on the motion thread.
+
+#include "core/motion_thread.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/core_fixture.h"
+#include "core/motion_scenarios.h"
+#include "core/termination_signals.h"
+
+namespace mirtak {
+namespace {
+
+constexpr HeadlessHostOptions kRealClock{
+    .real_time = true, .pump_cost_ns = 0, .port_access_cost_ns = 0};
+
+TEST(MotionThreadTest, MakesExactlyTheInlineRunsBytesAndEndState) {
+    const MotionScenario cases[] = {
+        {"half steps", false, false, false, false},
+        {"full steps, motors released", false, true, true, false},
+        {"Step/Dir, motors released", true, false, true, false},
+        {"a switch refuses X steps", false, false, false, true},
+    };
+    std::int64_t unrefused_x_steps = 0;
+    for (const MotionScenario& c : cases) {
+        SCOPED_TRACE(c.name);
+        CoreFixture inline_run;
+        set_up_scenario(inline_run, c);
+        run_scenario_moves(inline_run.machine);
+
+        CoreFixture threaded(kRealClock);
+        MotionThread motion;
+        threaded.machine.executor = &motion;
+        threaded.machine.port_connection->share_between_threads();
+        set_up_scenario(threaded, c);
+        run_scenario_moves(threaded.machine);
+        threaded.machine.executor = &inline_executor();
+
+        EXPECT_EQ(threaded.data_writes(), inline_run.data_writes());
+        expect_same_end_state(threaded.machine.state, inline_run.machine.state);
+        EXPECT_EQ(threaded.sim.axis(AXIS_X).steps, inline_run.sim.axis(AXIS_X).steps);
+        if (c.switch_in_the_way) {
+            // The move toward -3 was refused at the switch, so X made fewer steps.
+            EXPECT_LT(threaded.sim.axis(AXIS_X).steps, unrefused_x_steps);
+        } else {
+            unrefused_x_steps = inline_run.sim.axis(AXIS_X).steps;
+        }
+    }
+}
+
+// The data writes after the moment `since`, from the simulated machine's record.
+std::vector<std::uint8_t> writes_after(const CoreFixture& f, std::int64_t since) {
+    std::vector<std::uint8_t> out;
+    for (const RecordedAccess& a : f.data_write_accesses()) {
+        if (a.time_ns > since) {
+            out.push_back(a.value);
+        }
+    }
+    return out;
+}
+
+// A long run on X (20 000 steps at 50 µs) that a nested action ends 20 ms in: `end` is the case,
+// and with `release` the action then releases the motors as the STOP button does. Returns the
+// writes that came after `end` had done its work.
+struct EndedRun {
+    std::vector<std::uint8_t> after;
+    std::int64_t steps = 0;
+};
+
+EndedRun end_a_run(CoreFixture& f, const std::function<void(Machine&)>& end, bool release) {
+    MotionThread motion;
+    f.machine.executor = &motion;
+    f.machine.port_connection->share_between_threads();
+    std::int64_t ended = 0;
+    f.host.schedule(
+        [&] {
+            end(f.machine);
+            ended = f.host.now();
+            if (release) {
+                motors_off(f.machine);
+            }
+        },
+        f.host.now() + 20'000'000, true);
+    lpt_out(f.machine, AXIS_X, 20000, 1.8 / (400 * 50e-6));
+    f.machine.executor = &inline_executor();
+    return {writes_after(f, ended), f.sim.axis(AXIS_X).steps};
+}
+
+TEST(MotionThreadTest, StopEndsTheRunAtTheNextStepAndTheMotorsAreReleased) {
+    CoreFixture f(kRealClock);
+    const EndedRun r = end_a_run(
+        f, [](Machine& m) { m.state.stop_flag = true; }, true);
+    EXPECT_GT(r.steps, 0);
+    EXPECT_LT(r.steps, 20000);
+    // At most the step under way when the flag was set, then the release.
+    ASSERT_GE(r.after.size(), 3u);
+    ASSERT_LE(r.after.size(), 6u);
+    const std::vector<std::uint8_t> release(r.after.end() - 3, r.after.end());
+    EXPECT_EQ(release, (std::vector<std::uint8_t>{0x00, 0x70, 0x00}));
+    EXPECT_TRUE(f.machine.state.stop_flag);
+}
+
+TEST(MotionThreadTest, AFailedWriteEndsTheRunAtOnceAndIsToldOnce) {
+    CoreFixture f(kRealClock);
+    f.machine.state.handler_depth = 1;
+    // Under the port's access lock, as the motion thread's writes are.
+    const EndedRun r = end_a_run(
+        f,
+        [&f](Machine& m) {
+            const std::lock_guard<std::mutex> lock(m.port_connection->access_mutex());
+            f.sim.set_fail_writes(true);
+        },
+        false);
+    EXPECT_LT(r.steps, 20000);
+    // The failed write is the last attempt: nothing reached the machine after it.
+    EXPECT_LE(r.after.size(), 3u);
+    int told = 0;
+    for (const std::string& line : f.host.transcript()) {
+        told += line.rfind("message: ", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(told, 1);
+}
+
+// A signal is the process's for good, so it is sent in a child of its own.
+TEST(MotionThreadTest, ASignalEndsTheRunAtTheNextStep) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        install_termination_handlers();
+        CoreFixture f(kRealClock);
+        const EndedRun r = end_a_run(
+            f, [](Machine&) { std::raise(SIGTERM); }, true);
+        const bool ended = r.steps > 0 && r.steps < 20000 && r.after.size() >= 3 &&
+                           r.after.size() <= 6 && f.machine.state.stop_flag &&
+                           r.after[r.after.size() - 2] == 0x70 && r.after.back() == 0x00;
+        _exit(ended ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace mirtak
