@@ -4,6 +4,7 @@
 #include <QDialog>
 
 #include "app/wiring.h"
+#include "ui/close_message_filter.h"
 #include "ui/continue_window.h"
 #include "ui/main_window.h"
 #include "ui/preview_window.h"
@@ -31,6 +32,9 @@ Desktop::Desktop(std::filesystem::path config_dir, RunPort port)
     form1_ = std::make_unique<TForm1>(app(), dispatch);
     host_.set_dialog_parent(form1_.get());
     form1_->on_close = [this] { return main_window_closing(); };
+    // The main window's close while a box waits for the operator is a close like any other: the
+    // box is cancelled and the job ends.
+    close_message_ = std::make_unique<CloseMessageFilter>(*form1_, [this] { request_close(); });
     form1_->on_key_down = [this](QWidget* target) {
         Control* control = control_of(target, machine().form.controls());
         run_input([control] { key_down(control); });
