@@ -1,7 +1,6 @@
 #include "ui/qt_host.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStringList>
@@ -11,6 +10,7 @@
 #include "core/controls.h"
 #include "core/forms.h"
 #include "core/message.h"
+#include "ui/file_dialog.h"
 
 namespace mirtak {
 
@@ -118,9 +118,8 @@ bool QtHost::open_file(FileDialog& dialog) {
     const QString start = dialog.file_name.empty()
                               ? QString()
                               : QFileInfo(QString::fromStdString(dialog.file_name)).absolutePath();
-    const QString chosen = QFileDialog::getOpenFileName(dialog_owner(), QString(), start,
-                                                        qt_file_filter(dialog.filter), nullptr,
-                                                        QFileDialog::DontUseNativeDialog);
+    const QString chosen =
+        choose_file_to_open(dialog_owner(), start, qt_file_filter(dialog.filter));
     if (chosen.isEmpty()) {
         return false;
     }

@@ -6,6 +6,7 @@
 // Run under a real X server (xvfb-run): ui_screenshots OUTPUT_FOLDER CONFIG_FOLDER DXF_FILE
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QScreen>
@@ -22,6 +23,7 @@
 #include "ui/desktop.h"
 #include "ui/main_window.h"
 #include "ui/preview_window.h"
+#include "ui/russian_dialogs.h"
 #include "ui/work_table_window.h"
 
 namespace {
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
+    use_russian_dialogs();
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
 
@@ -78,6 +81,16 @@ int main(int argc, char** argv) {
     form.PageControl2.set_active_page(PAGE_GERBER);
     ok = shoot(desktop.form1(), out / "tab_program_gerber.png") && ok;
     form.PageControl2.set_active_page(PAGE_DXF);
+
+    // The file dialog of the drawing's folder button, taken while it waits, then cancelled.
+    QTimer::singleShot(300, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ok = dialog != nullptr && shoot(*dialog, out / "file_dialog.png") && ok;
+        if (auto* d = qobject_cast<QDialog*>(dialog)) {
+            d->reject();
+        }
+    });
+    desktop.form1().findChild<QPushButton*>("change_name")->click();
 
     // The continue window, asked by the STOP over the tabs away from the manual tab: taken while
     // the question waits, then answered.
