@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
 #include <chrono>
@@ -11,6 +10,7 @@
 #include "core/forms.h"
 #include "core/message.h"
 #include "ui/file_dialog.h"
+#include "ui/message_boxes.h"
 
 namespace mirtak {
 
@@ -95,11 +95,11 @@ QWidget* QtHost::dialog_owner() const {
 }
 
 void QtHost::message_box(std::string_view text, std::string_view caption) {
-    QMessageBox::information(dialog_owner(), qs(caption), qs(text));
+    show_box(dialog_owner(), QMessageBox::Information, qs(caption), qs(text));
 }
 
 void QtHost::error_box(std::string_view text) {
-    QMessageBox::critical(dialog_owner(), qs(kApplicationTitle), qs(text));
+    show_box(dialog_owner(), QMessageBox::Critical, qs(kApplicationTitle), qs(text));
 }
 
 void QtHost::show_continue(ContinueForm& dialog) {
