@@ -148,5 +148,13 @@ int main(int argc, char** argv) {
         ok = shoot(desktop.form2(), out / (picture + "_travel.png")) && ok;
         form.CheckBox14.operator_click();
     }
+    // The whole screen with the work table and the preview windows open beside the main window.
+    QElapsedTimer settled;
+    settled.start();
+    while (settled.elapsed() < 400) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    const QString screen = QString::fromStdString((out / "screen.png").string());
+    ok = QGuiApplication::primaryScreen()->grabWindow(0).save(screen, "PNG") && ok;
     return ok ? 0 : 1;
 }
