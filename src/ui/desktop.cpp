@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QIcon>
 
 #include "app/wiring.h"
+#include "ui/close_message_filter.h"
 #include "ui/continue_window.h"
 #include "ui/main_window.h"
+#include "ui/pictures.h"
 #include "ui/preview_window.h"
 #include "ui/window_look.h"
 #include "ui/work_table_window.h"
@@ -23,6 +26,9 @@ Desktop::Desktop(std::filesystem::path config_dir, RunPort port)
     // Every window and dialog of the program in the one face; style sheets do not pass a window's
     // own font on to their widgets, the application's font reaches them all.
     QApplication::setFont(window_font());
+    // The installed icon (share/icons/hicolor); where the program has not been installed, the same
+    // picture drawn here.
+    QApplication::setWindowIcon(QIcon::fromTheme("mirtak-cnc", program_icon()));
     const Dispatch dispatch = [this](const std::function<void()>& input) { run_input(input); };
     host_.set_dispatcher(dispatch);
     host_.set_after_pump([this] { follow(); });
@@ -31,6 +37,9 @@ Desktop::Desktop(std::filesystem::path config_dir, RunPort port)
     form1_ = std::make_unique<TForm1>(app(), dispatch);
     host_.set_dialog_parent(form1_.get());
     form1_->on_close = [this] { return main_window_closing(); };
+    // The main window's close while a box waits for the operator is a close like any other: the
+    // box is cancelled and the job ends.
+    close_message_ = std::make_unique<CloseMessageFilter>(*form1_, [this] { request_close(); });
     form1_->on_key_down = [this](QWidget* target) {
         Control* control = control_of(target, machine().form.controls());
         run_input([control] { key_down(control); });

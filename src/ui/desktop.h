@@ -17,6 +17,7 @@ class TForm1;
 class TF_stop;
 class TForm2;
 class TRab_stol;
+class CloseMessageFilter;
 
 // The desktop program: the Qt host, the run on the machine, and the four windows,
 // created in their order (Form1, whose creation runs FormCreate, then F_stop, Form2, Rab_stol).
@@ -68,6 +69,7 @@ class Desktop {
     std::unique_ptr<TF_stop> f_stop_;
     std::unique_ptr<TForm2> form2_;
     std::unique_ptr<TRab_stol> rab_stol_;
+    std::unique_ptr<CloseMessageFilter> close_message_;
 
     bool close_pending_ = false;
     bool started_ = false;

@@ -109,6 +109,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // The wheel over the jog distance slider, on its way to something else, would change the
+    // distance unasked: the slider takes it only once the operator has given it the focus.
+    if (event->type() == QEvent::Wheel && watched == ui_->TrackBar2 &&
+        !ui_->TrackBar2->hasFocus()) {
+        return true;
+    }
     if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) {
         return false;
     }

@@ -1,7 +1,6 @@
 // mirtak-cnc: the desktop program, the main window on the machine.
 
 #include <QApplication>
-#include <QIcon>
 #include <QStyleFactory>
 #include <QTimer>
 #include <cstdlib>
@@ -73,9 +72,8 @@ int main(int argc, char** argv) {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setQuitOnLastWindowClosed(false);
     use_russian_dialogs();
-    // The installed icon (share/icons/hicolor), and the desktop entry it belongs to for Wayland.
+    // The desktop entry the window's icon belongs to, for Wayland.
     QGuiApplication::setDesktopFileName("mirtak-cnc");
-    QApplication::setWindowIcon(QIcon::fromTheme("mirtak-cnc"));
 
     RunPort port{make_channel(o.port)};
     if (port_log.is_open()) {

@@ -129,4 +129,38 @@ QPixmap about_picture(int width, int height) {
     return p;
 }
 
+QIcon program_icon() {
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128}) {
+        QPixmap p = blank(size, size);
+        QPainter painter(&p);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(size / 128.0, size / 128.0);
+        painter.setPen(Qt::NoPen);
+        const auto box = [&painter](QRectF r, qreal radius, const char* colour) {
+            painter.setBrush(QColor(colour));
+            painter.drawRoundedRect(r, radius, radius);
+        };
+        box({6, 70, 116, 46}, 6, "#37474f");
+        painter.setBrush(QColor("#eceff1"));
+        painter.drawPolygon(QPolygonF({{18, 80}, {110, 80}, {104, 108}, {24, 108}}));
+        painter.setPen(QPen(QColor("#1e88e5"), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(QPolygonF({{34, 100}, {50, 88}, {66, 98}, {82, 86}, {92, 94}}));
+        painter.setPen(Qt::NoPen);
+        box({10, 30, 10, 80}, 3, "#90a4ae");
+        box({108, 30, 10, 80}, 3, "#90a4ae");
+        box({6, 22, 116, 14}, 4, "#ff8f00");
+        box({6, 33, 116, 3}, 0, "#e65100");
+        box({76, 14, 26, 44}, 4, "#546e7a");
+        box({80, 18, 18, 8}, 2, "#cfd8dc");
+        painter.setBrush(QColor("#263238"));
+        painter.drawPolygon(QPolygonF({{85, 58}, {93, 58}, {93, 78}, {89, 88}, {85, 78}}));
+        painter.setBrush(QColor("#1e88e5"));
+        painter.drawEllipse(QPointF(89, 91), 2.5, 2.5);
+        painter.end();
+        icon.addPixmap(p);
+    }
+    return icon;
+}
+
 }  // namespace mirtak

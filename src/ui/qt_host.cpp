@@ -1,9 +1,7 @@
 #include "ui/qt_host.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
 #include <chrono>
@@ -11,6 +9,8 @@
 #include "core/controls.h"
 #include "core/forms.h"
 #include "core/message.h"
+#include "ui/file_dialog.h"
+#include "ui/message_boxes.h"
 
 namespace mirtak {
 
@@ -95,11 +95,11 @@ QWidget* QtHost::dialog_owner() const {
 }
 
 void QtHost::message_box(std::string_view text, std::string_view caption) {
-    QMessageBox::information(dialog_owner(), qs(caption), qs(text));
+    show_box(dialog_owner(), QMessageBox::Information, qs(caption), qs(text));
 }
 
 void QtHost::error_box(std::string_view text) {
-    QMessageBox::critical(dialog_owner(), qs(kApplicationTitle), qs(text));
+    show_box(dialog_owner(), QMessageBox::Critical, qs(kApplicationTitle), qs(text));
 }
 
 void QtHost::show_continue(ContinueForm& dialog) {
@@ -118,9 +118,8 @@ bool QtHost::open_file(FileDialog& dialog) {
     const QString start = dialog.file_name.empty()
                               ? QString()
                               : QFileInfo(QString::fromStdString(dialog.file_name)).absolutePath();
-    const QString chosen = QFileDialog::getOpenFileName(dialog_owner(), QString(), start,
-                                                        qt_file_filter(dialog.filter), nullptr,
-                                                        QFileDialog::DontUseNativeDialog);
+    const QString chosen =
+        choose_file_to_open(dialog_owner(), start, qt_file_filter(dialog.filter));
     if (chosen.isEmpty()) {
         return false;
     }

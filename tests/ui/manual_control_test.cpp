@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QWheelEvent>
 
 #include "ui_fixture.h"
 
@@ -161,6 +162,28 @@ TEST(KeyPreviewTest, AKeyOnTheTravelMovesBoxRedrawsTheDxfPreview) {
     EXPECT_TRUE(f.desktop->app().forms.Form2.visible);
     EXPECT_TRUE(f.desktop->form2().isVisible());
     EXPECT_FALSE(f.form().CB_holost.checked()) << "a key that is no click leaves the box";
+}
+
+// The wheel over the jog distance slider leaves the distance alone until the operator has given
+// the slider the focus (clicked or tabbed to it); then it moves the slider as usual.
+TEST(JogTest, TheWheelChangesTheJogDistanceOnlyWithTheFocus) {
+    UiFixture f;
+    auto* slider = f.widget<QSlider>("TrackBar2");
+    const int before = slider->value();
+    const auto wheel = [slider] {
+        const QPointF centre(slider->width() / 2.0, slider->height() / 2.0);
+        QWheelEvent turn(centre, slider->mapToGlobal(centre), QPoint(), QPoint(0, 120),
+                         Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &turn);
+    };
+    f.widget("B_right")->setFocus();
+    wheel();
+    EXPECT_EQ(slider->value(), before);
+    EXPECT_EQ(f.form().TrackBar2.position(), before);
+
+    slider->setFocus();
+    wheel();
+    EXPECT_NE(slider->value(), before);
 }
 
 }  // namespace

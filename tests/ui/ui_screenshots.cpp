@@ -6,6 +6,7 @@
 // Run under a real X server (xvfb-run): ui_screenshots OUTPUT_FOLDER CONFIG_FOLDER DXF_FILE
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QScreen>
@@ -23,6 +24,7 @@
 #include "ui/desktop.h"
 #include "ui/main_window.h"
 #include "ui/preview_window.h"
+#include "ui/russian_dialogs.h"
 #include "ui/work_table_window.h"
 
 namespace {
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
+    use_russian_dialogs();
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
 
@@ -85,6 +88,16 @@ int main(int argc, char** argv) {
     form.PageControl2.set_active_page(PAGE_GERBER);
     ok = shoot(desktop.form1(), out / "tab_program_gerber.png") && ok;
     form.PageControl2.set_active_page(PAGE_DXF);
+
+    // The file dialog of the drawing's folder button, taken while it waits, then cancelled.
+    QTimer::singleShot(300, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ok = dialog != nullptr && shoot(*dialog, out / "file_dialog.png") && ok;
+        if (auto* d = qobject_cast<QDialog*>(dialog)) {
+            d->reject();
+        }
+    });
+    desktop.form1().findChild<QPushButton*>("change_name")->click();
 
     // The continue window, asked by the STOP over the tabs away from the manual tab: taken while
     // the question waits, then answered.
@@ -142,5 +155,13 @@ int main(int argc, char** argv) {
         ok = shoot(desktop.form2(), out / (picture + "_travel.png")) && ok;
         form.CheckBox14.operator_click();
     }
+    // The whole screen with the work table and the preview windows open beside the main window.
+    QElapsedTimer settled;
+    settled.start();
+    while (settled.elapsed() < 400) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    const QString screen = QString::fromStdString((out / "screen.png").string());
+    ok = QGuiApplication::primaryScreen()->grabWindow(0).save(screen, "PNG") && ok;
     return ok ? 0 : 1;
 }
