@@ -22,6 +22,9 @@ long diameter_hundredths(double mm) {
     return std::lround(std::fabs(mm) * 100);
 }
 
+// The apertures a file without round ones of its own is written with.
+const std::vector<long> kOutlineOnly{kDefaultOutline};
+
 long d_code_of(const std::vector<long>& diameters, long h) {
     const auto it = std::find(diameters.begin(), diameters.end(), h);
     return kFirstDCode + (it - diameters.begin());
@@ -100,13 +103,13 @@ void GerberWriter::select(long h) {
     if (h == current_ && drawing_mode_) {
         return;
     }
-    std::vector<long> apertures = survey_.diameters;
-    if (apertures.empty()) {
-        apertures.push_back(kDefaultOutline);
-    }
-    char line[32];
-    std::snprintf(line, sizeof line, "G54D%ld*\n", d_code_of(apertures, h));
-    out_.write(line);
+    const std::vector<long>& apertures =
+        survey_.diameters.empty() ? kOutlineOnly : survey_.diameters;
+    char line[32] = "G54D";
+    char* end = std::to_chars(line + 4, line + sizeof line - 2, d_code_of(apertures, h)).ptr;
+    *end++ = '*';
+    *end++ = '\n';
+    out_.write(std::string_view(line, static_cast<std::size_t>(end - line)));
     current_ = h;
     drawing_mode_ = true;
 }
@@ -115,17 +118,19 @@ void GerberWriter::go(Point p, const char* d_code) {
     const Point placed = placement_.apply(p);
     at_x_ = hundredths(placed.x, "X");
     at_y_ = hundredths(placed.y, "Y");
-    // The most written line of a board: its digits put down without the formatter's parsing.
-    char x[24];
-    char y[24];
-    const char* x_end = std::to_chars(x, x + sizeof x, at_x_).ptr;
-    const char* y_end = std::to_chars(y, y + sizeof y, at_y_).ptr;
-    out_.write("X");
-    out_.write(std::string_view(x, static_cast<std::size_t>(x_end - x)));
-    out_.write("Y");
-    out_.write(std::string_view(y, static_cast<std::size_t>(y_end - y)));
-    out_.write(d_code);
-    out_.write("*\n");
+    // The most written line of a board: put down whole, its digits without the formatter's parsing.
+    char line[64];
+    char* end = line;
+    *end++ = 'X';
+    end = std::to_chars(end, line + 24, at_x_).ptr;
+    *end++ = 'Y';
+    end = std::to_chars(end, line + 48, at_y_).ptr;
+    for (const char* d = d_code; *d != '\0'; ++d) {
+        *end++ = *d;
+    }
+    *end++ = '*';
+    *end++ = '\n';
+    out_.write(std::string_view(line, static_cast<std::size_t>(end - line)));
 }
 
 void GerberWriter::stroke(Point from, Point to, double diameter) {

@@ -294,10 +294,15 @@ class Reader : public DL_CreationAdapter {
 
     bool in_paper_space() { return !in_block_ && getAttributes().isInPaperSpace(); }
 
-    void add(Shape shape) { add(std::move(shape), in_paper_space()); }
-    void add(Shape shape, bool paper_space) {
+    // A shape of the model space is drawn at once, never stored.
+    template <typename F>
+    void add(F&& shape) {
+        add(std::forward<F>(shape), in_paper_space());
+    }
+    template <typename F>
+    void add(F&& shape, bool paper_space) {
         if (in_block_) {
-            blocks_[block_].push_back(std::move(shape));
+            blocks_[block_].emplace_back(std::forward<F>(shape));
         } else if (!paper_space) {
             shape(model_, 0);
         }
@@ -311,7 +316,11 @@ class Reader : public DL_CreationAdapter {
     void flush() {
         const Pending pending = pending_;
         pending_ = Pending::none;
-        if (pending == Pending::polyline) {
+        if (pending == Pending::polyline && !in_block_) {
+            if (!pending_paper_) {
+                polyline(model_.after(pending_ocs_), vertices_, closed_);
+            }
+        } else if (pending == Pending::polyline) {
             add([this, v = vertices_, closed = closed_, ocs = pending_ocs_](
                     const Affine& t, int) { polyline(t.after(ocs), v, closed); },
                 pending_paper_);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,27 @@ struct Aperture {
     std::string shape;  // C, R, O, P or a macro's name
     std::vector<double> params;
     double unit = 1;  // mm per file unit when it was defined
+    // The outline of an R, O or P pad round 0,0, worked out at its first flash.
+    std::vector<Point> outline;
 };
+
+// Read in pieces this large: the blocks within a piece are parsed where they lie.
+constexpr std::size_t kChunkSize = 1 << 20;
+
+// The end of the function block starting at `p`, when it lies wholly before `end` on one line:
+// its '*'; otherwise nullptr.
+const char* plain_block_end(const char* p, const char* end) {
+    for (; p < end; ++p) {
+        const char c = *p;
+        if (c == '*') {
+            return p;
+        }
+        if (c == '\n' || c == '\r' || c == '%') {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
 
 // The calls of one step-and-repeat block, kept to be replayed at each step.
 struct Recorded {
@@ -111,55 +132,76 @@ class GerberReader {
           interpolation_(job_dialect ? 0 : 1) {}
 
     void read(std::istream& in) {
-        std::string block;
-        bool extended = false;
-        std::string extended_text;
-        long line = 1;
-        long block_line = 1;
+        std::vector<char> chunk(kChunkSize);
         std::streambuf* buf = in.rdbuf();
-        for (int ch = buf->sbumpc(); ch != std::char_traits<char>::eof() && !ended_;
-             ch = buf->sbumpc()) {
-            const char c = static_cast<char>(ch);
-            if (c == '\n') {
-                ++line;
-                continue;
+        for (;;) {
+            const std::streamsize got =
+                buf->sgetn(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            if (got <= 0) {
+                break;
             }
-            if (c == '\r') {
-                continue;
-            }
-            if (c == '%') {
-                if (extended) {
-                    run(block_line, [&] { extended_command(extended_text); });
-                    extended_text.clear();
-                } else {
-                    block_line = line;
+            const char* p = chunk.data();
+            const char* const end = p + got;
+            while (p < end && !ended_) {
+                // Most blocks stand whole on a line of their own: parsed where they lie.
+                if (!extended_ && block_.empty() && *p != ' ' && *p != '\t') {
+                    if (const char* star = plain_block_end(p, end)) {
+                        block_line_ = line_;
+                        const std::string_view block(p, static_cast<std::size_t>(star - p));
+                        run(block_line_, [&] { function_block(block); });
+                        p = star + 1;
+                        continue;
+                    }
                 }
-                extended = !extended;
-                continue;
+                take(*p++);
             }
-            if (extended) {
-                extended_text += c;
-                continue;
+            if (ended_) {
+                break;
             }
-            if (c == '*') {
-                run(block_line, [&] { function_block(block); });
-                block.clear();
-                continue;
-            }
-            if (block.empty()) {
-                if (c == ' ' || c == '\t') {
-                    continue;
-                }
-                block_line = line;
-            }
-            block += c;
         }
-        if (extended) {
-            throw ImportError("строка " + std::to_string(block_line) + ": блок «%» не закрыт");
+        if (extended_) {
+            throw ImportError("строка " + std::to_string(block_line_) + ": блок «%» не закрыт");
         }
     }
 
   private:
+    // One character of a block split over lines or pieces, or of an extended command.
+    void take(char c) {
+        if (c == '\n') {
+            ++line_;
+            return;
+        }
+        if (c == '\r') {
+            return;
+        }
+        if (c == '%') {
+            if (extended_) {
+                run(block_line_, [&] { extended_command(extended_text_); });
+                extended_text_.clear();
+            } else {
+                block_line_ = line_;
+            }
+            extended_ = !extended_;
+            return;
+        }
+        if (extended_) {
+            extended_text_ += c;
+            return;
+        }
+        if (c == '*') {
+            run(block_line_, [&] { function_block(block_); });
+            block_.clear();
+            return;
+        }
+        if (block_.empty()) {
+            if (c == ' ' || c == '\t') {
+                return;
+            }
+            block_line_ = line_;
+        }
+        block_ += c;
+    }
+
     template <typename F>
     void run(long line, F&& f) {
         try {
@@ -300,45 +342,46 @@ class GerberReader {
     }
 
     double coordinate(std::string_view digits, double previous) const {
-        double v = 0;
-        if (digits.find('.') != std::string_view::npos) {
-            v = number(digits, "координате") * unit_;
-        } else {
-            std::string_view s = digits;
-            bool negative = false;
-            if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
-                negative = s[0] == '-';
-                s.remove_prefix(1);
-            }
-            // The digits as a whole number, trailing zeros filled in when the format leaves them
-            // out: exact up to 15 digits, so one division rounds it as strtod of the text would.
-            std::size_t places = s.size();
-            if (trailing_zeros_) {
-                places = static_cast<std::size_t>(integer_digits_ + decimals_);
-            }
-            if (s.empty() || places > 15 || s.size() > places) {
-                return slow_coordinate(digits, previous);
-            }
-            std::int64_t n = 0;
-            for (const char c : s) {
-                if (c < '0' || c > '9') {
-                    throw ImportError("не число в координате: «" + std::string(digits) + "»");
-                }
-                n = n * 10 + (c - '0');
-            }
-            for (std::size_t k = s.size(); k < places; ++k) {
-                n *= 10;
-            }
-            v = static_cast<double>(n) / power_of_ten_ * unit_;
-            if (negative) {
-                v = -v;
-            }
+        // Most coordinates are a sign and up to 15 digits, read here in one go.
+        if (const auto plain = plain_coordinate(digits)) {
+            return incremental_ ? previous + *plain : *plain;
         }
-        return incremental_ ? previous + v : v;
+        if (digits.find('.') != std::string_view::npos) {
+            const double v = number(digits, "координате") * unit_;
+            return incremental_ ? previous + v : v;
+        }
+        return slow_coordinate(digits, previous);
+    }
+
+    // The value of a sign and at most 15 digits as the general path below reads them; nothing for
+    // any other text.
+    std::optional<double> plain_coordinate(std::string_view s) const {
+        bool negative = false;
+        if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
+            negative = s[0] == '-';
+            s.remove_prefix(1);
+        }
+        const std::size_t places =
+            trailing_zeros_ ? static_cast<std::size_t>(integer_digits_ + decimals_) : s.size();
+        if (s.empty() || places > 15 || s.size() > places) {
+            return std::nullopt;
+        }
+        std::int64_t n = 0;
+        for (const char c : s) {
+            if (c < '0' || c > '9') {
+                return std::nullopt;
+            }
+            n = n * 10 + (c - '0');
+        }
+        for (std::size_t k = s.size(); k < places; ++k) {
+            n *= 10;
+        }
+        const double v = static_cast<double>(n) / power_of_ten_ * unit_;
+        return negative ? -v : v;
     }
 
     // Integer digits the fast path does not take (more than 15 of them, or more than the format
-    // holds), read through strtod as they stand.
+    // holds), read through strtod as they stand; anything else is refused.
     double slow_coordinate(std::string_view digits, double previous) const {
         std::string s(digits);
         bool negative = false;
@@ -399,10 +442,13 @@ class GerberReader {
                 case 'D': {
                     const int d = code_number(digits);
                     if (d >= 10) {
-                        if (apertures_.find(d) == apertures_.end()) {
+                        const auto it = apertures_.find(d);
+                        if (it == apertures_.end()) {
                             throw ImportError("апертура D" + std::to_string(d) + " не определена");
                         }
-                        aperture_ = d;
+                        // A node of the map: it stays where it is when apertures are added or
+                        // defined again.
+                        aperture_ = &it->second;
                     } else {
                         operation(d, at, i, j);
                         at = {};
@@ -500,20 +546,23 @@ class GerberReader {
             job_dialect_draw(from, to, i);
             return;
         }
-        std::vector<Point> points;
         if (interpolation_ == 1) {
-            points.push_back(to);
-        } else {
-            points = arc(from, to, i, j);
+            edge(from, to);
+            return;
         }
         Point prev = from;
-        for (const Point& p : points) {
-            if (in_region_) {
-                sink().outline(prev, p);
-            } else {
-                sink().stroke(prev, p, stroke_diameter());
-            }
+        for (const Point& p : arc(from, to, i, j)) {
+            edge(prev, p);
             prev = p;
+        }
+    }
+
+    // A straight piece of a D01: a region's edge or a stroke.
+    void edge(Point from, Point to) {
+        if (in_region_) {
+            sink().outline(from, to);
+        } else {
+            sink().stroke(from, to, stroke_diameter());
         }
     }
 
@@ -571,12 +620,11 @@ class GerberReader {
         return points;
     }
 
-    const Aperture& current() const {
-        const auto it = apertures_.find(aperture_);
-        if (it == apertures_.end()) {
+    Aperture& current() const {
+        if (aperture_ == nullptr) {
             throw ImportError("не выбрана апертура");
         }
-        return it->second;
+        return *aperture_;
     }
 
     double stroke_diameter() const {
@@ -591,7 +639,7 @@ class GerberReader {
     }
 
     void flash(Point at) {
-        const Aperture& a = current();
+        Aperture& a = current();
         if (clear_polarity_) {
             dropped_.count("объекты негативной полярности (LPC)");
             return;
@@ -605,32 +653,38 @@ class GerberReader {
             dropped_.count("площадки некруглых апертур (задание их не рисует)");
             return;
         }
-        std::vector<std::vector<Point>> outlines;
-        if (a.shape == "R" || a.shape == "O") {
-            outlines.push_back(rectangle_outline({0, 0}, a.params[0] * u, a.params[1] * u,
-                                                 a.shape == "O", tolerance_));
-        } else if (a.shape == "P") {
-            outlines.push_back(polygon_outline({0, 0}, a.params[0] * u,
-                                               static_cast<int>(a.params[1]),
-                                               a.params.size() > 2 ? a.params[2] : 0, tolerance_));
-        } else {
-            outlines = macro_outlines(macros_.at(a.shape), a.params, tolerance_ / u, dropped_);
-            for (auto& outline : outlines) {
-                for (Point& p : outline) {
-                    p = {p.x * u, p.y * u};
-                }
-            }
+        const bool standard = a.shape == "R" || a.shape == "O" || a.shape == "P";
+        if (standard && a.outline.empty()) {
+            a.outline = a.shape == "P" ? polygon_outline(
+                                             {0, 0}, a.params[0] * u, static_cast<int>(a.params[1]),
+                                             a.params.size() > 2 ? a.params[2] : 0, tolerance_)
+                                       : rectangle_outline({0, 0}, a.params[0] * u, a.params[1] * u,
+                                                           a.shape == "O", tolerance_);
         }
-        for (const auto& outline : outlines) {
-            for (std::size_t k = 1; k < outline.size(); ++k) {
-                sink().outline({at.x + outline[k - 1].x, at.y + outline[k - 1].y},
-                               {at.x + outline[k].x, at.y + outline[k].y});
+        if (standard) {
+            outline_at(at, a.outline);
+            return;
+        }
+        // A macro is worked out at each flash: what it cannot carry is counted each time.
+        std::vector<std::vector<Point>> outlines =
+            macro_outlines(macros_.at(a.shape), a.params, tolerance_ / u, dropped_);
+        for (auto& outline : outlines) {
+            for (Point& p : outline) {
+                p = {p.x * u, p.y * u};
             }
-            if (outline.size() > 2 &&
-                (outline.front().x != outline.back().x || outline.front().y != outline.back().y)) {
-                sink().outline({at.x + outline.back().x, at.y + outline.back().y},
-                               {at.x + outline.front().x, at.y + outline.front().y});
-            }
+            outline_at(at, outline);
+        }
+    }
+
+    void outline_at(Point at, const std::vector<Point>& outline) {
+        for (std::size_t k = 1; k < outline.size(); ++k) {
+            sink().outline({at.x + outline[k - 1].x, at.y + outline[k - 1].y},
+                           {at.x + outline[k].x, at.y + outline[k].y});
+        }
+        if (outline.size() > 2 &&
+            (outline.front().x != outline.back().x || outline.front().y != outline.back().y)) {
+            sink().outline({at.x + outline.back().x, at.y + outline.back().y},
+                           {at.x + outline.front().x, at.y + outline.front().y});
         }
     }
 
@@ -657,9 +711,14 @@ class GerberReader {
     int repeat_y_ = 1;
     double step_i_ = 0;
     double step_j_ = 0;
-    int aperture_ = 0;
+    Aperture* aperture_ = nullptr;
     int last_operation_ = 2;
     Point at_;
+    std::string block_;
+    bool extended_ = false;
+    std::string extended_text_;
+    long line_ = 1;
+    long block_line_ = 1;
 };
 
 }  // namespace

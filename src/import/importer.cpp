@@ -134,12 +134,17 @@ ImportResult import_files(const std::vector<fs::path>& files, const fs::path& ou
         result.files.push_back(std::move(f));
     }
 
+    // Kept coordinates that are not mirrored place a drawing without its bounds: it is read once,
+    // as it is written.
+    const bool drawings_surveyed = options.origin_zero.value_or(false) || options.mirror_x;
     std::vector<std::unique_ptr<Survey>> surveys;
     Bounds board_bounds;
     Bounds drawing_bounds;
     for (ImportedFile& f : result.files) {
         auto s = std::make_unique<Survey>();
-        read_into(f, options.tolerance, &s->board, &s->board, &s->drawing, f.dropped);
+        if (f.kind != FileKind::drawing || drawings_surveyed) {
+            read_into(f, options.tolerance, &s->board, &s->board, &s->drawing, f.dropped);
+        }
         board_bounds.add_box(s->board.bounds);
         drawing_bounds.add_box(s->drawing.bounds);
         surveys.push_back(std::move(s));
@@ -167,9 +172,14 @@ ImportResult import_files(const std::vector<fs::path>& files, const fs::path& ou
     }
 
     fs::create_directories(out_dir);
+    // Each output is renamed into place only when every file has been written: a drawing read
+    // once fails while it is being written, and the files before it must not stay behind.
+    std::vector<std::unique_ptr<ImportOutputFile>> outputs;
     for (std::size_t k = 0; k < result.files.size(); ++k) {
-        const ImportedFile& f = result.files[k];
-        ImportOutputFile out(f.written);
+        ImportedFile& f = result.files[k];
+        ImportOutputFile& out =
+            *outputs.emplace_back(std::make_unique<ImportOutputFile>(f.written));
+        const bool read_once = f.kind == FileKind::drawing && !drawings_surveyed;
         Dropped again;
         try {
             if (f.kind == FileKind::gerber) {
@@ -182,7 +192,8 @@ ImportResult import_files(const std::vector<fs::path>& files, const fs::path& ou
                 w.finish();
             } else {
                 DrawingWriter w(out, drawing_place);
-                read_into(f, options.tolerance, nullptr, nullptr, &w, again);
+                read_into(f, options.tolerance, nullptr, nullptr, &w,
+                          read_once ? f.dropped : again);
                 w.finish();
             }
         } catch (const ImportError& e) {
@@ -190,7 +201,9 @@ ImportResult import_files(const std::vector<fs::path>& files, const fs::path& ou
             const std::string name = f.source.filename().string() + ": ";
             throw ImportError(what.rfind(name, 0) == 0 ? what : name + what);
         }
-        out.commit();
+    }
+    for (const std::unique_ptr<ImportOutputFile>& out : outputs) {
+        out->commit();
     }
     return result;
 }

@@ -40,8 +40,10 @@ struct ImportResult {
 };
 
 // Rewrites each file into `out_dir` under its own name with the job's ending, in the dialect the
-// jobs read. All files are read once to place them before any is written, so a file that fails
-// stops the import before anything is written; each output appears whole or not at all.
+// jobs read. The files are read to place them before any is written (a drawing kept where it
+// lies needs no placing and is read only as it is written), and the outputs are renamed into
+// place only when all are written: a file that fails leaves nothing written, and each output
+// appears whole or not at all.
 // Throws ImportError or FileError, the message naming the file.
 ImportResult import_files(const std::vector<std::filesystem::path>& files,
                           const std::filesystem::path& out_dir, const ImportOptions& options);
