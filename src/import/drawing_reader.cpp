@@ -4,13 +4,16 @@
 #include <dl_dxf.h>
 
 #include <cmath>
+#include <cstddef>
 #include <functional>
+#include <istream>
 #include <map>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "import/import_error.h"
+#include "import/line_limit_buffer.h"
 #include "import/spline.h"
 
 namespace mirtak {
@@ -431,7 +434,16 @@ class Reader : public DL_CreationAdapter {
 void read_drawing(std::istream& in, double tolerance, DrawingSink& sink, Dropped& dropped) {
     Reader reader(tolerance, sink, dropped);
     DL_Dxf dxf;
-    if (!dxf.in(in, &reader)) {
+    // The library's line buffer holds 1023 bytes and a line end.
+    constexpr std::size_t kLongestLine = 1023;
+    LineLimitBuffer limited(*in.rdbuf(), kLongestLine);
+    std::istream limited_in(&limited);
+    const bool read = dxf.in(limited_in, &reader);
+    if (limited.long_line() != 0) {
+        throw ImportError("строка " + std::to_string(limited.long_line()) + " длиннее " +
+                          std::to_string(kLongestLine) + " байт: в чертеже DXF таких строк нет");
+    }
+    if (!read) {
         throw ImportError("файл не читается как DXF");
     }
     reader.finish_unknown();

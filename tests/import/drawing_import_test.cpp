@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "import/import_error.h"
 #include "import/importer.h"
 #include "import_fixture.h"
 #include "support/temp_folder.h"
@@ -138,6 +139,29 @@ TEST(JobDialectDrawings, TheExampleDrawingsComeBackAsTheSameJobs) {
             EXPECT_EQ(original.path[k].z, imported.path[k].z) << name << " " << k;
         }
     }
+}
+
+// A line longer than the DXF library's line buffer would hold it for ever; it is named instead, and
+// nothing is written. A line that fills the buffer exactly is read.
+TEST(LongDxfLines, ALineBeyondTheLibrarysBufferIsNamedAndNothingIsWritten) {
+    const auto drawing = [](std::size_t layer_name) {
+        return "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n" + std::string(layer_name, 'x') +
+               "\n 10\n0\n 20\n0\n 11\n1\n 21\n1\n  0\nENDSEC\n  0\nEOF\n";
+    };
+    TempFolder folder;
+    const fs::path fits = folder.write("fits.dxf", drawing(1023));
+    const ImportResult r = import_files({fits}, folder.path() / "out", {});
+    EXPECT_TRUE(fs::exists(r.files.at(0).written));
+
+    const fs::path long_line = folder.write("long.dxf", drawing(1024));
+    try {
+        import_files({long_line}, folder.path() / "long", {});
+        ADD_FAILURE() << "no error";
+    } catch (const ImportError& e) {
+        EXPECT_NE(std::string(e.what()).find("строка 8 длиннее 1023 байт"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(fs::exists(folder.path() / "long" / "long.dxf"));
 }
 
 }  // namespace
