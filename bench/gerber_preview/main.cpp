@@ -45,8 +45,8 @@ void write_gerber(const fs::path& path, std::uintmax_t bytes) {
         int n = std::snprintf(net, sizeof net,
                               "G54D10*\nX%uY%uD02*\nX%uY%uD01*\nX%uY%uD01*\nX%uY%uD01*\n"
                               "G54D11*\nX%uY%uD03*\nX%uY%uD03*\n",
-                              x, y, x + dx, y, x + dx, y + dy, x + 2 * dx, y + dy, x, y,
-                              x + 2 * dx, y + dy);
+                              x, y, x + dx, y, x + dx, y + dy, x + 2 * dx, y + dy, x, y, x + 2 * dx,
+                              y + dy);
         if (i % 16 == 0) {
             n += std::snprintf(net + n, sizeof net - static_cast<std::size_t>(n),
                                "G03X%uY%uI%uD01*\n", x + 60, y, 30 + i % 3 * 10);
@@ -86,9 +86,8 @@ int main(int argc, char** argv) {
 
     Forms forms;
     HeadlessHost host;
-    App app(forms, host, dir, [] {
-        return std::make_unique<TLptPortConnection>(make_simulated_channel());
-    });
+    App app(forms, host, dir,
+            [] { return std::make_unique<TLptPortConnection>(make_simulated_channel()); });
     app.machine.form.Edit15.set_text(board.string());
     // The apertures are read when the file is chosen, not by each preview.
     load_apertures(app);
@@ -112,7 +111,7 @@ int main(int argc, char** argv) {
               << picture.height() << ", preview " << preview << " s, reading the lines " << read
               << " s\n";
     std::cout << "(" << bytes << " bytes read, scale " << app.gerber.gbr_scale << ")\n";
-    std::cout << "gerber_preview_s=" << preview << " read_s=" << read
-              << " ratio=" << preview / read << "\n";
+    std::cout << "gerber_preview_s=" << preview << " read_s=" << read << " ratio=" << preview / read
+              << "\n";
     return 0;
 }

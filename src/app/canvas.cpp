@@ -31,11 +31,48 @@ double painter_angle(double dx, double dy, double a, double b) {
 
 }  // namespace
 
+Canvas::Canvas() : pen_(pen_of(pen_colour_, pen_width_)) {}
+
+Canvas::~Canvas() = default;
+
+Canvas::PaintingSession::PaintingSession(Canvas& canvas) : canvas_(canvas) {
+    canvas_.session_painter_ = std::make_unique<QPainter>();
+    canvas_.begin_session_painter();
+}
+
+Canvas::PaintingSession::~PaintingSession() {
+    canvas_.session_painter_.reset();
+}
+
+void Canvas::begin_session_painter() {
+    if (!picture_.isNull()) {
+        session_painter_->begin(&picture_);
+    }
+}
+
+template <typename Draw>
+void Canvas::paint(Draw draw) {
+    if (session_painter_ && session_painter_->isActive()) {
+        session_painter_->setPen(pen_);
+        draw(*session_painter_);
+        return;
+    }
+    QPainter painter(&picture_);
+    painter.setPen(pen_);
+    draw(painter);
+}
+
 void Canvas::create(int width, int height) {
+    // A session's painter paints the picture it began on: it moves to the new one.
+    if (session_painter_ && session_painter_->isActive()) {
+        session_painter_->end();
+    }
     picture_ = QImage(width, height, QImage::Format_RGB32);
+    if (session_painter_) {
+        begin_session_painter();
+    }
     fill_white();
-    pen_colour_ = QColor(0, 0, 0);
-    pen_width_ = 1;
+    set_pen(QColor(0, 0, 0), 1);
     pen_position_ = QPoint(0, 0);
 }
 
@@ -46,8 +83,11 @@ void Canvas::fill_white() {
 }
 
 void Canvas::set_pen(QColor colour, int width) {
-    pen_colour_ = colour;
-    pen_width_ = width;
+    if (colour != pen_colour_ || width != pen_width_) {
+        pen_colour_ = colour;
+        pen_width_ = width;
+        pen_ = pen_of(colour, width);
+    }
 }
 
 void Canvas::move_to(QPoint point) {
@@ -63,13 +103,13 @@ void Canvas::line_to(QPoint point) {
     // A wide line of no length still leaves the pen's round dot: a drilled hole is marked by a
     // line from where the trace last drew, which is usually the hole itself.
     if (pen_width_ > 1) {
-        QPainter painter(&picture_);
-        painter.setPen(pen_of(pen_colour_, pen_width_));
-        if (point == from) {
-            painter.drawPoint(point);
-        } else {
-            painter.drawLine(from, point);
-        }
+        paint([&](QPainter& painter) {
+            if (point == from) {
+                painter.drawPoint(point);
+            } else {
+                painter.drawLine(from, point);
+            }
+        });
         return;
     }
     // The window system's thin lines leave out their last pixel, whichever way they run (so one
@@ -80,11 +120,7 @@ void Canvas::line_to(QPoint point) {
     }
     const bool inside = picture_.valid(point);
     const QRgb before = inside ? picture_.pixel(point) : 0;
-    {
-        QPainter painter(&picture_);
-        painter.setPen(pen_of(pen_colour_, pen_width_));
-        painter.drawLine(from, point);
-    }
+    paint([&](QPainter& painter) { painter.drawLine(from, point); });
     if (inside) {
         picture_.setPixel(point, before);
     }
@@ -94,9 +130,7 @@ void Canvas::polyline(const QPoint* points, int count) {
     if (picture_.isNull()) {
         return;
     }
-    QPainter painter(&picture_);
-    painter.setPen(pen_of(pen_colour_, pen_width_));
-    painter.drawPolyline(points, count);
+    paint([&](QPainter& painter) { painter.drawPolyline(points, count); });
 }
 
 void Canvas::arc(QPoint corner, QPoint other_corner, QPoint start, QPoint end,
@@ -128,8 +162,7 @@ void Canvas::arc(QPoint corner, QPoint other_corner, QPoint start, QPoint end,
     QPainterPath path;
     path.arcMoveTo(ellipse, from);
     path.arcTo(ellipse, from, span);
-    QPainter painter(&picture_);
-    painter.strokePath(path, pen_of(pen_colour_, pen_width_));
+    paint([&](QPainter& painter) { painter.strokePath(path, pen_); });
 }
 
 void Canvas::draw_scaled(const QImage& source, double zoom) {
@@ -138,8 +171,7 @@ void Canvas::draw_scaled(const QImage& source, double zoom) {
     }
     const int w = static_cast<int>(std::nearbyint(source.width() * zoom));
     const int h = static_cast<int>(std::nearbyint(source.height() * zoom));
-    QPainter painter(&picture_);
-    painter.drawImage(QRect(0, 0, w, h), source);
+    paint([&](QPainter& painter) { painter.drawImage(QRect(0, 0, w, h), source); });
 }
 
 }  // namespace mirtak
