@@ -19,6 +19,12 @@ QPen pen_of(QColor colour, int width) {
 
 constexpr double kDegreesPerTurn = 360;
 
+// The kinds of drawing whose footprints are kept.
+constexpr int kWideLine = 1;
+constexpr int kArc = 2;
+// How far inside the picture's edges a drawing has to lie to be drawn from its footprint.
+constexpr int kEdgeRoom = 2;
+
 // The painter's angle, in degrees, of the point where a radial in the direction (dx, dy) from the
 // centre (picture Y down) meets the ellipse of semi-axes a and b. The painter measures an
 // ellipse's angles on the circle the ellipse is stretched from, not along the radial: the point at
@@ -103,13 +109,18 @@ void Canvas::line_to(QPoint point) {
     // A wide line of no length still leaves the pen's round dot: a drilled hole is marked by a
     // line from where the trace last drew, which is usually the hole itself.
     if (pen_width_ > 1) {
-        paint([&](QPainter& painter) {
-            if (point == from) {
-                painter.drawPoint(point);
+        const auto draw = [length = point - from](QPainter& painter, QPoint at) {
+            if (length.isNull()) {
+                painter.drawPoint(at);
             } else {
-                painter.drawLine(from, point);
+                painter.drawLine(at, at + length);
             }
-        });
+        };
+        const Footprints::Key key{
+            kWideLine, pen_width_, {point.x() - from.x(), point.y() - from.y()}};
+        if (!stamped(key, from, draw)) {
+            paint([&](QPainter& painter) { draw(painter, from); });
+        }
         return;
     }
     // The window system's thin lines leave out their last pixel, whichever way they run (so one
@@ -142,12 +153,8 @@ void Canvas::arc(QPoint corner, QPoint other_corner, QPoint start, QPoint end,
     const int right = std::max(corner.x(), other_corner.x());
     const int top = std::min(corner.y(), other_corner.y());
     const int bottom = std::max(corner.y(), other_corner.y());
-    // The box's pixels run from left to right - 1 and from top to bottom - 1; the painter puts
-    // pixel i's centre at i + 0.5, so the ellipse through the outer pixels' centres is this one.
-    const QRectF ellipse(left + 0.5, top + 0.5, std::max(right - left - 1, 0),
-                         std::max(bottom - top - 1, 0));
-    const double a = ellipse.width() / 2;
-    const double b = ellipse.height() / 2;
+    const double a = std::max(right - left - 1, 0) / 2.0;
+    const double b = std::max(bottom - top - 1, 0) / 2.0;
     // The radials start at the box's centre, in the points' own coordinates.
     const double centre_x = (left + right) / 2.0;
     const double centre_y = (top + bottom) / 2.0;
@@ -157,12 +164,51 @@ void Canvas::arc(QPoint corner, QPoint other_corner, QPoint start, QPoint end,
     if (span == 0) {
         span = same_radial_sweep;
     }
-    // The painter's own arc strokes this path, but from whole sixteenths of a degree, which turns
-    // a hair of a large ellipse into the whole of it; the path takes the angles as they are.
-    QPainterPath path;
-    path.arcMoveTo(ellipse, from);
-    path.arcTo(ellipse, from, span);
-    paint([&](QPainter& painter) { painter.strokePath(path, pen_); });
+    const auto draw = [this, from, span, a, b](QPainter& painter, QPoint box_corner) {
+        // The box's pixels run from left to right - 1 and from top to bottom - 1; the painter puts
+        // pixel i's centre at i + 0.5, so the ellipse through the outer pixels' centres is this
+        // one.
+        const QRectF ellipse(box_corner.x() + 0.5, box_corner.y() + 0.5, 2 * a, 2 * b);
+        // The painter's own arc strokes this path, but from whole sixteenths of a degree, which
+        // turns a hair of a large ellipse into the whole of it; the path takes the angles as they
+        // are.
+        QPainterPath path;
+        path.arcMoveTo(ellipse, from);
+        path.arcTo(ellipse, from, span);
+        painter.strokePath(path, painter.pen());
+    };
+    const QPoint box_corner(left, top);
+    const QPoint start_in_box = start - box_corner;
+    const QPoint end_in_box = end - box_corner;
+    const Footprints::Key key{kArc,
+                              pen_width_,
+                              {right - left, bottom - top, start_in_box.x(), start_in_box.y(),
+                               end_in_box.x(), end_in_box.y()},
+                              same_radial_sweep};
+    if (!stamped(key, box_corner, draw)) {
+        paint([&](QPainter& painter) { draw(painter, box_corner); });
+    }
+}
+
+bool Canvas::stamped(const Footprints::Key& key, QPoint at, const Footprints::Draw& draw) {
+    if (!Footprints::small(key)) {
+        return false;
+    }
+    const Footprints::Footprint& footprint = footprints_.of(key, pen_, draw);
+    // Near the picture's edges the painter clips what it draws, and may then draw it otherwise.
+    if (!picture_.rect()
+             .adjusted(kEdgeRoom, kEdgeRoom, -kEdgeRoom, -kEdgeRoom)
+             .contains(footprint.box.translated(at))) {
+        return false;
+    }
+    const QRgb colour = pen_colour_.rgb();
+    uchar* const bits = picture_.bits();
+    const qsizetype row = picture_.bytesPerLine();
+    for (const QPoint pixel : footprint.pixels) {
+        const QPoint p = at + pixel;
+        reinterpret_cast<QRgb*>(bits + p.y() * row)[p.x()] = colour;
+    }
+    return true;
 }
 
 void Canvas::draw_scaled(const QImage& source, double zoom) {

@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <memory>
 
+#include "app/footprints.h"
+
 class QPainter;
 
 namespace mirtak {
@@ -66,6 +68,9 @@ class Canvas {
     template <typename Draw>
     void paint(Draw draw);
     void begin_session_painter();
+    // Draws `key` at `at` from its footprint, in the pen's colour, when it is small and lies well
+    // inside the picture; false, having drawn nothing, when the painter has to draw it.
+    bool stamped(const Footprints::Key& key, QPoint at, const Footprints::Draw& draw);
 
     QImage picture_;
     QPoint pen_position_{0, 0};
@@ -74,6 +79,7 @@ class Canvas {
     // The painter's pen for the colour and width above, built once for each change of either.
     QPen pen_;
     std::unique_ptr<QPainter> session_painter_;
+    Footprints footprints_;
 };
 
 }  // namespace mirtak

@@ -1,0 +1,52 @@
+#include "app/footprints.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+#include <cstdlib>
+
+namespace mirtak {
+
+namespace {
+
+// Room round a kept drawing on the scratch picture for the widest pen and its round ends.
+constexpr int kPenRoom = 8;
+constexpr int kScratchSize = 2 * (Footprints::kReach + kPenRoom) + 1;
+
+}  // namespace
+
+bool Footprints::small(const Key& key) {
+    return key.pen_width <= kPenRoom && std::all_of(key.points.begin(), key.points.end(),
+                                                    [](int v) { return std::abs(v) <= kReach; });
+}
+
+const Footprints::Footprint& Footprints::of(const Key& key, const QPen& pen, const Draw& draw) {
+    const auto found = kept_.find(key);
+    if (found != kept_.end()) {
+        return found->second;
+    }
+    QImage scratch(kScratchSize, kScratchSize, QImage::Format_RGB32);
+    // The pen's colour does not change which pixels it covers; the background only has to differ.
+    const QRgb background =
+        pen.color().rgb() == qRgb(0, 0, 0) ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    scratch.fill(background);
+    const QPoint origin(kReach + kPenRoom, kReach + kPenRoom);
+    {
+        QPainter painter(&scratch);
+        painter.setPen(pen);
+        draw(painter, origin);
+    }
+    Footprint footprint;
+    for (int y = 0; y < kScratchSize; ++y) {
+        for (int x = 0; x < kScratchSize; ++x) {
+            if (scratch.pixel(x, y) != background) {
+                footprint.pixels.emplace_back(QPoint(x, y) - origin);
+                footprint.box |= QRect(footprint.pixels.back(), QSize(1, 1));
+            }
+        }
+    }
+    return kept_.emplace(key, std::move(footprint)).first->second;
+}
+
+}  // namespace mirtak
