@@ -37,7 +37,7 @@ double painter_angle(double dx, double dy, double a, double b) {
 
 }  // namespace
 
-Canvas::Canvas() : pen_(pen_of(pen_colour_, pen_width_)) {}
+Canvas::Canvas() = default;
 
 Canvas::~Canvas() = default;
 
@@ -59,12 +59,12 @@ void Canvas::begin_session_painter() {
 template <typename Draw>
 void Canvas::paint(Draw draw) {
     if (session_painter_ && session_painter_->isActive()) {
-        session_painter_->setPen(pen_);
+        session_painter_->setPen(pen());
         draw(*session_painter_);
         return;
     }
     QPainter painter(&picture_);
-    painter.setPen(pen_);
+    painter.setPen(pen());
     draw(painter);
 }
 
@@ -92,7 +92,7 @@ void Canvas::set_pen(QColor colour, int width) {
     if (colour != pen_colour_ || width != pen_width_) {
         pen_colour_ = colour;
         pen_width_ = width;
-        pen_ = pen_of(colour, width);
+        pen_.reset();
     }
 }
 
@@ -153,22 +153,27 @@ void Canvas::arc(QPoint corner, QPoint other_corner, QPoint start, QPoint end,
     const int right = std::max(corner.x(), other_corner.x());
     const int top = std::min(corner.y(), other_corner.y());
     const int bottom = std::max(corner.y(), other_corner.y());
-    const double a = std::max(right - left - 1, 0) / 2.0;
-    const double b = std::max(bottom - top - 1, 0) / 2.0;
-    // The radials start at the box's centre, in the points' own coordinates.
-    const double centre_x = (left + right) / 2.0;
-    const double centre_y = (top + bottom) / 2.0;
-    const double from = painter_angle(start.x() - centre_x, start.y() - centre_y, a, b);
-    const double to = painter_angle(end.x() - centre_x, end.y() - centre_y, a, b);
-    double span = std::fmod(to - from + kDegreesPerTurn, kDegreesPerTurn);
-    if (span == 0) {
-        span = same_radial_sweep;
-    }
-    const auto draw = [this, from, span, a, b](QPainter& painter, QPoint box_corner) {
+    const QPoint box_corner(left, top);
+    const QPoint box_size(right - left, bottom - top);
+    const QPoint start_in_box = start - box_corner;
+    const QPoint end_in_box = end - box_corner;
+    const auto draw = [=](QPainter& painter, QPoint at) {
         // The box's pixels run from left to right - 1 and from top to bottom - 1; the painter puts
         // pixel i's centre at i + 0.5, so the ellipse through the outer pixels' centres is this
         // one.
-        const QRectF ellipse(box_corner.x() + 0.5, box_corner.y() + 0.5, 2 * a, 2 * b);
+        const double a = std::max(box_size.x() - 1, 0) / 2.0;
+        const double b = std::max(box_size.y() - 1, 0) / 2.0;
+        const QRectF ellipse(at.x() + 0.5, at.y() + 0.5, 2 * a, 2 * b);
+        // The radials start at the box's centre, in the points' own coordinates.
+        const double centre_x = box_size.x() / 2.0;
+        const double centre_y = box_size.y() / 2.0;
+        const double from =
+            painter_angle(start_in_box.x() - centre_x, start_in_box.y() - centre_y, a, b);
+        const double to = painter_angle(end_in_box.x() - centre_x, end_in_box.y() - centre_y, a, b);
+        double span = std::fmod(to - from + kDegreesPerTurn, kDegreesPerTurn);
+        if (span == 0) {
+            span = same_radial_sweep;
+        }
         // The painter's own arc strokes this path, but from whole sixteenths of a degree, which
         // turns a hair of a large ellipse into the whole of it; the path takes the angles as they
         // are.
@@ -177,12 +182,9 @@ void Canvas::arc(QPoint corner, QPoint other_corner, QPoint start, QPoint end,
         path.arcTo(ellipse, from, span);
         painter.strokePath(path, painter.pen());
     };
-    const QPoint box_corner(left, top);
-    const QPoint start_in_box = start - box_corner;
-    const QPoint end_in_box = end - box_corner;
     const Footprints::Key key{kArc,
                               pen_width_,
-                              {right - left, bottom - top, start_in_box.x(), start_in_box.y(),
+                              {box_size.x(), box_size.y(), start_in_box.x(), start_in_box.y(),
                                end_in_box.x(), end_in_box.y()},
                               same_radial_sweep};
     if (!stamped(key, box_corner, draw)) {
@@ -190,25 +192,36 @@ void Canvas::arc(QPoint corner, QPoint other_corner, QPoint start, QPoint end,
     }
 }
 
-bool Canvas::stamped(const Footprints::Key& key, QPoint at, const Footprints::Draw& draw) {
+template <typename Draw>
+bool Canvas::stamped(const Footprints::Key& key, QPoint at, const Draw& draw) {
     if (!Footprints::small(key)) {
         return false;
     }
-    const Footprints::Footprint& footprint = footprints_.of(key, pen_, draw);
+    const Footprints::Footprint* footprint = footprints_.find(key);
+    if (footprint == nullptr) {
+        footprint = &footprints_.add(key, pen(), draw);
+    }
     // Near the picture's edges the painter clips what it draws, and may then draw it otherwise.
     if (!picture_.rect()
              .adjusted(kEdgeRoom, kEdgeRoom, -kEdgeRoom, -kEdgeRoom)
-             .contains(footprint.box.translated(at))) {
+             .contains(footprint->box.translated(at))) {
         return false;
     }
     const QRgb colour = pen_colour_.rgb();
     uchar* const bits = picture_.bits();
     const qsizetype row = picture_.bytesPerLine();
-    for (const QPoint pixel : footprint.pixels) {
+    for (const QPoint pixel : footprint->pixels) {
         const QPoint p = at + pixel;
         reinterpret_cast<QRgb*>(bits + p.y() * row)[p.x()] = colour;
     }
     return true;
+}
+
+const QPen& Canvas::pen() {
+    if (!pen_) {
+        pen_ = pen_of(pen_colour_, pen_width_);
+    }
+    return *pen_;
 }
 
 void Canvas::draw_scaled(const QImage& source, double zoom) {

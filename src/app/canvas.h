@@ -5,6 +5,7 @@
 #include <QPen>
 #include <QPoint>
 #include <memory>
+#include <optional>
 
 #include "app/footprints.h"
 
@@ -70,14 +71,18 @@ class Canvas {
     void begin_session_painter();
     // Draws `key` at `at` from its footprint, in the pen's colour, when it is small and lies well
     // inside the picture; false, having drawn nothing, when the painter has to draw it.
-    bool stamped(const Footprints::Key& key, QPoint at, const Footprints::Draw& draw);
+    template <typename Draw>
+    bool stamped(const Footprints::Key& key, QPoint at, const Draw& draw);
+    // The painter's pen for the canvas's colour and width.
+    const QPen& pen();
 
     QImage picture_;
     QPoint pen_position_{0, 0};
     QColor pen_colour_{0, 0, 0};
     int pen_width_ = 1;
-    // The painter's pen for the colour and width above, built once for each change of either.
-    QPen pen_;
+    // The painter's pen for the colour and width above, built when a painter first needs it after
+    // a change of either.
+    std::optional<QPen> pen_;
     std::unique_ptr<QPainter> session_painter_;
     Footprints footprints_;
 };

@@ -5,6 +5,7 @@
 #include <QPen>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace mirtak {
 
@@ -21,11 +22,23 @@ bool Footprints::small(const Key& key) {
                                                     [](int v) { return std::abs(v) <= kReach; });
 }
 
-const Footprints::Footprint& Footprints::of(const Key& key, const QPen& pen, const Draw& draw) {
-    const auto found = kept_.find(key);
-    if (found != kept_.end()) {
-        return found->second;
+std::size_t Footprints::KeyHash::operator()(const Key& key) const {
+    std::size_t h = std::hash<double>()(key.sweep);
+    const auto mix = [&h](int v) { h = h * 31 + static_cast<std::size_t>(v); };
+    mix(key.kind);
+    mix(key.pen_width);
+    for (const int v : key.points) {
+        mix(v);
     }
+    return h;
+}
+
+const Footprints::Footprint* Footprints::find(const Key& key) const {
+    const auto found = kept_.find(key);
+    return found == kept_.end() ? nullptr : &found->second;
+}
+
+const Footprints::Footprint& Footprints::add(const Key& key, const QPen& pen, const Draw& draw) {
     QImage scratch(kScratchSize, kScratchSize, QImage::Format_RGB32);
     // The pen's colour does not change which pixels it covers; the background only has to differ.
     const QRgb background =

@@ -3,8 +3,9 @@
 #include <QPoint>
 #include <QRect>
 #include <array>
+#include <cstddef>
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <vector>
 
 class QPainter;
@@ -29,7 +30,7 @@ class Footprints {
         int pen_width = 1;
         std::array<int, 8> points{};
         double sweep = 0;
-        auto operator<=>(const Key&) const = default;
+        bool operator==(const Key&) const = default;
     };
     // The pixels, relative to the reference point, and the box round them.
     struct Footprint {
@@ -41,12 +42,17 @@ class Footprints {
 
     // Whether a drawing with these relative points is small enough to be kept.
     static bool small(const Key& key);
-    // The footprint of the drawing `key` names with `pen` (of that width); `draw` paints it the
-    // first time it is asked for.
-    const Footprint& of(const Key& key, const QPen& pen, const Draw& draw);
+    // The footprint kept for `key`; nullptr before it is added.
+    const Footprint* find(const Key& key) const;
+    // Finds and keeps the footprint of the drawing `key` names with `pen` (of the key's width),
+    // which `draw` paints.
+    const Footprint& add(const Key& key, const QPen& pen, const Draw& draw);
 
   private:
-    std::map<Key, Footprint> kept_;
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const;
+    };
+    std::unordered_map<Key, Footprint, KeyHash> kept_;
 };
 
 }  // namespace mirtak
