@@ -1,5 +1,7 @@
 // The Gerber tab's preview ("Просмотр": both passes, at the preview window's size) of a large
-// generated board, beside reading the same file's lines, the floor under each of its passes.
+// generated board, beside reading the same file's lines, the floor under each of its passes, and
+// beside one pass of the lines through the interpreter that draws nothing, what the preview costs
+// before it draws.
 // Usage: bench_gerber_preview [megabytes, default 100] [--keep FILE]
 //   --keep FILE: also write the generated board to FILE (to look at its preview elsewhere).
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include "app/app.h"
 #include "app/job_previews.h"
 #include "core/headless_host.h"
+#include "formats/gerber_interpreter.h"
 #include "formats/line_reader.h"
 #include "port/channel_factory.h"
 
@@ -55,6 +58,16 @@ void write_gerber(const fs::path& path, std::uintmax_t bytes) {
     }
     out << "M02*\n";
 }
+
+class NullSink : public GerberSink {
+  public:
+    void select_aperture(GerberInterpreter&, int) override {}
+    void stroke(GerberInterpreter&) override {}
+    void circle(GerberInterpreter&) override {}
+    void move(GerberInterpreter&) override {}
+    void flash(GerberInterpreter&, const ApertureEntry&) override {}
+    void hole(GerberInterpreter&) override {}
+};
 
 double seconds(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
@@ -92,8 +105,15 @@ int main(int argc, char** argv) {
     // The apertures are read when the file is chosen, not by each preview.
     load_apertures(app);
 
+    NullSink nothing;
+    GerberInterpreter interpreter;
+    interpreter.sink = &nothing;
+    interpreter.gbr_mode = GbrMode::gerber_preview;
+    interpreter.gbr_scale = 1;
+
     std::uintmax_t bytes = 0;
     double read = 1e300;
+    double interpret = 1e300;
     double preview = 1e300;
     // The reading and the preview take turns so that both see the same load of a shared machine;
     // the file is in the page cache after the first round.
@@ -102,6 +122,13 @@ int main(int argc, char** argv) {
                             read_file_lines(board,
                                             [&](std::string_view line) { bytes += line.size(); });
                         }));
+        interpret = std::min(interpret, seconds([&] {
+                                 read_file_lines(board, [&](std::string_view line) {
+                                     if (line.substr(0, 4) != "%ADD") {
+                                         interpreter.out_str(line);
+                                     }
+                                 });
+                             }));
         preview = std::min(preview, seconds([&] { Button10Click(app); }));
     }
     fs::remove_all(dir);
@@ -109,9 +136,11 @@ int main(int argc, char** argv) {
     const QImage& picture = app.preview.picture();
     std::cout << "gerber preview: " << size << " MB, picture " << picture.width() << " x "
               << picture.height() << ", preview " << preview << " s, reading the lines " << read
-              << " s\n";
-    std::cout << "(" << bytes << " bytes read, scale " << app.gerber.gbr_scale << ")\n";
-    std::cout << "gerber_preview_s=" << preview << " read_s=" << read << " ratio=" << preview / read
-              << "\n";
+              << " s, one pass of the interpreter " << interpret << " s\n";
+    std::cout << "(" << bytes << " bytes read, scale " << app.gerber.gbr_scale << ", last point "
+              << interpreter.gbr_x << ")\n";
+    std::cout << "gerber_preview_s=" << preview << " read_s=" << read
+              << " interpret_s=" << interpret << " ratio=" << preview / read
+              << " ratio_to_interpret=" << preview / interpret << "\n";
     return 0;
 }
