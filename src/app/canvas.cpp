@@ -109,16 +109,18 @@ void Canvas::line_to(QPoint point) {
     // A wide line of no length still leaves the pen's round dot: a drilled hole is marked by a
     // line from where the trace last drew, which is usually the hole itself.
     if (pen_width_ > 1) {
-        const auto draw = [length = point - from](QPainter& painter, QPoint at) {
+        const QPoint length = point - from;
+        const auto draw = [length](QPainter& painter, QPoint at) {
             if (length.isNull()) {
                 painter.drawPoint(at);
             } else {
                 painter.drawLine(at, at + length);
             }
         };
-        const Footprints::Key key{
-            kWideLine, pen_width_, {point.x() - from.x(), point.y() - from.y()}};
-        if (!stamped(key, from, draw)) {
+        const Footprints::Key key{kWideLine, pen_width_, {length.x(), length.y()}};
+        const QRect extent(QPoint(std::min(length.x(), 0), std::min(length.y(), 0)),
+                           QPoint(std::max(length.x(), 0), std::max(length.y(), 0)));
+        if (!stamped(key, from, extent, draw)) {
             paint([&](QPainter& painter) { draw(painter, from); });
         }
         return;
@@ -187,19 +189,19 @@ void Canvas::arc(QPoint corner, QPoint other_corner, QPoint start, QPoint end,
                               {box_size.x(), box_size.y(), start_in_box.x(), start_in_box.y(),
                                end_in_box.x(), end_in_box.y()},
                               same_radial_sweep};
-    if (!stamped(key, box_corner, draw)) {
+    if (!stamped(key, box_corner, QRect(QPoint(0, 0), box_size), draw)) {
         paint([&](QPainter& painter) { draw(painter, box_corner); });
     }
 }
 
 template <typename Draw>
-bool Canvas::stamped(const Footprints::Key& key, QPoint at, const Draw& draw) {
+bool Canvas::stamped(const Footprints::Key& key, QPoint at, QRect extent, const Draw& draw) {
     if (!Footprints::small(key)) {
         return false;
     }
     const Footprints::Footprint* footprint = footprints_.find(key);
     if (footprint == nullptr) {
-        footprint = &footprints_.add(key, pen(), draw);
+        footprint = &footprints_.add(key, pen(), extent, draw);
     }
     // Near the picture's edges the painter clips what it draws, and may then draw it otherwise.
     if (!picture_.rect()

@@ -72,7 +72,7 @@ class Canvas {
     // Draws `key` at `at` from its footprint, in the pen's colour, when it is small and lies well
     // inside the picture; false, having drawn nothing, when the painter has to draw it.
     template <typename Draw>
-    bool stamped(const Footprints::Key& key, QPoint at, const Draw& draw);
+    bool stamped(const Footprints::Key& key, QPoint at, QRect extent, const Draw& draw);
     // The painter's pen for the canvas's colour and width.
     const QPen& pen();
 

@@ -13,7 +13,7 @@ namespace {
 
 // Room round a kept drawing on the scratch picture for the widest pen and its round ends.
 constexpr int kPenRoom = 8;
-constexpr int kScratchSize = 2 * (Footprints::kReach + kPenRoom) + 1;
+constexpr std::size_t kMostKept = 4096;
 
 }  // namespace
 
@@ -38,21 +38,26 @@ const Footprints::Footprint* Footprints::find(const Key& key) const {
     return found == kept_.end() ? nullptr : &found->second;
 }
 
-const Footprints::Footprint& Footprints::add(const Key& key, const QPen& pen, const Draw& draw) {
-    QImage scratch(kScratchSize, kScratchSize, QImage::Format_RGB32);
+const Footprints::Footprint& Footprints::add(const Key& key, const QPen& pen, QRect extent,
+                                             const Draw& draw) {
+    if (kept_.size() >= kMostKept) {
+        kept_.clear();
+    }
+    const QRect room = extent.adjusted(-kPenRoom, -kPenRoom, kPenRoom, kPenRoom);
+    QImage scratch(room.size(), QImage::Format_RGB32);
     // The pen's colour does not change which pixels it covers; the background only has to differ.
     const QRgb background =
         pen.color().rgb() == qRgb(0, 0, 0) ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
     scratch.fill(background);
-    const QPoint origin(kReach + kPenRoom, kReach + kPenRoom);
+    const QPoint origin = -room.topLeft();
     {
         QPainter painter(&scratch);
         painter.setPen(pen);
         draw(painter, origin);
     }
     Footprint footprint;
-    for (int y = 0; y < kScratchSize; ++y) {
-        for (int x = 0; x < kScratchSize; ++x) {
+    for (int y = 0; y < scratch.height(); ++y) {
+        for (int x = 0; x < scratch.width(); ++x) {
             if (scratch.pixel(x, y) != background) {
                 footprint.pixels.emplace_back(QPoint(x, y) - origin);
                 footprint.box |= QRect(footprint.pixels.back(), QSize(1, 1));

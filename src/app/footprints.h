@@ -45,8 +45,10 @@ class Footprints {
     // The footprint kept for `key`; nullptr before it is added.
     const Footprint* find(const Key& key) const;
     // Finds and keeps the footprint of the drawing `key` names with `pen` (of the key's width),
-    // which `draw` paints.
-    const Footprint& add(const Key& key, const QPen& pen, const Draw& draw);
+    // which `draw` paints; `extent` is the box round its points, relative to the reference point.
+    // Past a few thousand footprints the kept ones are let go, so that a drawing of many
+    // different small shapes costs no more than a bounded store.
+    const Footprint& add(const Key& key, const QPen& pen, QRect extent, const Draw& draw);
 
   private:
     struct KeyHash {
