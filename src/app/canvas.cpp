@@ -196,7 +196,8 @@ void Canvas::arc(QPoint corner, QPoint other_corner, QPoint start, QPoint end,
 
 template <typename Draw>
 bool Canvas::stamped(const Footprints::Key& key, QPoint at, QRect extent, const Draw& draw) {
-    if (!Footprints::small(key)) {
+    // A footprint says which pixels the pen covers, not how a pen that shows through blends.
+    if (!Footprints::small(key) || pen_colour_.alpha() != 255) {
         return false;
     }
     const Footprints::Footprint* footprint = footprints_.find(key);

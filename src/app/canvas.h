@@ -17,6 +17,8 @@ namespace mirtak {
 // position, which the next line starts from (QPainter keeps no such position between calls).
 // Outside a painting session each drawing opens a painter of its own; a session keeps one painter
 // open for everything drawn while it lives, which is what a picture of many thousand lines needs.
+// Short wide lines and small arcs well inside the picture are drawn from the pixels the painter
+// covered for the same drawing once (Footprints), pixel for pixel what it would draw.
 class Canvas {
   public:
     // One painter for the canvas's drawings from here to the session's end, moving to the new
