@@ -65,13 +65,15 @@ class EstimateExecutor : public CountingExecutor {
             estimate_.high[axis] = s.pos(axis);
             target_[axis] = s.pos(axis);
             mark_[axis] = s.pos(axis);
+            slack_[axis] = 0.5 / std::fabs(s.steps_per_mm[axis]);
         }
         estimate_.table = {s.table_x, s.table_y, s.table_z};
     }
 
     bool run_steps(Machine& m, const StepRun& run) override {
         MachineState& s = m.state;
-        const bool was_below = tool_below(s, s.pos_z);
+        const bool z_run = run.axis == AXIS_Z;
+        const bool was_below = z_run && tool_below(s, s.pos_z);
         CountingExecutor::run_steps(m, run);
         // Where the tool stands once lpt_out has taken the backlash take-up off the position: the
         // take-up steps move the motor, not the tool.
@@ -84,12 +86,12 @@ class EstimateExecutor : public CountingExecutor {
             s.pos(run.axis) - static_cast<double>(backlash) * run.sign / run.steps_per_mm;
         estimate_.low[run.axis] = std::min(estimate_.low[run.axis], at);
         estimate_.high[run.axis] = std::max(estimate_.high[run.axis], at);
-        if (run.axis == AXIS_Z) {
+        if (z_run) {
             const bool is_below = tool_below(s, at);
             estimate_.lifts += was_below && !is_below ? 1 : 0;
             estimate_.plunges += !was_below && is_below ? 1 : 0;
         }
-        if (!estimate_.first_exit && off_table(run.axis, at, run.steps_per_mm)) {
+        if (!estimate_.first_exit && off_table(run.axis, at)) {
             estimate_.first_exit = TableExit{s.job_line, run.axis, target_[run.axis]};
         }
         return true;
@@ -117,15 +119,16 @@ class EstimateExecutor : public CountingExecutor {
     }
 
     // Beyond the table by more than half a step: 0..table on X and Y, up to the table's Z travel.
-    bool off_table(int axis, double at, double steps_per_mm) const {
-        const double slack = 0.5 / std::fabs(steps_per_mm);
-        return at > estimate_.table[axis] + slack || (axis != AXIS_Z && at < -slack);
+    bool off_table(int axis, double at) const {
+        return at > estimate_.table[axis] + slack_[axis] || (axis != AXIS_Z && at < -slack_[axis]);
     }
 
     JobEstimate& estimate_;
     AxisTable<double> target_{0, 0, 0};
     // Where the move in progress began.
     AxisTable<double> mark_{0, 0, 0};
+    // Half a step of each axis, in mm.
+    AxisTable<double> slack_{0, 0, 0};
 };
 
 // The values the operator set on a form, control by control (the same form type on both sides,
