@@ -9,6 +9,8 @@ function(mirtak_fuzz_target target)
     set(sources ${own})
     foreach(layer ${ARGN})
         file(GLOB layer_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${layer}/*.cpp)
+        # The fuzzers run here, on Linux: a layer's Windows forms of its files stay out.
+        list(FILTER layer_sources EXCLUDE REGEX "_windows\\.cpp$")
         list(APPEND sources ${layer_sources})
     endforeach()
     add_executable(${target} ${sources})
