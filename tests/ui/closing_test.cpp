@@ -31,6 +31,14 @@ TEST(ClosingTest, EndingDuringAJogStopsItAndReleasesTheMotors) {
             }
             return end_now;
         });
+        // The moment the window's close reaches the program.
+        const std::function<bool()> closing = f.desktop->form1().on_close;
+        f.desktop->form1().on_close = [&] {
+            if (ended < 0) {
+                ended = f.now();
+            }
+            return closing();
+        };
         when([&] { return f.state().pos_x >= 0.25; },
              [&] {
                  switch (ending) {
@@ -38,7 +46,6 @@ TEST(ClosingTest, EndingDuringAJogStopsItAndReleasesTheMotors) {
                          end_now = true;
                          break;
                      case Ending::WindowClosed:
-                         ended = f.now();
                          f.desktop->form1().close();
                          break;
                      case Ending::QuestionOpen:

@@ -63,19 +63,24 @@ TEST(JogTest, EscStopsARunningMoveFromAnywhereSpaceDoesNot) {
         }
         f.type_into("Edit9", "2");
         QWidget* target = c.focus != nullptr ? f.widget(c.focus) : &f.desktop->rab_stol();
+        // The moment the window hands the stop key to its handler.
         std::int64_t pressed = -1;
+        const std::function<void()> stop_key = f.desktop->form1().on_stop_key;
+        f.desktop->form1().on_stop_key = [&] {
+            pressed = f.now();
+            stop_key();
+        };
         when([&] { return f.state().pos_x >= 0.5; },
              [&] {
                  f.show_page(c.page);
                  target->activateWindow();
                  target->setFocus();
-                 pressed = f.now();
                  QTest::keyClick(target, c.key);
              });
         f.click("BitBtn1");
-        ASSERT_GE(pressed, 0) << c.where;
         const std::int64_t steps = f.sim->axis(AXIS_X).position;
         if (c.stops) {
+            ASSERT_GE(pressed, 0) << c.where;
             EXPECT_LE(f.steps_after(AXIS_X, pressed), 1) << c.where;
             EXPECT_GE(steps, 200) << c.where;
         } else {

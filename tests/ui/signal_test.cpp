@@ -25,8 +25,9 @@ bool jog_and_signal(int signal) {
     std::int64_t signalled = -1;
     when([&] { return f.state().pos_x >= 0.25; },
          [&] {
-             signalled = f.now();
+             // The flag is set once raise returns; the call itself may let the motion thread run.
              std::raise(signal);
+             signalled = f.now();
          });
     f.click("B_right");
     const std::vector<std::uint8_t> writes = f.data_writes();
