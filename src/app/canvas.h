@@ -2,14 +2,43 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPen>
 #include <QPoint>
+#include <memory>
+#include <optional>
+
+#include "app/footprints.h"
+
+class QPainter;
 
 namespace mirtak {
 
 // A picture with the drawing state of a window canvas: the pen's colour and width, and its current
 // position, which the next line starts from (QPainter keeps no such position between calls).
+// Outside a painting session each drawing opens a painter of its own; a session keeps one painter
+// open for everything drawn while it lives, which is what a picture of many thousand lines needs.
+// Short wide lines and small arcs well inside the picture are drawn from the pixels the painter
+// covered for the same drawing once (Footprints), pixel for pixel what it would draw.
 class Canvas {
   public:
+    // One painter for the canvas's drawings from here to the session's end, moving to the new
+    // picture when the picture is recreated meanwhile. Sessions do not nest.
+    class PaintingSession {
+      public:
+        explicit PaintingSession(Canvas& canvas);
+        ~PaintingSession();
+        PaintingSession(const PaintingSession&) = delete;
+        PaintingSession& operator=(const PaintingSession&) = delete;
+
+      private:
+        Canvas& canvas_;
+    };
+
+    Canvas();
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
     // A white picture of that size, with a fresh pen: black, 1 pixel wide, at (0, 0).
     void create(int width, int height);
     void fill_white();
@@ -37,10 +66,27 @@ class Canvas {
     int pen_width() const { return pen_width_; }
 
   private:
+    // Runs `draw` with the session's painter, or with one opened for it alone; the painter's pen
+    // is the canvas's.
+    template <typename Draw>
+    void paint(Draw draw);
+    void begin_session_painter();
+    // Draws `key` at `at` from its footprint, in the pen's colour, when it is small and lies well
+    // inside the picture; false, having drawn nothing, when the painter has to draw it.
+    template <typename Draw>
+    bool stamped(const Footprints::Key& key, QPoint at, QRect extent, const Draw& draw);
+    // The painter's pen for the canvas's colour and width.
+    const QPen& pen();
+
     QImage picture_;
     QPoint pen_position_{0, 0};
     QColor pen_colour_{0, 0, 0};
     int pen_width_ = 1;
+    // The painter's pen for the colour and width above, built when a painter first needs it after
+    // a change of either.
+    std::optional<QPen> pen_;
+    std::unique_ptr<QPainter> session_painter_;
+    Footprints footprints_;
 };
 
 }  // namespace mirtak

@@ -120,6 +120,7 @@ void draw_dxf_preview(Canvas& canvas, const std::filesystem::path& path, const C
     const int height = canvas.picture().height();
     const DxfExtents extents = widened_by_holes(dxf_extents(path), path);
     const DxfPreviewMap map(extents, width, height);
+    const Canvas::PaintingSession painting(canvas);
 
     canvas.set_pen(BLUE, canvas.pen_width());
     canvas.move_to(map.point(-10, 0));

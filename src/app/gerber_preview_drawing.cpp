@@ -27,6 +27,13 @@ int pixel(long double v) {
         std::nearbyint(std::isnan(v) ? 0 : std::clamp(v, -kFarPixel, kFarPixel)));
 }
 
+// The same for a value that is a double already, which the clamp and the rounding keep exactly,
+// without the slow extended rounding: every point of a file goes through here.
+int pixel(double v) {
+    constexpr auto far = static_cast<double>(kFarPixel);
+    return static_cast<int>(std::nearbyint(std::isnan(v) ? 0 : std::clamp(v, -far, far)));
+}
+
 void widen(GerberInterpreter& gbr) {
     if (gbr.gbr_x > gbr.gbr_max_x) {
         gbr.gbr_max_x = gbr.gbr_x;

@@ -30,8 +30,10 @@ bool same_board(const std::string& a, const std::string& b) {
 }
 
 // The chosen file first, then the board's other current files in name order; a file whose
-// import would take a name already taken (name.gtl and name.gbl both give name.gbr) is left.
-std::vector<fs::path> board_files(const fs::path& chosen, FileKind chosen_kind) {
+// import would take a name already taken (name.gtl and name.gbl both give name.gbr) is left, and
+// said in `left`.
+std::vector<fs::path> board_files(const fs::path& chosen, FileKind chosen_kind,
+                                  std::vector<std::string>& left) {
     std::vector<fs::path> files{chosen};
     std::set<std::string> written{chosen.stem().string() + job_extension(chosen_kind)};
     std::vector<fs::path> beside;
@@ -46,9 +48,15 @@ std::vector<fs::path> board_files(const fs::path& chosen, FileKind chosen_kind) 
     std::sort(beside.begin(), beside.end());
     for (const fs::path& file : beside) {
         const std::optional<FileKind> kind = kind_needing_import(file);
-        if (kind && *kind != FileKind::drawing &&
-            written.insert(file.stem().string() + job_extension(*kind)).second) {
+        if (!kind || *kind == FileKind::drawing) {
+            continue;
+        }
+        const std::string name = file.stem().string() + job_extension(*kind);
+        if (written.insert(name).second) {
             files.push_back(file);
+        } else {
+            left.push_back("не преобразован " + file.string() + ": имя " + name +
+                           " уже занято другим файлом платы");
         }
     }
     return files;
@@ -72,10 +80,14 @@ JobFileImport import_job_file(const std::string& path, bool board) {
     }
     const fs::path out_dir =
         (chosen.has_parent_path() ? chosen.parent_path() : fs::path(".")) / kImportFolder;
-    const std::vector<fs::path> files =
-        *kind == FileKind::drawing ? std::vector<fs::path>{chosen} : board_files(chosen, *kind);
+    std::vector<std::string> left;
+    const std::vector<fs::path> files = *kind == FileKind::drawing
+                                            ? std::vector<fs::path>{chosen}
+                                            : board_files(chosen, *kind, left);
     const ImportResult result = import_files(files, out_dir, ImportOptions{});
-    return {result.files.front().written.string(), import_report(result)};
+    std::vector<std::string> report = import_report(result);
+    report.insert(report.end(), left.begin(), left.end());
+    return {result.files.front().written.string(), report};
 }
 
 JobFileImport offer_import(Machine& m, const std::string& path, bool board) {

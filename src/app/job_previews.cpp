@@ -101,6 +101,8 @@ void Button10Click(App& app) {
     const double fit_y = std::max(height - kFitMargin, 1.0) / gbr.gbr_max_y;
     gbr.gbr_scale = fit_y >= fit_x ? fit_x : fit_y;
     app.preview.create(width, height);
+    // The second pass draws the whole file through one painter.
+    const Canvas::PaintingSession painting(app.preview);
     draw_gerber_grid(app.preview, gbr.gbr_scale);
     app.preview.move_to({0, height});
     GerberPreviewSink drawing(app.preview, app.machine.form.CheckBox14);

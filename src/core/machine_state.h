@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/axis_table.h"
@@ -58,6 +59,8 @@ struct MachineState {
 
     // Set while a job started by "Рисовать" or "Сверлить" runs.
     bool job_running = false;
+    // The line of the job file whose entity or command the job carries out (counted from 1).
+    std::size_t job_line = 0;
     // The program is to end: what runs stops, and a stopped job raises no tool on its way out.
     bool closing = false;
 

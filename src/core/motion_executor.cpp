@@ -71,6 +71,10 @@ class InlineExecutor : public MotionExecutor {
 
 }  // namespace
 
+bool MotionExecutor::write_output(Machine& m, int value) {
+    return write_data(m, value);
+}
+
 MotionExecutor& inline_executor() {
     static InlineExecutor executor;
     return executor;
@@ -78,6 +82,7 @@ MotionExecutor& inline_executor() {
 
 void CountingExecutor::pace(Machine& m, int axis, double speed) {
     const std::int64_t entry = clock_;
+    clock_ += costs_.pump;
     if (pacing_fault(m, axis, speed).empty()) {
         clock_ = std::max(clock_, pacing_deadline(stamp_, step_period_ticks(m, axis, speed)));
     }
@@ -89,8 +94,13 @@ bool CountingExecutor::run_steps(Machine& m, const StepRun& run) {
     const bool phase_drivers = run.wiring == Wiring::phase_drivers;
     const bool full_step = m.form.CheckBox12.checked();
     start_full_step_run(m, run);
+    const int reads = m.form.CheckBox18.checked() ? 1 : 0;
+    const int writes = phase_drivers ? 3 : 4;
+    const std::int64_t access_cost = costs_.port_access * (reads + writes);
     for (std::int64_t i = 1; i <= run.count && !stop_requested(m); ++i) {
+        clock_ += costs_.pump;
         pace(m, run.axis, run.speed);
+        clock_ += access_cost;
         if (phase_drivers) {
             s.phase_index[run.axis] = advanced_phase(s.phase_index[run.axis], run.sign, full_step);
             s.last_output = phase_pattern[s.phase_index[run.axis]];
@@ -105,6 +115,12 @@ bool CountingExecutor::run_steps(Machine& m, const StepRun& run) {
 
 bool CountingExecutor::release_motors(Machine& m, int /*attempts*/) {
     pace(m, AXIS_X, 0.6);
+    clock_ += 3 * costs_.port_access;
+    return true;
+}
+
+bool CountingExecutor::write_output(Machine& /*m*/, int /*value*/) {
+    clock_ += costs_.port_access;
     return true;
 }
 

@@ -38,6 +38,15 @@ class MotionExecutor {
     // Every coil released after one X pacing wait at 0.6 mm/s (motors_off); a byte the port
     // refuses is written again, up to `attempts` writes in all. False when one never got out.
     virtual bool release_motors(Machine& m, int attempts) = 0;
+
+    // A byte that moves no motor (the spindle bit switched by hand or off after an error); false
+    // when the port refused it. Written to the port unless the executor makes no port access.
+    virtual bool write_output(Machine& m, int value);
+
+    // A straight move of the tool toward `target` (mm, X Y Z) is about to make its steps
+    // (move_to_xy, move_to_xyz, down_up). The executors that make the steps need nothing of it; an
+    // estimate tells one move from the next by it.
+    virtual void move_started(Machine& /*m*/, const AxisTable<double>& /*target*/) {}
 };
 
 // The steps made on the calling thread, the event loop pumped before each step and inside its
@@ -45,15 +54,27 @@ class MotionExecutor {
 // machine starts with it.
 MotionExecutor& inline_executor();
 
+// What the inline executor's steps cost beside their pacing waits, in counter ticks: one pump of
+// the event loop (one before each step and one inside its wait, one inside the wait of a release)
+// and one port access (the step's bytes, the switch test's status read, the release's bytes).
+struct CountingCosts {
+    std::int64_t pump = 0;
+    std::int64_t port_access = 0;
+};
+
 // Makes no step and writes nothing, but runs through the steps as the inline executor would on
-// the pacing clock alone (no event pumped, no cost of its own): the steps of each axis are
-// counted, the time the pacing waits take is added up, and the position, the phase indexes and
-// the last pattern move on as the steps would move them. No switch is read, so none refuses a
-// step; a stop ends a run as it ends a real one.
+// the pacing clock alone (no event pumped): the steps of each axis are counted, the time the
+// pacing waits take is added up, with the costs given for the pumps and port accesses the inline
+// executor would make (none by default), and the position, the phase indexes and the last pattern
+// move on as the steps would move them. No switch is read, so none refuses a step; a stop ends a
+// run as it ends a real one.
 class CountingExecutor : public MotionExecutor {
   public:
+    explicit CountingExecutor(CountingCosts costs = {}) : costs_(costs) {}
+
     bool run_steps(Machine& m, const StepRun& run) override;
     bool release_motors(Machine& m, int attempts) override;
+    bool write_output(Machine& m, int value) override;
 
     // Steps on `axis` so far (each step counts once, whichever way it went).
     std::int64_t steps(int axis) const { return steps_[axis]; }
@@ -64,6 +85,7 @@ class CountingExecutor : public MotionExecutor {
     // The pacing wait before one step: the same rule as tormoz, on this clock.
     void pace(Machine& m, int axis, double speed);
 
+    CountingCosts costs_;
     AxisTable<std::int64_t> steps_{0, 0, 0};
     std::int64_t clock_ = 0;
     // The first wait is never due, as on a counter that has run for a while before.

@@ -74,6 +74,7 @@ void move_to_xy(Machine& m, double x, double y, double speed) {
     const std::int32_t dy = steps_to(m, AXIS_Y, y);
     if (!m.state.stop_flag && (dx != 0 || dy != 0)) {
         const std::int32_t lead = std::abs(dy) >= std::abs(dx) ? dy : dx;
+        m.executor->move_started(m, {x, y, m.state.pos_z});
         if (!interpolate<2>(m, {dx, dy}, lead, speed)) {
             return;
         }
@@ -95,8 +96,11 @@ void move_to_xyz(Machine& m, double x, double y, double z, double speed) {
         if (std::abs(dz) > std::abs(lead)) {
             lead = dz;
         }
-        if (lead != 0 && !interpolate<3>(m, {dx, dy, dz}, lead, speed)) {
-            return;
+        if (lead != 0) {
+            m.executor->move_started(m, {x, y, z});
+            if (!interpolate<3>(m, {dx, dy, dz}, lead, speed)) {
+                return;
+            }
         }
     }
     if (m.form.CheckBox16.checked()) {
@@ -113,6 +117,7 @@ void down_up(Machine& m, double z, double speed) {
     }
     const std::int32_t dz = steps_to(m, AXIS_Z, z);
     if (dz != 0) {
+        m.executor->move_started(m, {m.state.pos_x, m.state.pos_y, z});
         lpt_out(m, AXIS_Z, dz, speed);
     }
     if (m.form.CheckBox11.checked()) {

@@ -253,7 +253,7 @@ bool motors_off(Machine& m, int attempts) {
 
 void CheckBox10Click(Machine& m) {
     m.state.spindle_bits = m.form.CheckBox10.checked() ? kSpindleBit : 0;
-    write_data(m, m.state.last_output + m.state.spindle_bits);
+    m.executor->write_output(m, m.state.last_output + m.state.spindle_bits);
 }
 
 void spindle_off(Machine& m) {
@@ -267,7 +267,7 @@ void spindle_off(Machine& m) {
     box.on_click = handler;
     // Between steps the phase pattern stays on bits 0..3 (no latch pulse: the coils keep it) and
     // the Step/Dir lines are all low.
-    write_data(m, wiring(m) == Wiring::step_dir ? 0 : s.last_output);
+    m.executor->write_output(m, wiring(m) == Wiring::step_dir ? 0 : s.last_output);
 }
 
 void CheckBox11Click(Machine& m) {

@@ -164,12 +164,15 @@ ReadStatus read_dxf(LineReader& lines, const DxfReadOptions& options,
             return;
         }
         const DxfCodeSet used = options.codes_of(kind);
+        const std::size_t name_line = lines.line_number();
         if (options.reset_angles && (kind == DxfEntityKind::circle || kind == DxfEntityKind::arc)) {
             slots[static_cast<std::size_t>(DxfCode::start_angle)] = "0";
             slots[static_cast<std::size_t>(DxfCode::end_angle)] = "0";
         }
         read_entity(lines, used, options.long_spelling, slots);
-        on_entity(convert(kind, used, slots));
+        DxfEntity entity = convert(kind, used, slots);
+        entity.line = name_line;
+        on_entity(entity);
     };
     return read_lines(lines, read_top_level, stop);
 }

@@ -40,6 +40,8 @@ struct DxfEntity {
     double x1 = 0, y1 = 0, z1 = 0;
     double x2 = 0, y2 = 0, z2 = 0;
     double radius = 0, start_angle = 0, end_angle = 0;
+    // The line of the entity's name in the file, counted from 1.
+    std::size_t line = 0;
 };
 
 // What one consumer reads: for each entity kind the codes it wants (an empty set: the kind is

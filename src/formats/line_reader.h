@@ -46,6 +46,9 @@ class LineReader {
         return next_long(line);
     }
 
+    // The number of the line handed out last, counted from 1; 0 before the first.
+    std::size_t line_number() const { return line_number_; }
+
   private:
     static constexpr std::ptrdiff_t kShortLine = 32;
     static constexpr std::ptrdiff_t kWordSize = 8;

@@ -39,6 +39,7 @@ void go_drill(Machine& m) {
     const Edit& file = m.form.name_files;
     const auto drill = [&m](const DxfEntity& e) {
         if (e.kind == DxfEntityKind::point) {
+            m.state.job_line = e.line;
             drill_hole(m, e.x1, e.y1);
         }
     };

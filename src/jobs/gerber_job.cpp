@@ -31,7 +31,9 @@ void risunok_gbr(Machine& m, GerberInterpreter& gbr, const std::function<void()>
     const Edit& file = m.form.Edit15;
     GerberMachineSink machine_sink(m, mark_hole);
     const ScopedGerberSink installed(gbr, machine_sink);
-    const auto run_line = [&gbr](std::string_view line) {
+    m.state.job_line = 0;
+    const auto run_line = [&gbr, &m](std::string_view line) {
+        ++m.state.job_line;
         if (!line.empty() && line.front() != '%') {
             gbr.out_str(line);
         }

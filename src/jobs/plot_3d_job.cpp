@@ -16,6 +16,7 @@ void risunok_3d(Machine& m) {
         if (e.kind != DxfEntityKind::line) {
             return;
         }
+        m.state.job_line = e.line;
         const int n = rounding_digits(m);
         const double speed = m.state.work_speed;
         move_to_xyz(m, round_to_digits(e.x1, n), round_to_digits(e.y1, n), round_to_digits(e.z1, n),

@@ -101,6 +101,7 @@ void risunok(Machine& m) {
     get_rejim(m);
     const Edit& file = m.form.name_files;
     const auto plot = [&m](const DxfEntity& e) {
+        m.state.job_line = e.line;
         const int digits = rounding_digits(m);
         switch (e.kind) {
             case DxfEntityKind::line:

@@ -20,6 +20,7 @@
 
 #include "app/command_line.h"
 #include "app/console_clock.h"
+#include "app/estimate.h"
 #include "app/job_file_choice.h"
 #include "app/machine_run.h"
 #include "app/status_texts.h"
@@ -29,6 +30,7 @@
 #include "core/termination_signals.h"
 #include "port/simulated_machine.h"
 #include "tools/mirtak_sim_controls.h"
+#include "tools/mirtak_sim_estimate.h"
 #include "tools/mirtak_sim_host.h"
 #include "tools/mirtak_sim_options.h"
 #include "tools/mirtak_sim_output.h"
@@ -68,11 +70,31 @@ int reachable_port_count(const PortChannel& channel) {
     return static_cast<int>(std::count(bases.begin(), bases.end(), true));
 }
 
+// The job a click on `name` starts, for --estimate; empty for any other control.
+std::optional<EstimatedJob> job_of_button(const std::string& name) {
+    if (name == "B_risov") {
+        return EstimatedJob::draw;
+    }
+    if (name == "B_drill") {
+        return EstimatedJob::drill;
+    }
+    return std::nullopt;
+}
+
+// A click on a job button under --estimate: the job counted on a machine of its own and reported;
+// the operator's machine does not move.
+void estimate_click(MachineRun& run, EstimatedJob job, std::optional<JobEstimate>& last) {
+    Machine& m = run.machine();
+    last = estimate_job(run.app(), job, default_counting_costs(m.host.frequency()));
+    std::cout << estimate_report(*last) << std::flush;
+}
+
 // Queues the answers and schedules the other actions: an action right after `wait MS` is due MS
 // after the one before and may arrive inside a running handler; the others follow at the top level.
-// `after_action` looks at what each action left.
+// `after_action` looks at what each action left. With --estimate the job buttons' clicks are
+// estimated instead (the last estimate in `last`).
 void schedule_actions(MachineRun& run, HeadlessHost& host, const SimOptions& o,
-                      const std::function<void()>& after_action) {
+                      const std::function<void()>& after_action, std::optional<JobEstimate>& last) {
     const std::int64_t start = host.now();
     std::int64_t due = start;
     bool after_wait = false;
@@ -87,6 +109,16 @@ void schedule_actions(MachineRun& run, HeadlessHost& host, const SimOptions& o,
                 continue;
             case SimAction::Kind::Click: {
                 const std::string name = a.control;
+                const std::optional<EstimatedJob> job =
+                    o.estimate ? job_of_button(name) : std::nullopt;
+                if (job) {
+                    host.schedule(
+                        [&run, job, &last] {
+                            run.input([&run, job, &last] { estimate_click(run, *job, last); });
+                        },
+                        due, after_wait);
+                    break;
+                }
                 host.schedule(
                     [&run, name, &after_action] {
                         run.input([&run, &name] {
@@ -273,7 +305,8 @@ int run(const SimOptions& o) {
     const std::function<void()> after_action = [&look_for_stop, &run] {
         look_for_stop(run.machine());
     };
-    schedule_actions(run, host, o, after_action);
+    std::optional<JobEstimate> estimate;
+    schedule_actions(run, host, o, after_action, estimate);
     host.run_scheduled();
     // One more refresh period, so that the display and the trace show where the machine ended.
     host.idle(static_cast<std::int64_t>(run.machine().form.Timer4.interval()) * 1'000'000);
@@ -308,6 +341,9 @@ int run(const SimOptions& o) {
         }
     }
     std::cout << status << "\n" << steps << "\n" << elapsed << std::endl;
+    if (o.estimate) {
+        std::cout << estimate_pairs(estimate.value_or(JobEstimate{})) << std::endl;
+    }
     // A run that a signal ended exits as the shells report it, whatever else went wrong.
     return termination_signal() != 0 ? ending_code() : code;
 }

@@ -22,6 +22,8 @@ const char* const SIM_USAGE =
     "  --import                     a file of today's CAD or PCB programs in name_files or\n"
     "                               Edit15 is imported into imported/ beside it and taken\n"
     "                               instead, as the window offers when a file is chosen\n"
+    "  --estimate                   \"Рисовать\" and \"Сверлить\" count their job's steps and\n"
+    "                               time instead of moving; the figures end the output\n"
     "  --port-log FILE              write every port access to FILE\n"
     "  --trace FILE.png             write the work table picture to FILE.png at the end\n"
     "  --preview FILE.png           write the preview window's picture to FILE.png at the end\n"
@@ -88,6 +90,7 @@ ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
                       {{"version"}},
                       {{"real-time"}},
                       {{"import"}},
+                      {{"estimate"}},
                       {{"dir"}, true},
                       {{"port"}, true},
                       {{"set"}, true},
@@ -107,6 +110,7 @@ ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
     }
     o.real_time = line.is_set("real-time");
     o.import = line.is_set("import");
+    o.estimate = line.is_set("estimate");
     o.dir = line.last_value("dir");
     for (const std::string& v : line.values("port")) {
         const auto choice = parse_port_choice(v);

@@ -27,7 +27,8 @@ struct SimOptions {
     PortChoice port = PortChoice::Auto;
     bool real_time = false;
     std::vector<std::pair<std::string, std::string>> sets;  // NAME, VALUE in order
-    bool import = false;  // the files the settings name imported where they need it
+    bool import = false;    // the files the settings name imported where they need it
+    bool estimate = false;  // the job buttons' jobs counted, not run
     std::optional<std::string> port_log;
     std::optional<std::string> trace;
     std::optional<std::string> preview;  // the preview window's picture, written at the end

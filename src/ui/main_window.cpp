@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QTableWidget>
 
+#include "app/job_status.h"
 #include "app/status_texts.h"
 #include "ui/pictures.h"
 #include "ui/status_panels.h"
@@ -45,7 +46,16 @@ TForm1::~TForm1() {
 }
 
 void TForm1::show_channel(const std::string& channel) {
-    setWindowTitle(QStringLiteral("Mirtak-cnc-7.3 — порт: ") + QString::fromStdString(channel));
+    title_ = QStringLiteral("Mirtak-cnc-7.3 — порт: ") + QString::fromStdString(channel);
+    show_title();
+}
+
+// The status bar's last panel has room for a few characters only: what it says of the job just
+// finished is said in the title as well, where it is read whole.
+void TForm1::show_title() {
+    const std::string& job = app_.machine.form.StatusBar1.panel(kJobStatusPanel);
+    setWindowTitle(job.empty() ? title_
+                               : title_ + QStringLiteral(" — ") + QString::fromStdString(job));
 }
 
 void TForm1::set_pictures() {
@@ -90,12 +100,13 @@ void TForm1::bind_status_bar() {
     });
     QFont face = font();
     face.setFamilies({"Tahoma", "Liberation Sans", "DejaVu Sans"});
-    model.on_update = [&model, &bar, face]() mutable {
+    model.on_update = [this, &model, &bar, face]() mutable {
         face.setPointSize(model.font_size());
         bar.setFont(face);
         for (int i = 0; i < static_cast<int>(kPanelWidths.size()); ++i) {
             bar.set_text(i, model.panel(i));
         }
+        show_title();
     };
     model.on_update();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -46,9 +47,11 @@ class TForm1 : public QWidget {
     void bind_status_bar();
     // The aperture grid's columns and rows, as the Gerber page draws them.
     void lay_out_aperture_grid();
+    void show_title();
 
     App& app_;
     std::unique_ptr<Ui::TForm1> ui_;
+    QString title_;
 };
 
 }  // namespace mirtak

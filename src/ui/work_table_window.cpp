@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 #include "ui/window_look.h"
 #include "ui/window_placement.h"
@@ -15,6 +16,8 @@ constexpr int kWidth = 594;
 constexpr int kHeight = 613;
 constexpr int kToolBarHeight = 29;
 constexpr int kStartScrollDown = 523;
+constexpr int kFrameLooks = 20;
+constexpr int kFrameLookMs = 50;
 
 }  // namespace
 
@@ -46,6 +49,10 @@ void TRab_stol::follow() {
         // The scroll bars know their ranges once the window has been laid out by showing it.
         if (!shown_before_) {
             place_beside(*this, *parentWidget());
+            if (frameGeometry().size() == size()) {
+                frame_looks_left_ = kFrameLooks;
+                place_again_when_framed();
+            }
             ui_->ScrollBox1->verticalScrollBar()->setValue(kStartScrollDown);
             shown_before_ = true;
         }
@@ -53,6 +60,16 @@ void TRab_stol::follow() {
         hide();
     }
     ui_->Image1->follow();
+}
+
+void TRab_stol::place_again_when_framed() {
+    if (frameGeometry().size() != size()) {
+        place_beside(*this, *parentWidget());
+        return;
+    }
+    if (--frame_looks_left_ > 0) {
+        QTimer::singleShot(kFrameLookMs, this, [this] { place_again_when_framed(); });
+    }
 }
 
 void TRab_stol::resizeEvent(QResizeEvent* /*event*/) {

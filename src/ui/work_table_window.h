@@ -37,6 +37,11 @@ class TRab_stol : public QWidget {
     WorkTableForm& model_;
     std::unique_ptr<Ui::TRab_stol> ui_;
     bool shown_before_ = false;
+    // Placed before a window manager had framed the window: placed again once the frame is known,
+    // so that the title bar, too, lies on the screen. A window manager frames a window a moment
+    // after it is shown and tells no event of it, so the frame is looked for a few times.
+    void place_again_when_framed();
+    int frame_looks_left_ = 0;
 };
 
 }  // namespace mirtak

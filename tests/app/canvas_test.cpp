@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <functional>
+#include <vector>
 
 #include "app/drawing_colours.h"
 
@@ -106,6 +112,101 @@ TEST(CanvasTest, AHairOfALargeArcStaysAHair) {
     EXPECT_TRUE(black_near(canvas, 99, 50));
     EXPECT_FALSE(black_near(canvas, 99, 10));
     EXPECT_FALSE(black_near(canvas, 99, 90));
+}
+
+// Short wide lines and small circles are drawn from the pixels the painter covered for them once,
+// anywhere on the picture; every placement, the picture's edges included, must give the painter's
+// own pixels.
+TEST(CanvasTest, RepeatedSmallDrawingsAreThePaintersPixelsWhereverTheyLie) {
+    const auto pen = [](int width) {
+        return QPen(BLUE, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    };
+    const struct {
+        const char* name;
+        int width;
+        std::function<void(Canvas&, QPoint)> draw;
+        std::function<void(QPainter&, QPoint)> painter;
+    } cases[] = {
+        {"dot", 2, [](Canvas& c, QPoint p) { c.move_to(p), c.line_to(p); },
+         [&](QPainter& q, QPoint p) { q.setPen(pen(2)), q.drawPoint(p); }},
+        {"steep line", 2, [](Canvas& c, QPoint p) { c.move_to(p), c.line_to(p + QPoint(3, -7)); },
+         [&](QPainter& q, QPoint p) { q.setPen(pen(2)), q.drawLine(p, p + QPoint(3, -7)); }},
+        {"flat line, width 3", 3,
+         [](Canvas& c, QPoint p) { c.move_to(p), c.line_to(p + QPoint(-11, 2)); },
+         [&](QPainter& q, QPoint p) { q.setPen(pen(3)), q.drawLine(p, p + QPoint(-11, 2)); }},
+        {"circle, pen 1", 1,
+         [](Canvas& c, QPoint p) {
+             c.arc(p, p + QPoint(7, 6), p + QPoint(7, 3), p + QPoint(7, 3));
+         },
+         [&](QPainter& q, QPoint p) {
+             // The box's ellipse from its rightmost point, once round.
+             const QRectF ellipse(p.x() + 0.5, p.y() + 0.5, 6, 5);
+             QPainterPath path;
+             path.arcMoveTo(ellipse, 0);
+             path.arcTo(ellipse, 0, 360);
+             q.strokePath(path, pen(1));
+         }},
+        {"circle, pen 2", 2,
+         [](Canvas& c, QPoint p) {
+             c.arc(p, p + QPoint(4, 2), p + QPoint(4, 1), p + QPoint(4, 1));
+         },
+         [&](QPainter& q, QPoint p) {
+             const QRectF ellipse(p.x() + 0.5, p.y() + 0.5, 3, 1);
+             QPainterPath path;
+             path.arcMoveTo(ellipse, 0);
+             path.arcTo(ellipse, 0, 360);
+             q.strokePath(path, pen(2));
+         }},
+    };
+    constexpr int kWidth = 40;
+    constexpr int kHeight = 30;
+    for (const auto& c : cases) {
+        int differing = 0;
+        for (int y = -3; y < kHeight + 3; ++y) {
+            for (int x = -12; x < kWidth + 3; ++x) {
+                Canvas canvas;
+                canvas.create(kWidth, kHeight);
+                canvas.set_pen(BLUE, c.width);
+                c.draw(canvas, {x, y});
+                QImage expected(kWidth, kHeight, QImage::Format_RGB32);
+                expected.fill(Qt::white);
+                {
+                    QPainter painter(&expected);
+                    c.painter(painter, {x, y});
+                }
+                differing += canvas.picture() != expected;
+            }
+        }
+        EXPECT_EQ(differing, 0) << c.name;
+    }
+}
+
+// What a preview draws, with and without a painting session: the same pixels, the thin lines'
+// last pixels left out and the picture recreated half way included.
+TEST(CanvasTest, APaintingSessionDrawsWhatSeparatePaintersDraw) {
+    const auto draw = [](Canvas& c) {
+        c.create(50, 40);
+        c.set_pen(SILVER, 1);
+        c.move_to({0, 39});
+        c.line_to({49, 0});
+        c.line_to({10, 30});
+        c.set_pen(RED, 2);
+        c.line_to({12, 31});
+        c.line_to({12, 31});
+        c.arc({3, 3}, {9, 9}, {9, 6}, {9, 6});
+        c.arc({-30, -20}, {60, 45}, {60, 10}, {0, 0});
+        const QPoint path[] = {{5, 35}, {20, 20}, {45, 38}};
+        c.polyline(path, 3);
+    };
+    Canvas apart;
+    draw(apart);
+    Canvas session;
+    session.create(20, 20);
+    const Canvas::PaintingSession painting(session);
+    session.set_pen(BLUE, 2);
+    session.line_to({15, 15});
+    draw(session);
+    EXPECT_EQ(session.picture(), apart.picture());
 }
 
 }  // namespace

@@ -105,6 +105,8 @@ TEST(ImportOfferTest, ABoardsDrillFileIsImportedWithItsLayerAndDrilledOnItsPads)
     f.PageControl2.set_active_page(PAGE_GERBER);
     f.Programs.operator_choose(1);
     app.file("board-F_Cu.gbr", kCopper);
+    // A second layer whose import would take the first one's name: left, and said so.
+    app.file("board-F_Cu.gtl", kCopper);
     app.file("other.drl", kDrill);  // another board's: not imported with this one
     app.file("board-notes.txt", "nothing of the board\n");
     app.choose(app.file("board.drl", kDrill), true);
@@ -120,6 +122,8 @@ TEST(ImportOfferTest, ABoardsDrillFileIsImportedWithItsLayerAndDrilledOnItsPads)
     EXPECT_NE(said.find("message: Файл преобразован."), std::string::npos) << said;
     EXPECT_NE(said.find(app.imported("board.drl").string()), std::string::npos) << said;
     EXPECT_NE(said.find(app.imported("board-F_Cu.gbr").string()), std::string::npos) << said;
+    EXPECT_NE(said.find("board-F_Cu.gtl: имя board-F_Cu.gbr уже занято"), std::string::npos)
+        << said;
 
     f.B_drill.operator_click();
     // The holes on the pads, with the board's lower-left corner at 0,0.

@@ -92,7 +92,7 @@ TEST(LoadCfgTest, TakesWhatTheFileSaysAndTheDefaultForTheRest) {
         },
         {
             .what = "dots under a comma locale",
-            .locale = "ru_RU.UTF-8",
+            .locale = kCommaLocale,
             .file = "[SOME]\nitx=400.5\nly_x=0.05\n",
             .texts = {"400,5", "400", "400", "100", "100", "100", "0,05", "0", "0", "1,286"},
             .steps_per_mm = {400.5, 400, 400},
@@ -189,7 +189,7 @@ TEST(SaveCfgTest, WritesTheSettingsAndKeepsEveryOtherLine) {
         {kCommaLocale, "400,123456", "0,05", "400,1235", "0,05"},
         {"C", "400.123456", "0.05", "400.1235", "0.05"},
         // Typed in the other form: taken all the same, and written in the locale's.
-        {"ru_RU.UTF-8", "400.123456", "0.05", "400,1235", "0,05"},
+        {kCommaLocale, "400.123456", "0.05", "400,1235", "0,05"},
         {"C", "400,123456", "0,05", "400.1235", "0.05"},
     };
     for (const Case& c : cases) {
@@ -433,7 +433,7 @@ TEST(GetRejimTest, TakesTheJobEditsInItsOrderAndStopsAtABadOne) {
 }
 
 TEST(GetRejimTest, JobEditsAndRezIniTakeEitherSeparatorUnderEitherLocale) {
-    for (const char* name : {"C", "ru_RU.UTF-8"}) {
+    for (const char* name : {"C", kCommaLocale}) {
         NumericLocale locale(name);
         ASSERT_TRUE(locale.ok) << name;
         MachineInFolder t;

@@ -1,4 +1,5 @@
 #include "ui/main_window.h"
+#include "app/job_status.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,13 @@ TEST(MainWindowTest, EachTabShowsItsControlsInPlace) {
     TForm1& window = f.desktop->form1();
     EXPECT_TRUE(window.windowTitle().startsWith("Mirtak-cnc-7.3"));
     EXPECT_TRUE(window.windowTitle().endsWith("sim")) << "the port channel is shown";
+    // The finished job's line is read whole in the title; its panel has room for a few letters.
+    StatusBar& bar = f.desktop->machine().form.StatusBar1;
+    bar.set_panel(kJobStatusPanel, "готово 1:05");
+    EXPECT_TRUE(window.windowTitle().endsWith("sim — готово 1:05"))
+        << window.windowTitle().toStdString();
+    bar.set_panel(kJobStatusPanel, "");
+    EXPECT_TRUE(window.windowTitle().endsWith("sim"));
     EXPECT_EQ(window.size(), QSize(402, 451));
     EXPECT_EQ(window.minimumSize(), window.maximumSize()) << "the window is not resizable";
     auto* pages = f.widget<QTabWidget>("PageControl1");
