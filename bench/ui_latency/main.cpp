@@ -205,11 +205,9 @@ int main(int argc, char** argv) {
                 writes.push_back({m.host.now(), a.value});
             }
         };
-        Desktop desktop(dir, std::move(port));
+        Desktop desktop(dir, std::move(port),
+                        motion_thread ? WindowMotion::motion_thread : WindowMotion::inline_steps);
         desktop.start();
-        if (motion_thread) {
-            desktop.make_steps_on_a_motion_thread(false);
-        }
         (motion_thread ? thread_stop : stop) = measure_stop(desktop, writes);
         const StopFigures& f = motion_thread ? thread_stop : stop;
         std::printf(

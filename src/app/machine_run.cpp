@@ -93,15 +93,18 @@ void MachineRun::flush_port_log() {
     log_->flush();
 }
 
-std::string MachineRun::make_steps_on_a_motion_thread(bool real_time) {
+void MachineRun::make_steps_on_a_motion_thread() {
     Machine& m = app_.machine;
     if (!m.port_connection || motion_thread_) {
-        return {};
+        return;
     }
     motion_thread_ = std::make_unique<MotionThread>();
     m.port_connection->share_between_threads();
     m.executor = motion_thread_.get();
-    return real_time ? motion_thread_->ask_for_real_time() : std::string();
+}
+
+std::string MachineRun::ask_for_real_time() {
+    return motion_thread_ ? motion_thread_->ask_for_real_time() : std::string();
 }
 
 SimulatedMachine* MachineRun::simulated_machine() {

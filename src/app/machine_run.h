@@ -71,10 +71,11 @@ class MachineRun {
     void flush_port_log();
 
     // From now on the steps are made on a motion thread (the window, on the steady clock); after
-    // start-up, which makes its own few accesses inline. With `real_time` the thread asks for
-    // real-time scheduling and the line that says what it got is returned (else, or without a
-    // port, an empty one).
-    std::string make_steps_on_a_motion_thread(bool real_time);
+    // start-up, which makes its own few accesses inline.
+    void make_steps_on_a_motion_thread();
+    // The motion thread asks for real-time scheduling; the line that says what it got (empty
+    // when the steps are made inline).
+    std::string ask_for_real_time();
 
     Forms& forms() { return forms_; }
     App& app() { return app_; }

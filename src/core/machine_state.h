@@ -53,6 +53,9 @@ struct MachineState {
     // Atomic: a motion thread that makes the steps reads it at every step while the handlers that
     // set it run on the interface thread.
     std::atomic<bool> stop_flag = false;
+    // Set while the continue question waits for its answer: the motion holds before its next step,
+    // as the inline loop does by pumping the question inside its wait. Read by a motion thread.
+    std::atomic<bool> motion_held = false;
 
     // Set while a job started by "Рисовать" or "Сверлить" runs.
     bool job_running = false;

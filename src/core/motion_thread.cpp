@@ -83,6 +83,7 @@ struct MotionThread::Request {
 
     TLptPortConnection* port = nullptr;
     const std::atomic<bool>* stop_flag = nullptr;
+    const std::atomic<bool>* held = nullptr;
     std::uint8_t selector = 0;
     std::uint8_t release = 0;
     int spindle = 0;
@@ -198,6 +199,9 @@ void make_steps(Request& r) {
         }
         r.published_gauge.store(static_cast<int>(i * 100 / r.count), std::memory_order_relaxed);
         pace(r);
+        // The continue question holds the step until it is answered; "no" is a stop.
+        while (r.held->load(std::memory_order_relaxed) && !stopping(r)) {
+        }
         if (stopping(r)) {
             r.stopped = true;
             return;
@@ -233,6 +237,7 @@ void release(Request& r) {
 void prepare(Machine& m, Request& r) {
     r.port = m.port_connection.get();
     r.stop_flag = &m.state.stop_flag;
+    r.held = &m.state.motion_held;
     r.selector = port_base(m.form.ComboBox1.text());
     r.release = release_byte(m);
     r.spindle = m.state.spindle_bits;

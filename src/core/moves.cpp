@@ -1,6 +1,7 @@
 #include "core/moves.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -129,6 +130,24 @@ void answer_continue(ContinueForm& dialog, bool yes) {
     dialog.visible = false;
 }
 
+namespace {
+
+// The motion holds while a question waits, and a question asked inside another one hands the hold
+// back as the outer one left it, however the wait ends.
+class MotionHeld {
+  public:
+    explicit MotionHeld(std::atomic<bool>& held) : held_(held), before_(held.exchange(true)) {}
+    ~MotionHeld() { held_ = before_; }
+    MotionHeld(const MotionHeld&) = delete;
+    MotionHeld& operator=(const MotionHeld&) = delete;
+
+  private:
+    std::atomic<bool>& held_;
+    bool before_;
+};
+
+}  // namespace
+
 bool go_stop(Machine& m, const std::string& question) {
     ContinueForm& dialog = m.forms.F_stop;
     MachineState& s = m.state;
@@ -150,6 +169,7 @@ bool go_stop(Machine& m, const std::string& question) {
     };
     show();
     ++dialog.waiting;
+    const MotionHeld held(s.motion_held);
     // A STOP pressed while the question is open is its answer "no", and so is a signal that asks
     // the program to end: nobody may be there to answer.
     for (;;) {

@@ -6,14 +6,16 @@ namespace mirtak {
 
 const char* const CNC_USAGE =
     "usage: mirtak-cnc [--port auto|sim|ppdev|direct|driver] [--dir DIR] [--port-log FILE]\n"
-    "                  [--dxf FILE] [--motion-thread]\n"
+    "                  [--dxf FILE] [--inline-motion]\n"
     "  --port      the parallel port channel (auto: ppdev when a port opens, else the simulated\n"
     "              machine)\n"
     "  --dir       the folder of cfg.ini and rez.ini (default: the program's folder if it holds\n"
     "              a cfg.ini, else ~/.config/mirtak-cnc)\n"
     "  --port-log  writes every port access: nanoseconds since start, W or R, address, value\n"
     "  --dxf       the DXF file put into the drawing tab's file name\n"
-    "  --motion-thread  makes the steps on a thread of their own, paced while the window paints\n"
+    "  --inline-motion  makes the steps on the window's own thread between its events, as\n"
+    "              without a motion thread (the default makes them on a thread of their own,\n"
+    "              which painting cannot hold back)\n"
     "  -h, --help  prints this help and exits\n"
     "  --version   prints the version and exits\n";
 
@@ -26,7 +28,7 @@ ParsedCncOptions parse_cnc_options(const std::vector<std::string>& args) {
                       {{"dir"}, true},
                       {{"port-log"}, true},
                       {{"dxf"}, true},
-                      {{"motion-thread"}}},
+                      {{"inline-motion"}}},
                      false);
     parsed.error = line.parse(args, "unknown argument");
     if (parsed.error.empty() && !line.positional().empty()) {
@@ -48,7 +50,7 @@ ParsedCncOptions parse_cnc_options(const std::vector<std::string>& args) {
     o.dir = line.last_value("dir");
     o.port_log = line.last_value("port-log");
     o.dxf = line.last_value("dxf");
-    o.motion_thread = line.is_set("motion-thread");
+    o.inline_motion = line.is_set("inline-motion");
     return parsed;
 }
 

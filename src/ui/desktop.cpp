@@ -21,7 +21,7 @@ constexpr int kClosePollMs = 100;
 
 }  // namespace
 
-Desktop::Desktop(std::filesystem::path config_dir, RunPort port)
+Desktop::Desktop(std::filesystem::path config_dir, RunPort port, WindowMotion motion)
     : run_(host_, std::move(config_dir), std::move(port)) {
     // Every window and dialog of the program in the one face; style sheets do not pass a window's
     // own font on to their widgets, the application's font reaches them all.
@@ -53,6 +53,9 @@ Desktop::Desktop(std::filesystem::path config_dir, RunPort port)
         }
     };
     run_.start();
+    if (motion == WindowMotion::motion_thread) {
+        run_.make_steps_on_a_motion_thread();
+    }
     form1_->show_channel(machine().port_connection->channel().name());
 
     Forms& forms = run_.forms();

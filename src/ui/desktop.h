@@ -19,13 +19,20 @@ class TForm2;
 class TRab_stol;
 class CloseMessageFilter;
 
+// Where the window's steps are made.
+enum class WindowMotion {
+    motion_thread,  // on a thread of their own, which painting cannot hold back
+    inline_steps,   // on the interface thread, between the pumps of its event loop
+};
+
 // The desktop program: the Qt host, the run on the machine, and the four windows,
 // created in their order (Form1, whose creation runs FormCreate, then F_stop, Form2, Rab_stol).
 // Every way the main window closes runs FormClose; a close asked for while a handler runs stops
 // the machine first and closes the window as soon as the handler has returned.
 class Desktop {
   public:
-    Desktop(std::filesystem::path config_dir, RunPort port);
+    Desktop(std::filesystem::path config_dir, RunPort port,
+            WindowMotion motion = WindowMotion::motion_thread);
     ~Desktop();
     Desktop(const Desktop&) = delete;
     Desktop& operator=(const Desktop&) = delete;
@@ -46,9 +53,9 @@ class Desktop {
     App& app() { return run_.app(); }
     Machine& machine() { return run_.machine(); }
     void flush_port_log() { run_.flush_port_log(); }
-    std::string make_steps_on_a_motion_thread(bool real_time) {
-        return run_.make_steps_on_a_motion_thread(real_time);
-    }
+    // The motion thread asks for real-time scheduling; the line that says what it got (empty
+    // when the steps are made inline).
+    std::string ask_for_real_time() { return run_.ask_for_real_time(); }
     TForm1& form1() { return *form1_; }
     TF_stop& f_stop() { return *f_stop_; }
     TForm2& form2() { return *form2_; }

@@ -81,14 +81,15 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path settings = config_folder(o.dir);
     std::cout << config_folder_line(settings) << std::endl;
-    Desktop desktop(settings, std::move(port));
+    Desktop desktop(settings, std::move(port),
+                    o.inline_motion ? WindowMotion::inline_steps : WindowMotion::motion_thread);
     // A termination signal closes the window as the operator would, FormClose releasing the motors.
     desktop.set_close_check(termination_requested);
     if (!desktop.start()) {
         return 1;
     }
-    if (o.motion_thread) {
-        std::cout << desktop.make_steps_on_a_motion_thread(true) << std::endl;
+    if (!o.inline_motion) {
+        std::cout << desktop.ask_for_real_time() << std::endl;
     }
     if (o.dxf) {
         desktop.machine().form.name_files.set_text(*o.dxf);

@@ -15,7 +15,7 @@ enum class Ending { CloseCheck, WindowClosed, QuestionOpen };
 // However the program is told to end while a long jog runs (the termination signals' check, the
 // window's close button, the window closed while the continue question waits), the jog stops at
 // its next step, the window closes through FormClose, and the port's last bytes release the
-// motors.
+// motors. The continue question holds the jog from the moment it shows.
 TEST(ClosingTest, EndingDuringAJogStopsItAndReleasesTheMotors) {
     for (const Ending ending : {Ending::CloseCheck, Ending::WindowClosed, Ending::QuestionOpen}) {
         UiFixture f;
@@ -23,11 +23,24 @@ TEST(ClosingTest, EndingDuringAJogStopsItAndReleasesTheMotors) {
         f.widget<QSlider>("TrackBar1")->setValue(100);
         f.widget<QSlider>("TrackBar2")->setValue(12);
         bool end_now = false;
-        f.desktop->set_close_check([&] { return end_now; });
-        std::int64_t steps_at_end = -1;
-        when([&] { return f.sim->axis(AXIS_X).position >= 100; },
+        // The moment the end was asked for (the question: the moment it showed).
+        std::int64_t ended = -1;
+        f.desktop->set_close_check([&] {
+            if (end_now && ended < 0) {
+                ended = f.now();
+            }
+            return end_now;
+        });
+        // The moment the window's close reaches the program.
+        const std::function<bool()> closing = f.desktop->form1().on_close;
+        f.desktop->form1().on_close = [&] {
+            if (ended < 0) {
+                ended = f.now();
+            }
+            return closing();
+        };
+        when([&] { return f.state().pos_x >= 0.25; },
              [&] {
-                 steps_at_end = f.sim->axis(AXIS_X).position;
                  switch (ending) {
                      case Ending::CloseCheck:
                          end_now = true;
@@ -36,9 +49,13 @@ TEST(ClosingTest, EndingDuringAJogStopsItAndReleasesTheMotors) {
                          f.desktop->form1().close();
                          break;
                      case Ending::QuestionOpen:
-                         // The STOP over the tabs asks; the window is closed instead of answering.
+                         // The STOP over the tabs asks; a while later the window is closed
+                         // instead of answering.
                          when([&] { return f.desktop->f_stop().isVisible(); },
-                              [&] { f.desktop->form1().close(); });
+                              [&] {
+                                  ended = f.now();
+                                  QTimer::singleShot(20, [&] { f.desktop->form1().close(); });
+                              });
                          f.show_page(PAGE_PROGRAM);
                          f.click("b_stop2");
                          break;
@@ -47,8 +64,9 @@ TEST(ClosingTest, EndingDuringAJogStopsItAndReleasesTheMotors) {
         f.click("B_right");
 
         const int e = static_cast<int>(ending);
-        ASSERT_GE(steps_at_end, 100) << e;
-        EXPECT_LE(f.sim->axis(AXIS_X).position - steps_at_end, 1) << e;
+        ASSERT_GE(ended, 0) << e;
+        EXPECT_LE(f.steps_after(AXIS_X, ended), 1) << e;
+        EXPECT_GE(f.sim->axis(AXIS_X).position, 100) << e;
         EXPECT_TRUE(f.desktop->closed()) << e;
         EXPECT_FALSE(f.desktop->form1().isVisible()) << e;
         EXPECT_TRUE(ends_with(f.data_writes(), kMotorsOff)) << e;

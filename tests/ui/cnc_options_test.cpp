@@ -34,8 +34,8 @@ TEST(CncOptionsTest, OptionsAndFaultsOfTheWindowsCommandLine) {
     EXPECT_EQ(parsed.options.dir, "d");
     EXPECT_EQ(parsed.options.port_log, "p.log");
     EXPECT_EQ(parsed.options.dxf, "a.dxf");
-    EXPECT_FALSE(parsed.options.help || parsed.options.version || parsed.options.motion_thread);
-    EXPECT_TRUE(parse_cnc_options({"--motion-thread"}).options.motion_thread);
+    EXPECT_FALSE(parsed.options.help || parsed.options.version || parsed.options.inline_motion);
+    EXPECT_TRUE(parse_cnc_options({"--inline-motion"}).options.inline_motion);
 }
 
 // Help and version need no display: the program prints and exits before it opens a window.

@@ -16,19 +16,24 @@ TEST(JogTest, StopClickedDuringAJogEndsItAtTheNextStep) {
     UiFixture f;
     f.widget<QSlider>("TrackBar1")->setValue(100);  // 14.286 mm/s: 175 µs a step
     f.widget<QSlider>("TrackBar2")->setValue(12);   // 100 mm
-    std::int64_t steps_at_stop = -1;
-    when([&] { return f.sim->axis(AXIS_X).position >= 200; },
-         [&] {
-             steps_at_stop = f.sim->axis(AXIS_X).position;
-             f.click("B_stop");
-         });
+    // The moment STOP's handler begins, the flag set by its first statement.
+    std::int64_t stop_clicked = -1;
+    const std::function<void()> stop = f.form().B_stop.on_click;
+    f.form().B_stop.on_click = [&] {
+        stop_clicked = f.now();
+        stop();
+    };
+    when([&] { return f.state().pos_x >= 0.5; }, [&] { f.click("B_stop"); });
     f.click("B_right");
 
-    ASSERT_GE(steps_at_stop, 200);
+    ASSERT_GE(stop_clicked, 0);
+    EXPECT_LE(f.steps_after(AXIS_X, stop_clicked), 1)
+        << "at most the step under way when STOP came";
     const std::int64_t steps = f.sim->axis(AXIS_X).position;
-    EXPECT_LE(steps - steps_at_stop, 1) << "at most the step under way when STOP came";
+    EXPECT_GE(steps, 200);
     EXPECT_LT(steps, 40000);
-    EXPECT_DOUBLE_EQ(f.state().pos_x, static_cast<double>(steps) / 400);
+    // The position adds up a step's length at every step: equal but for the rounding of the sum.
+    EXPECT_NEAR(f.state().pos_x, static_cast<double>(steps) / 400, 1e-9);
     EXPECT_FALSE(f.state().stop_flag) << "the jog clears the flag at its end";
     EXPECT_TRUE(ends_with(f.data_writes(), kMotorsOff));
 }
@@ -58,20 +63,26 @@ TEST(JogTest, EscStopsARunningMoveFromAnywhereSpaceDoesNot) {
         }
         f.type_into("Edit9", "2");
         QWidget* target = c.focus != nullptr ? f.widget(c.focus) : &f.desktop->rab_stol();
-        std::int64_t steps_at_key = -1;
-        when([&] { return f.sim->axis(AXIS_X).position >= 200; },
+        // The moment the window hands the stop key to its handler.
+        std::int64_t pressed = -1;
+        const std::function<void()> stop_key = f.desktop->form1().on_stop_key;
+        f.desktop->form1().on_stop_key = [&] {
+            pressed = f.now();
+            stop_key();
+        };
+        when([&] { return f.state().pos_x >= 0.5; },
              [&] {
-                 steps_at_key = f.sim->axis(AXIS_X).position;
                  f.show_page(c.page);
                  target->activateWindow();
                  target->setFocus();
                  QTest::keyClick(target, c.key);
              });
         f.click("BitBtn1");
-        ASSERT_GE(steps_at_key, 200) << c.where;
         const std::int64_t steps = f.sim->axis(AXIS_X).position;
         if (c.stops) {
-            EXPECT_LE(steps - steps_at_key, 1) << c.where;
+            ASSERT_GE(pressed, 0) << c.where;
+            EXPECT_LE(f.steps_after(AXIS_X, pressed), 1) << c.where;
+            EXPECT_GE(steps, 200) << c.where;
         } else {
             EXPECT_EQ(steps, 800) << c.where << ": the whole 2 mm";
         }
@@ -139,7 +150,7 @@ TEST(KeyPreviewTest, AKeyHeldDownAddsOneRunPerPress) {
         QWidget* target = f.widget(focus);
         target->setFocus();
         bool repeated = false;
-        when([&] { return f.sim->axis(AXIS_X).position >= 2; },
+        when([&] { return f.state().pos_x > 0.003; },  // two steps
              [&] {
                  repeated = true;
                  QTest::keyClick(target, '6');

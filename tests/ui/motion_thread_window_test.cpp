@@ -7,12 +7,11 @@
 namespace mirtak {
 namespace {
 
-// The window with its steps on the motion thread: a long jog that STOP ends while the window
+// The window makes its steps on the motion thread: a long jog that STOP ends while the window
 // keeps pumping. The display follows the published position during the run, the machine ends
 // where the program believes it is, and the motors are released last.
 TEST(MotionThreadWindowTest, AJogThatStopEndsLeavesTheMachineWhereTheProgramBelievesIt) {
     UiFixture f;
-    f.desktop->make_steps_on_a_motion_thread(false);
     f.widget<QSlider>("TrackBar1")->setValue(100);  // 14.286 mm/s: 175 µs a step
     f.widget<QSlider>("TrackBar2")->setValue(12);   // 100 mm
     double seen_during_run = 0;
@@ -26,7 +25,8 @@ TEST(MotionThreadWindowTest, AJogThatStopEndsLeavesTheMachineWhereTheProgramBeli
     EXPECT_GE(seen_during_run, 0.5);
     const std::int64_t steps = f.sim->axis(AXIS_X).position;
     EXPECT_LT(steps, 40000);
-    EXPECT_DOUBLE_EQ(f.state().pos_x, static_cast<double>(steps) / 400);
+    // The position adds up a step's length at every step: equal but for the rounding of the sum.
+    EXPECT_NEAR(f.state().pos_x, static_cast<double>(steps) / 400, 1e-9);
     EXPECT_FALSE(f.state().stop_flag) << "the jog clears the flag at its end";
     EXPECT_TRUE(ends_with(f.data_writes(), kMotorsOff));
 }

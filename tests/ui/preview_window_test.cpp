@@ -85,7 +85,7 @@ TEST(PreviewWindowTest, PreviewsAskedDuringAJobLeaveTheJobAlone) {
         const QImage before = f.desktop->app().preview.picture();
         bool asked = false;
         if (ask) {
-            when([&] { return f.sim->axis(AXIS_X).position > 400; },
+            when([&] { return f.state().pos_x > 1; },
                  [&] {
                      f.click("Button10");
                      f.click("CheckBox14");

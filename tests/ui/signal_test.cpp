@@ -22,17 +22,18 @@ bool jog_and_signal(int signal) {
     f.widget<QSlider>("TrackBar1")->setValue(100);
     f.widget<QSlider>("TrackBar2")->setValue(12);
     f.form().CheckBox10.set_checked(true);  // the spindle runs during the jog
-    std::int64_t steps_at_signal = -1;
-    when([&] { return f.sim->axis(AXIS_X).position >= 100; },
+    std::int64_t signalled = -1;
+    when([&] { return f.state().pos_x >= 0.25; },
          [&] {
-             steps_at_signal = f.sim->axis(AXIS_X).position;
+             // The flag is set once raise returns; the call itself may let the motion thread run.
              std::raise(signal);
+             signalled = f.now();
          });
     f.click("B_right");
     const std::vector<std::uint8_t> writes = f.data_writes();
     const bool released = ends_with(writes, kMotorsOff) && (writes.back() & 0x80) == 0;
-    const bool stopped = steps_at_signal >= 100 &&
-                         f.sim->axis(AXIS_X).position - steps_at_signal <= 1 && f.desktop->closed();
+    const bool stopped = signalled >= 0 && f.steps_after(AXIS_X, signalled) <= 1 &&
+                         f.sim->axis(AXIS_X).position >= 100 && f.desktop->closed();
     return released && stopped;
 }
 

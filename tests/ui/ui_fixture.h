@@ -134,6 +134,22 @@ class UiFixture {
     // The bytes written to the data register since the set-up, in order.
     std::vector<std::uint8_t> data_writes() const { return mirtak::data_writes(*sim); }
 
+    // The moment on the clock the port's accesses are recorded on.
+    std::int64_t now() { return desktop->host().now(); }
+    // The steps of `axis` whose byte reached the port after `since` (phase mode: the writes that
+    // latch a pattern into that driver alone), from the record. The run must have ended: the
+    // record is the motion thread's while it runs.
+    std::int64_t steps_after(int axis, std::int64_t since) const {
+        std::int64_t steps = 0;
+        for (const RecordedAccess& a : sim->accesses()) {
+            if (a.write && a.address == (LPT_SEL_2 | LPT_DATA) && a.time_ns > since &&
+                (a.value & DATA_LATCH_LINES) == latch_mask[axis] && (a.value & 0x0F) != 0) {
+                ++steps;
+            }
+        }
+        return steps;
+    }
+
     // The text of the next message or error box, which is then closed with its button.
     static void close_next_box(std::string* text) {
         when(
