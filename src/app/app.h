@@ -8,6 +8,7 @@
 
 #include "app/aperture_source.h"
 #include "app/canvas.h"
+#include "app/preview_estimate.h"
 #include "app/work_table.h"
 #include "core/forms.h"
 #include "core/host.h"
@@ -36,6 +37,9 @@ struct App {
     std::optional<ApertureSource> apertures_from;
     // The host's clock when the running job started, for the report at its end.
     std::int64_t job_started = 0;
+    // The estimates of the previewed jobs, counted on threads of their own; last, so that it
+    // ends first.
+    PreviewEstimate preview_estimate;
 };
 
 }  // namespace mirtak

@@ -58,8 +58,9 @@ class EstimateHost : public Host {
 // height against the travel height, and the length of each straight move.
 class EstimateExecutor : public CountingExecutor {
   public:
-    EstimateExecutor(CountingCosts costs, const MachineState& s, JobEstimate& estimate)
-        : CountingExecutor(costs), estimate_(estimate) {
+    EstimateExecutor(CountingCosts costs, const MachineState& s, JobEstimate& estimate,
+                     const std::atomic<bool>& cancelled)
+        : CountingExecutor(costs), estimate_(estimate), cancelled_(cancelled) {
         for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
             estimate_.low[axis] = s.pos(axis);
             estimate_.high[axis] = s.pos(axis);
@@ -72,6 +73,10 @@ class EstimateExecutor : public CountingExecutor {
 
     bool run_steps(Machine& m, const StepRun& run) override {
         MachineState& s = m.state;
+        if (cancelled_) {
+            s.stop_flag = true;
+            return false;
+        }
         const bool z_run = run.axis == AXIS_Z;
         const bool was_below = z_run && tool_below(s, s.pos_z);
         CountingExecutor::run_steps(m, run);
@@ -124,6 +129,7 @@ class EstimateExecutor : public CountingExecutor {
     }
 
     JobEstimate& estimate_;
+    const std::atomic<bool>& cancelled_;
     AxisTable<double> target_{0, 0, 0};
     // Where the move in progress began.
     AxisTable<double> mark_{0, 0, 0};
@@ -191,24 +197,40 @@ CountingCosts default_counting_costs(std::int64_t frequency) {
     return {ticks, ticks};
 }
 
-JobEstimate estimate_job(const App& operator_app, EstimatedJob job, CountingCosts costs) {
-    JobEstimate estimate;
-    const Machine& from = operator_app.machine;
-    Forms forms;
-    EstimateHost host(from.host.frequency(), estimate);
-    App app(forms, host, from.config_dir, [] { return std::unique_ptr<TLptPortConnection>(); });
-    copy_form_values(operator_app.forms.Form1, forms.Form1);
-    copy_form_values(operator_app.forms.Rab_stol, forms.Rab_stol);
-    Machine& m = app.machine;
-    copy_machine_state(from.state, m.state);
-    app.gerber = operator_app.gerber;
-    app.gerber.sink = nullptr;
-    app.gerber.drill_thousandths = [&forms] { return forms.Form1.CheckBox17.checked(); };
-    app.apertures_from = operator_app.apertures_from;
+// The operator's program as the estimate sees it, on a machine of its own.
+struct EstimateRun::Copy {
+    explicit Copy(const App& operator_app)
+        : host(operator_app.machine.host.frequency(), estimate),
+          app(forms, host, operator_app.machine.config_dir,
+              [] { return std::unique_ptr<TLptPortConnection>(); }) {
+        copy_form_values(operator_app.forms.Form1, forms.Form1);
+        copy_form_values(operator_app.forms.Rab_stol, forms.Rab_stol);
+        app.machine.takes_signals = false;
+        copy_machine_state(operator_app.machine.state, app.machine.state);
+        app.gerber = operator_app.gerber;
+        app.gerber.sink = nullptr;
+        app.gerber.drill_thousandths = [this] { return forms.Form1.CheckBox17.checked(); };
+        app.apertures_from = operator_app.apertures_from;
+    }
 
-    EstimateExecutor counter(costs, m.state, estimate);
+    JobEstimate estimate;
+    Forms forms;
+    EstimateHost host;
+    App app;
+};
+
+EstimateRun::EstimateRun(const App& operator_app, EstimatedJob job, CountingCosts costs)
+    : copy_(std::make_unique<Copy>(operator_app)), job_(job), costs_(costs) {}
+
+EstimateRun::~EstimateRun() = default;
+
+JobEstimate EstimateRun::run() {
+    JobEstimate& estimate = copy_->estimate;
+    App& app = copy_->app;
+    Machine& m = app.machine;
+    EstimateExecutor counter(costs_, m.state, estimate, cancelled_);
     m.executor = &counter;
-    guarded(host, [&app, job] {
+    guarded(copy_->host, [&app, job = job_] {
         if (job == EstimatedJob::draw) {
             B_risovClick(app);
         } else {
@@ -216,13 +238,14 @@ JobEstimate estimate_job(const App& operator_app, EstimatedJob job, CountingCost
         }
     });
     counter.end_move(m.state);
+    m.executor = &inline_executor();
 
     estimate.time_s =
-        static_cast<double>(counter.elapsed()) / static_cast<double>(host.frequency());
+        static_cast<double>(counter.elapsed()) / static_cast<double>(m.host.frequency());
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
         estimate.steps[axis] = counter.steps(axis);
     }
-    estimate.holes = job == EstimatedJob::drill ? estimate.plunges : 0;
+    estimate.holes = job_ == EstimatedJob::drill ? estimate.plunges : 0;
     // The table question is asked once as the tool leaves the table and answered "ДА", which
     // ends the watching.
     const bool beyond = estimate.high[AXIS_X] > estimate.table[AXIS_X] ||
@@ -231,6 +254,10 @@ JobEstimate estimate_job(const App& operator_app, EstimatedJob job, CountingCost
         ++estimate.questions;
     }
     return estimate;
+}
+
+JobEstimate estimate_job(const App& operator_app, EstimatedJob job, CountingCosts costs) {
+    return EstimateRun(operator_app, job, costs).run();
 }
 
 const char* axis_name(int axis) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -59,6 +61,30 @@ CountingCosts default_counting_costs(std::int64_t frequency);
 // settings and position, and the Gerber interpreter's state copied; the steps counted, not made;
 // no port, no pump, and nothing of the operator's program changed.
 JobEstimate estimate_job(const App& operator_app, EstimatedJob job, CountingCosts costs);
+
+// estimate_job in its two halves, so that the counting can run away from the interface: the copy
+// of the operator's program is taken where that program runs, at construction; `run` then counts
+// the job on the copy, on any one thread, once. The copy shares nothing with the operator's
+// program, and its machine leaves the process's signals to the program's own.
+class EstimateRun {
+  public:
+    EstimateRun(const App& operator_app, EstimatedJob job, CountingCosts costs);
+    ~EstimateRun();
+    EstimateRun(const EstimateRun&) = delete;
+    EstimateRun& operator=(const EstimateRun&) = delete;
+
+    JobEstimate run();
+    EstimatedJob job() const { return job_; }
+    // Ends the run at its next step; from any thread. The figures are then those of a part.
+    void cancel() { cancelled_ = true; }
+
+  private:
+    struct Copy;
+    std::unique_ptr<Copy> copy_;
+    EstimatedJob job_;
+    CountingCosts costs_;
+    std::atomic<bool> cancelled_ = false;
+};
 
 // "X", "Y" or "Z".
 const char* axis_name(int axis);

@@ -1,10 +1,15 @@
 #include "app/job_previews.h"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/aperture_loading.h"
 #include "app/dxf_preview_drawing.h"
+#include "app/estimate.h"
+#include "app/estimate_caption.h"
 #include "app/gerber_preview_drawing.h"
 #include "formats/byte_source.h"
 #include "formats/line_reader.h"
@@ -51,6 +56,17 @@ void video_gbr(App& app) {
     }
 }
 
+// The caption back to the plain title until the previewed job's estimate is counted, from a copy
+// of the program as it stands now.
+void estimate_previewed_job(App& app, EstimatedJob job) {
+    if (app.machine.state.job_running) {
+        return;
+    }
+    app.forms.Form2.caption = kPreviewCaption;
+    app.preview_estimate.start(std::make_unique<EstimateRun>(
+        app, job, default_counting_costs(app.machine.host.frequency())));
+}
+
 }  // namespace
 
 void dxf_preview(App& app) {
@@ -63,6 +79,8 @@ void dxf_preview(App& app) {
     }
     m.forms.Form2.visible = true;
     draw_dxf_preview(app.preview, path_in(file), m.form.CB_holost);
+    estimate_previewed_job(
+        app, m.form.Programs.item_index() == 1 ? EstimatedJob::drill : EstimatedJob::draw);
 }
 
 void Call_V_renderClick(App& app) {
@@ -106,8 +124,18 @@ void Button10Click(App& app) {
     draw_gerber_grid(app.preview, gbr.gbr_scale);
     app.preview.move_to({0, height});
     GerberPreviewSink drawing(app.preview, app.machine.form.CheckBox14);
-    const ScopedGerberSink installed(gbr, drawing);
-    video_gbr(app);
+    {
+        const ScopedGerberSink installed(gbr, drawing);
+        video_gbr(app);
+    }
+    estimate_previewed_job(
+        app, gbr.gbr_mode == GbrMode::gerber_preview ? EstimatedJob::draw : EstimatedJob::drill);
+}
+
+void show_preview_estimate(App& app) {
+    if (std::optional<std::string> caption = app.preview_estimate.take_finished()) {
+        app.forms.Form2.caption = std::move(*caption);
+    }
 }
 
 }  // namespace mirtak

@@ -21,4 +21,8 @@ void Call_V_renderClick(App& app);
 // shares the interpreter and must keep its run mode, state and apertures.
 void Button10Click(App& app);
 
+// Each preview also counts its job's estimate away from the interface thread; the refresh
+// (Timer4) puts the newest one finished into the preview window's caption.
+void show_preview_estimate(App& app);
+
 }  // namespace mirtak

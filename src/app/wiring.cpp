@@ -94,7 +94,8 @@ void wire_controls(App& app, std::function<void()> settings_changed) {
     f.SpinEdit1.on_change = on_machine(app, SpinEdit1Change);
     f.Timer1.on_timer = on_machine(app, Timer1Timer);
 
-    f.Timer4.on_timer = on_table(app, &WorkTable::Timer4Timer);
+    f.Timer4.on_timer =
+        then(on_table(app, &WorkTable::Timer4Timer), on_app(app, show_preview_estimate));
     f.CheckBox9.on_click = on_table(app, &WorkTable::CheckBox9Click);
     app.forms.Rab_stol.TrackBar1.on_change = on_table(app, &WorkTable::TrackBar1Change);
     app.forms.Rab_stol.Button2.on_click = on_table(app, &WorkTable::Button2Click);

@@ -179,6 +179,8 @@ struct PreviewForm {
     // Client size of the window; a preview recreates the picture at this size.
     int width = 300;
     int height = 200;
+    // The window's caption: its title, and the estimate of the previewed job once counted.
+    std::string caption = "Просмотр файла";
 };
 
 // The work table window Rab_stol (its picture lives with the work table drawing).

@@ -33,6 +33,9 @@ struct Machine {
     std::unique_ptr<TLptPortConnection> port_connection;
     // Where the steps are made; the inline executor unless a caller hands the motion elsewhere.
     MotionExecutor* executor = &inline_executor();
+    // Whether this machine answers the process's suspend request (SIGTSTP); a copy that only
+    // counts a job on another thread leaves it to the program's own machine.
+    bool takes_signals = true;
 
     std::filesystem::path cfg_path() const { return config_dir / "cfg.ini"; }
     std::filesystem::path rez_path() const { return config_dir / "rez.ini"; }

@@ -192,7 +192,9 @@ void tormoz(Machine& m, int axis, double speed) {
 }
 
 bool stop_requested(Machine& m) {
-    suspend_if_requested(m);
+    if (m.takes_signals) {
+        suspend_if_requested(m);
+    }
     if (termination_requested()) {
         m.state.stop_flag = true;
     }

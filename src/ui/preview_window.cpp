@@ -73,6 +73,10 @@ void TForm2::follow() {
         raise();
         drawings_shown_ = model_.drawings;
     }
+    if (model_.caption != caption_shown_) {
+        caption_shown_ = model_.caption;
+        setWindowTitle(QString::fromStdString(caption_shown_));
+    }
     ui_->Image1->follow();
 }
 

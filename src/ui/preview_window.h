@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <string>
 
 #include "app/canvas.h"
 #include "core/forms.h"
@@ -23,7 +24,7 @@ class TForm2 : public QWidget {
     TForm2(const TForm2&) = delete;
     TForm2& operator=(const TForm2&) = delete;
 
-    // Visibility and focus as the model says; the picture repainted when it has changed.
+    // Visibility, focus and caption as the model says; the picture repainted when it has changed.
     void follow();
 
   protected:
@@ -41,6 +42,8 @@ class TForm2 : public QWidget {
     std::unique_ptr<Ui::TForm2> ui_;
     bool focus_given_ = false;
     int drawings_shown_ = 0;
+    // The caption last put on the window: the .ui file's title to begin with.
+    std::string caption_shown_ = "Просмотр файла";
     // The frame's share of the outer size, once the window has known it.
     QSize frame_{0, 0};
 };

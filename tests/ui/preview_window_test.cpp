@@ -66,6 +66,23 @@ TEST(PreviewWindowTest, EachPreviewFillsTheWindowAtTheSizeItIsShownAt) {
     }
 }
 
+// Each preview's estimate reaches the window's title with the refresh, while the window is shown.
+TEST(PreviewWindowTest, TheTitleShowsThePreviewedJobsEstimate) {
+    for (const Asking& a : kAskings) {
+        UiFixture f;
+        name_example_files(f);
+        f.form().PageControl2.set_active_page(a.tab);
+        f.click(a.button);
+        TForm2& window = f.desktop->form2();
+        EXPECT_TRUE(QTest::qWaitFor([&window] {
+            return window.windowTitle().startsWith(QString::fromUtf8("Просмотр файла — "));
+        })) << a.name
+            << ": " << window.windowTitle().toStdString();
+        EXPECT_EQ(window.windowTitle().toStdString(), f.desktop->app().forms.Form2.caption)
+            << a.name;
+    }
+}
+
 // While a Gerber job runs, the Gerber tab's "Просмотр" and "холостые перемещ" are refused: the
 // window keeps the picture it had, and the machine makes exactly the moves of the job run alone.
 TEST(PreviewWindowTest, PreviewsAskedDuringAJobLeaveTheJobAlone) {
