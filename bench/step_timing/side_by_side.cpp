@@ -51,12 +51,13 @@ double at(const std::vector<double>& sorted, double q) {
 }
 
 // Schedules STOP `delay_ms` into the run about to start; writes the moment it was given into
-// `stopped`.
+// `stopped`. The moment its handler set the stop flag goes into the `handled` given to measure.
 using ArmStop = std::function<void(int delay_ms, std::int64_t& stopped)>;
 
 // Passes of X back and forth with a row of Y between them for `seconds`, the lateness of every
 // step noted; then back-to-back runs of X, each stopped 20 to 80 ms in, for `seconds` again.
-SideFigures measure(Machine& m, StepRecorder& recorder, double seconds, const ArmStop& arm_stop) {
+SideFigures measure(Machine& m, StepRecorder& recorder, double seconds, const ArmStop& arm_stop,
+                    std::int64_t& handled) {
     SideFigures f;
     const std::int64_t period = step_period_ticks(m, AXIS_X, speed());
     f.period_us = static_cast<double>(period) / 1000.0;
@@ -86,16 +87,21 @@ SideFigures measure(Machine& m, StepRecorder& recorder, double seconds, const Ar
     std::mt19937 random(19);
     std::uniform_int_distribution<int> delay_ms(20, 80);
     std::vector<double> stop_us;
+    std::vector<double> handled_us;
     const std::int64_t stops_end = steady_ns() + static_cast<std::int64_t>(seconds * 1e9);
     for (int trial = 0; steady_ns() < stops_end; ++trial) {
         m.state.stop_flag = false;
         std::int64_t stopped = 0;
+        handled = 0;
         arm_stop(delay_ms(random), stopped);
         recorder.clear();
         lpt_out(m, AXIS_X, trial % 2 == 0 ? kPassSteps : -kPassSteps, speed());
         const std::size_t n = recorder.count();
         const std::int64_t last = n > 0 ? recorder.at(n - 1) : stopped;
         stop_us.push_back(std::max(0.0, static_cast<double>(last - stopped) / 1000.0));
+        if (handled != 0) {
+            handled_us.push_back(std::max(0.0, static_cast<double>(last - handled) / 1000.0));
+        }
     }
     m.state.stop_flag = false;
     std::sort(stop_us.begin(), stop_us.end());
@@ -103,6 +109,11 @@ SideFigures measure(Machine& m, StepRecorder& recorder, double seconds, const Ar
     if (!stop_us.empty()) {
         f.stop_p99_us = at(stop_us, 0.99);
         f.stop_max_us = stop_us.back();
+    }
+    std::sort(handled_us.begin(), handled_us.end());
+    if (!handled_us.empty()) {
+        f.handled_stop_p99_us = at(handled_us, 0.99);
+        f.handled_stop_max_us = handled_us.back();
     }
     return f;
 }
@@ -129,14 +140,17 @@ SideFigures headless(double seconds, std::size_t room) {
     thread.ask_for_real_time();
     machine.port_connection->share_between_threads();
     machine.executor = &thread;
-    const SideFigures f = measure(machine, recorder, seconds, [&](int delay, std::int64_t& at_ns) {
+    std::int64_t handled = 0;
+    const auto arm_stop = [&](int delay, std::int64_t& at_ns) {
         host.schedule(
-            [&machine, &at_ns] {
+            [&machine, &at_ns, &handled] {
                 at_ns = steady_ns();
+                handled = at_ns;
                 machine.state.stop_flag = true;
             },
             host.now() + std::int64_t{delay} * 1'000'000, true);
-    });
+    };
+    const SideFigures f = measure(machine, recorder, seconds, arm_stop, handled);
     machine.executor = &inline_executor();
     return f;
 }
@@ -178,12 +192,16 @@ SideFigures window(double seconds, std::size_t room, std::string& real_time) {
         TForm1& form = desktop.form1();
         form.findChild<QAbstractButton*>("CheckBox9")->click();
         auto* stop = form.findChild<QAbstractButton*>("B_stop");
-        f = measure(m, recorder, seconds, [stop](int delay, std::int64_t& at_ns) {
+        // Connected after the program's own handler, so it runs once the stop flag is set.
+        std::int64_t handled = 0;
+        QObject::connect(stop, &QAbstractButton::clicked, [&handled] { handled = steady_ns(); });
+        const auto arm_stop = [stop](int delay, std::int64_t& at_ns) {
             QTimer::singleShot(delay, [stop, &at_ns] {
                 at_ns = steady_ns();
                 post_click(stop);
             });
-        });
+        };
+        f = measure(m, recorder, seconds, arm_stop, handled);
     }
     std::filesystem::remove_all(dir);
     return f;

@@ -14,6 +14,10 @@ struct SideFigures {
     double max_us = 0;
     double stop_p99_us = 0;
     double stop_max_us = 0;
+    // From the moment STOP was handled (the stop flag set) to the last step: without the time the
+    // window took to deliver the click.
+    double handled_stop_p99_us = 0;
+    double handled_stop_max_us = 0;
     long steps = 0;
     int stops = 0;
 };
