@@ -6,8 +6,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "port/lpt_constants.h"
 #include "port/port_log.h"
 #include "port/simulated_machine.h"
+#include "side_by_side.h"
 
 namespace mirtak {
 namespace {
@@ -297,11 +301,48 @@ Noise measure_noise(Host& host, int ms) {
             100.0 * static_cast<double>(stolen) / static_cast<double>(prev - start)};
 }
 
+// The window needs an X display: without one the program runs itself again under a virtual X
+// server of its own, once.
+void ensure_display(char** argv) {
+    if (std::getenv("DISPLAY") != nullptr || std::getenv("MIRTAK_BENCH_XVFB") != nullptr) {
+        return;
+    }
+    ::setenv("MIRTAK_BENCH_XVFB", "1", 1);
+    std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a")};
+    for (char** a = argv; *a != nullptr; ++a) {
+        args.push_back(*a);
+    }
+    args.push_back(nullptr);
+    ::execvp("xvfb-run", args.data());
+    std::perror("xvfb-run");
+    std::exit(1);
+}
+
+// --seconds S: how long each side of the side-by-side measurement runs (10 s unless given).
+double seconds_from(int argc, char** argv) {
+    double seconds = 10;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc) {
+            seconds = std::strtod(argv[++i], nullptr);
+        } else {
+            std::fprintf(stderr, "usage: %s [--seconds S]\n", argv[0]);
+            std::exit(2);
+        }
+    }
+    if (!(seconds > 0)) {
+        std::fprintf(stderr, "--seconds wants a time above 0\n");
+        std::exit(2);
+    }
+    return seconds;
+}
+
 }  // namespace
 }  // namespace mirtak
 
-int main() {
+int main(int argc, char** argv) {
     using namespace mirtak;
+    const double seconds = seconds_from(argc, argv);
+    ensure_display(argv);
     Bench bench;
     // Warm up at full size, so the recordings have their memory before anything is measured.
     measure(bench, 50, 20000);
@@ -330,13 +371,33 @@ int main() {
     const Noise noise = measure_noise(bench.host, 500);
     std::printf("bare clock loop: stalls_per_s=%.0f stolen_pct=%.2f\n", noise.stalls_per_s,
                 noise.stolen_pct);
+    const SideBySide side = measure_side_by_side(argc, argv, seconds);
+    std::printf("%s\n", side.real_time.c_str());
+    for (const auto& [name, f] :
+         {std::pair{"headless", side.headless}, std::pair{"window", side.window}}) {
+        std::printf(
+            "%s, motion thread, %.0f s at %.1f us: %ld steps, lateness p99_us=%.2f p9999_us=%.2f "
+            "max_us=%.1f; %d STOPs, to the last step p99_us=%.1f max_us=%.1f, from the flag set "
+            "p99_us=%.1f max_us=%.1f\n",
+            name, seconds, f.period_us, f.steps, f.p99_us, f.p9999_us, f.max_us, f.stops,
+            f.stop_p99_us, f.stop_max_us, f.handled_stop_p99_us, f.handled_stop_max_us);
+    }
     std::printf(
         "p50_us=%.3f p99_us=%.3f max_us=%.3f p50_500_us=%.3f p99_500_us=%.3f max_500_us=%.3f "
         "max_rate_hz=%.0f virtual_million_s=%.2f virtual_msteps_s=%.2f port_log_ratio=%.2f "
         "painted_inline_max_late_us=%.1f painted_thread_max_late_us=%.1f "
-        "painted_thread_stop_us=%.1f stalls_per_s=%.0f stolen_pct=%.2f\n",
+        "painted_thread_stop_us=%.1f stalls_per_s=%.0f stolen_pct=%.2f period_us=%.1f "
+        "headless_p99_lateness_us=%.2f headless_p9999_lateness_us=%.2f "
+        "headless_max_lateness_us=%.1f headless_stop_p99_us=%.1f headless_stop_max_us=%.1f "
+        "window_p99_lateness_us=%.2f window_p9999_lateness_us=%.2f window_max_lateness_us=%.1f "
+        "window_stop_p99_us=%.1f window_stop_max_us=%.1f window_handled_stop_p99_us=%.1f "
+        "window_handled_stop_max_us=%.1f\n",
         fast.p50_us, fast.p99_us, fast.max_us, slow.p50_us, slow.p99_us, slow.max_us, rate,
         million_s, dry / 1e6, dry / logged, painted_inline.max_late_us, painted_thread.max_late_us,
-        painted_thread.stop_to_last_step_us, noise.stalls_per_s, noise.stolen_pct);
+        painted_thread.stop_to_last_step_us, noise.stalls_per_s, noise.stolen_pct,
+        side.headless.period_us, side.headless.p99_us, side.headless.p9999_us, side.headless.max_us,
+        side.headless.stop_p99_us, side.headless.stop_max_us, side.window.p99_us,
+        side.window.p9999_us, side.window.max_us, side.window.stop_p99_us, side.window.stop_max_us,
+        side.window.handled_stop_p99_us, side.window.handled_stop_max_us);
     return 0;
 }
