@@ -28,7 +28,7 @@ IniDocument read_ini_file(const fs::path& path) {
     if (fs::is_directory(path, ec)) {
         throw FileError(file_error_text(kReadFailure, path) + ": это не обычный файл");
     }
-    // In binary mode, so that CR LF line ends reach the document as they are.
+    // In binary mode, so that CR LF line ends reach the INI reader byte for byte.
     const Descriptor f(::_wopen(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT));
     if (f.get() < 0) {
         if (errno == ENOENT) {

@@ -70,8 +70,21 @@ for display in "${displays[@]}"; do
         [ "$(printf '%s\n' "$out" | head -n 1)" = "$said" ] || fail "display '$display': says $out"
     fi
 
-    port=$(run_on "$display" --port auto | last_port)
-    [ "$port" = auto ] || fail "display '$display': asked for --port auto, runs on --port $port"
+    # A real port only when asked, and only for the window: the console example plots on its own.
+    code=0
+    out=$(run_on "$display" --port auto 2>&1) || code=$?
+    if [ "$expected" = window ]; then
+        port=$(printf '%s\n' "$out" | last_port)
+        [ "$port" = auto ] || fail "display '$display': asked for --port auto, runs on --port $port"
+    else
+        [ "$code" -eq 2 ] || fail "display '$display': the console example on --port auto exits $code"
+        case "$out" in
+            *"simulated machine only"*) ;;
+            *) fail "display '$display': the console example on --port auto says: $out" ;;
+        esac
+        ! printf '%s\n' "$out" | grep -qx console ||
+            fail "display '$display': the console ran on --port auto"
+    fi
 done
 
 [ "$failures" -eq 0 ] && echo "scripts/run: as expected"
