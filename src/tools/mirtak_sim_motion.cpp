@@ -151,12 +151,13 @@ void MachineMotion::close_run() {
     run_units_ = 0;
 }
 
-// The steps of a straight move lie within one step of the line from its start to its end; the
-// line is followed for as long as some direction from its start keeps every point that close
-// (each point allows the directions within asin(step / distance) of its own), and its length is
+// The steps of a straight move lie close to the line from its start to its end: each corner of
+// the staircase stands less than a step off it on each axis, so within 1.5 steps of it. The line
+// is followed for as long as some direction from its start keeps every point that close (each
+// point allows the directions within asin(tolerance / distance) of its own), and its length is
 // that of the line, not of the staircase of steps.
 void MachineMotion::measure_line_to(bool work, double x, double y) {
-    line_.tolerance = std::max(line_.tolerance, std::hypot(x - line_.x, y - line_.y) * 1.0001);
+    line_.tolerance = std::max(line_.tolerance, std::hypot(x - line_.x, y - line_.y) * 1.5);
     const double r = std::hypot(x - line_.x0, y - line_.y0);
     if (r <= line_.tolerance) {
         line_.x = x;

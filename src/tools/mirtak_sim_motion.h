@@ -32,7 +32,7 @@ struct MeasuredMotion {
     AxisTable<std::int64_t> steps{0, 0, 0};
     AxisTable<std::int64_t> faults{0, 0, 0};
     // Length in the plane with the tool below the travel height and above it, each straight stretch
-    // of steps measured as the line it follows.
+    // of steps measured as the line it follows (within a step and a half of each step).
     double work_mm = 0;
     double travel_mm = 0;
     std::int64_t lifts = 0;
@@ -94,9 +94,10 @@ class MachineMotion {
     int run_axis_ = 0;
     std::int64_t run_units_ = 0;
 
-    // The straight line being measured: its start, its last point, the longest step in it, and
-    // the directions (radians, relative to the first one) that keep every point of it within one
-    // step of the line.
+    // The straight line being measured: its start, its last point, its tolerance (a step and a
+    // half of its longest step), and
+    // the directions (radians, relative to the first one) that keep every point of it within the
+    // tolerance of the line.
     struct Line {
         bool open = false;
         bool work = false;
