@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <system_error>
 
@@ -311,6 +312,22 @@ std::string format_general(double value, char separator) {
         }
     }
     return out;
+}
+
+std::string format_point_fixed(double value, int digits) {
+    if (std::fabs(value) < 0.5 * std::pow(10.0, -digits)) {
+        value = 0;
+    }
+    char text[400];
+    const auto [end, ec] =
+        std::to_chars(std::begin(text), std::end(text), value, std::chars_format::fixed, digits);
+    return ec == std::errc{} ? std::string(text, end) : format_point_exact(value);
+}
+
+std::string format_point_exact(double value) {
+    char text[64];
+    const auto [end, ec] = std::to_chars(std::begin(text), std::end(text), value);
+    return ec == std::errc{} ? std::string(text, end) : std::string("0");
 }
 
 std::string format_fixed4(double value, char separator) {

@@ -43,6 +43,12 @@ std::string format_general(double value, char separator);
 // dropped, no separator for whole numbers, never "-0".
 std::string format_fixed4(double value, char separator);
 
+// Numbers for files that other programs read (JSON, SVG), with '.' whatever the locale: with
+// `digits` fraction digits (a value that rounds to zero is written unsigned), and the shortest
+// text that reads back as the same double.
+std::string format_point_fixed(double value, int digits);
+std::string format_point_exact(double value);
+
 // Every '.' turned into ',' / every ',' turned into '.'; nothing else changed.
 std::string dot_to_comma(std::string_view text);
 std::string comma_to_dot(std::string_view text);

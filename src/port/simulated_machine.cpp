@@ -185,6 +185,10 @@ void SimulatedMachine::set_units_per_mm(int axis, double units_per_mm) {
     impl_->units_per_mm[checked_axis(axis)] = units_per_mm;
 }
 
+double SimulatedMachine::units_per_mm(int axis) const {
+    return impl_->units_per_mm[checked_axis(axis)];
+}
+
 double SimulatedMachine::coordinate_mm(int axis) const {
     return impl_->coordinate(checked_axis(axis));
 }

@@ -46,6 +46,7 @@ class SimulatedMachine {
     // Motor units per mm of the axis's coordinate (signed: a negative value means the motor's
     // positive direction lowers the coordinate). Default 1.
     void set_units_per_mm(int axis, double units_per_mm);
+    double units_per_mm(int axis) const;
     double coordinate_mm(int axis) const;
 
     // Switches, in mm of each axis's coordinate with the start position as 0. The negative switch

@@ -28,12 +28,16 @@
 #include "core/config_folder.h"
 #include "core/headless_host.h"
 #include "core/termination_signals.h"
+#include "port/channel_factory.h"
 #include "port/simulated_machine.h"
 #include "tools/mirtak_sim_controls.h"
 #include "tools/mirtak_sim_estimate.h"
 #include "tools/mirtak_sim_host.h"
+#include "tools/mirtak_sim_machine_path.h"
+#include "tools/mirtak_sim_motion.h"
 #include "tools/mirtak_sim_options.h"
 #include "tools/mirtak_sim_output.h"
+#include "tools/mirtak_sim_report.h"
 #include "tools/mirtak_sim_summary.h"
 
 namespace mirtak {
@@ -211,6 +215,26 @@ bool write_picture(const QImage& picture, OutputFile& file, std::string& error) 
     return file.commit(error);
 }
 
+// Text written through its output file; false with `error` set when the file could not be written.
+bool write_text(const std::string& text, OutputFile& file, std::string& error) {
+    file.write(text);
+    return file.commit(error);
+}
+
+// Only the simulated machine measures what the motors did: --report and --machine-path are refused
+// on a real port, whose motors nobody watches.
+std::string measuring_fault(const SimOptions& o, PortChannel& channel) {
+    if (simulated_machine_of(channel) != nullptr) {
+        return {};
+    }
+    const char* option = o.report ? "--report" : o.machine_path ? "--machine-path" : nullptr;
+    if (option == nullptr) {
+        return {};
+    }
+    return std::string(option) + " measures the simulated machine only, and " + channel.name() +
+           " is a real port (use --port sim)";
+}
+
 int run(const SimOptions& o) {
     std::optional<OutputFile> port_log;
     std::optional<OutputFile> trace;
@@ -227,6 +251,17 @@ int run(const SimOptions& o) {
     }
     // The channel is opened before the host, as its kind decides the clock; start-up takes it.
     RunPort port{make_channel(o.port)};
+    if (std::string e = measuring_fault(o, *port.channel); !e.empty()) {
+        return bad_command_line(e);
+    }
+    std::optional<OutputFile> report;
+    std::optional<OutputFile> machine_path;
+    if (o.report && !report.emplace().create(*o.report, error)) {
+        return bad_command_line("cannot write the report " + error);
+    }
+    if (o.machine_path && !machine_path.emplace().create(*o.machine_path, error)) {
+        return bad_command_line("cannot write the machine path " + error);
+    }
     // A port that the channel cannot reach is refused before start-up probes the ports; a channel
     // that did not open is left to start-up, which says why.
     if (port.channel->is_open()) {
@@ -255,9 +290,14 @@ int run(const SimOptions& o) {
     if (port_log) {
         port.log = [&port_log](std::string_view lines) { port_log->write(lines); };
     }
-    port.on_access = [&host, &look_for_stop](const Machine& m, const PortAccess&) {
+    // The motion the simulated machine makes, decoded after each access, once start-up is done.
+    std::optional<MachineMotion> motion;
+    port.on_access = [&host, &look_for_stop, &motion](const Machine& m, const PortAccess&) {
         host.charge_port_access();
         look_for_stop(m);
+        if (motion) {
+            motion->after_access(m.state, host.now());
+        }
     };
     port.switches = o.switches.value_or(default_switches());
     const std::filesystem::path settings = config_folder(o.dir);
@@ -287,6 +327,9 @@ int run(const SimOptions& o) {
 
     const SimulatedMachine* sim = run.simulated_machine();
     const MotorCounts at_start = sim != nullptr ? motor_counts(*sim) : MotorCounts{};
+    if (sim != nullptr && (report || machine_path)) {
+        motion.emplace(*sim, run.machine().state, host.now());
+    }
     for (const auto& [name, value] : o.sets) {
         const InputResult r = apply_set(run.machine().form, name, value, error);
         if (r == InputResult::Bad) {
@@ -314,7 +357,8 @@ int run(const SimOptions& o) {
     run.close();
     const std::string status = status_bar_line(run.machine());
     const std::string steps = steps_line(run, at_start);
-    const std::string elapsed = elapsed_line(host.now() - started);
+    const std::int64_t elapsed_ns = host.now() - started;
+    const std::string elapsed = elapsed_line(elapsed_ns);
     const RunOutcome outcome = host.error_shown()                ? RunOutcome::Error
                                : run.machine().state.port_failed ? RunOutcome::PortFailure
                                : signal_seen                     ? RunOutcome::Signalled
@@ -337,6 +381,26 @@ int run(const SimOptions& o) {
         std::string preview_error;
         if (!write_picture(run.app().preview.picture(), *preview, preview_error)) {
             std::cerr << "mirtak-sim: cannot write the preview " << preview_error << "\n";
+            code = code == 0 ? 1 : code;
+        }
+    }
+    if (report && motion) {
+        const ReportSession session{clock.real_time ? "real" : "virtual",
+                                    static_cast<double>(elapsed_ns) / 1e9,
+                                    run.machine().state.port_failed};
+        std::string report_error;
+        if (!write_text(report_json(session, motion->measured()), *report, report_error)) {
+            std::cerr << "mirtak-sim: cannot write the report " << report_error << "\n";
+            code = code == 0 ? 1 : code;
+        }
+    }
+    if (machine_path && motion) {
+        const MachineState& s = run.machine().state;
+        std::string path_error;
+        if (!write_text(
+                machine_path_svg(motion->finished_path(), motion->measured(), s.table_x, s.table_y),
+                *machine_path, path_error)) {
+            std::cerr << "mirtak-sim: cannot write the machine path " << path_error << "\n";
             code = code == 0 ? 1 : code;
         }
     }

@@ -27,6 +27,12 @@ const char* const SIM_USAGE =
     "  --port-log FILE              write every port access to FILE\n"
     "  --trace FILE.png             write the work table picture to FILE.png at the end\n"
     "  --preview FILE.png           write the preview window's picture to FILE.png at the end\n"
+    "  --report FILE.json           write what the simulated machine measured at the end: steps\n"
+    "                               per axis, work and travel length, lifts, switch trips,\n"
+    "                               faults, spindle and time (the simulated machine only)\n"
+    "  --machine-path FILE.svg      draw every step the simulated machine made into FILE.svg at\n"
+    "                               the end: work red, travel grey, the table and a 10 mm grid\n"
+    "                               (the simulated machine only)\n"
     "  --sim-switches X-,Y-,Z-,MAX  switch places in mm on the simulated machine\n"
     "  -h, --help                   print this help and exit\n"
     "  --version                    print the version and exit\n"
@@ -97,6 +103,8 @@ ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
                       {{"port-log"}, true},
                       {{"trace"}, true},
                       {{"preview"}, true},
+                      {{"report"}, true},
+                      {{"machine-path"}, true},
                       {{"sim-switches"}, true}},
                      true);
     out.error = line.parse(args, "unknown option");
@@ -131,6 +139,8 @@ ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
     o.port_log = line.last_value("port-log");
     o.trace = line.last_value("trace");
     o.preview = line.last_value("preview");
+    o.report = line.last_value("report");
+    o.machine_path = line.last_value("machine-path");
     for (const std::string& v : line.values("sim-switches")) {
         o.switches = parse_switches(v);
         if (!o.switches) {

@@ -32,6 +32,9 @@ struct SimOptions {
     std::optional<std::string> port_log;
     std::optional<std::string> trace;
     std::optional<std::string> preview;  // the preview window's picture, written at the end
+    // What the simulated machine measured, and the path it made, written at the end.
+    std::optional<std::string> report;
+    std::optional<std::string> machine_path;
     std::optional<SimSwitches> switches;
     std::vector<SimAction> actions;
 };

@@ -216,5 +216,25 @@ TEST_F(LocaleTest, EditsAndFilesReadEitherSeparatorUnderEitherLocale) {
     EXPECT_EQ(format_fixed4(0.6, ','), "0,6");
 }
 
+// Whatever the locale: the JSON and SVG files the console writes are read by other programs.
+TEST_F(LocaleTest, FileNumbersHaveAPointUnderEitherLocale) {
+    const FormatCase fixed3[] = {
+        {12.5, "12.500"}, {-0.0004, "0.000"}, {-3.25, "-3.250"}, {1e6, "1000000.000"}, {0, "0.000"},
+    };
+    const FormatCase exact[] = {
+        {0.0025, "0.0025"}, {1.0 / 3, "0.3333333333333333"}, {-150, "-150"}};
+    for (const char* locale : {"C", kCommaLocale}) {
+        if (std::setlocale(LC_NUMERIC, locale) == nullptr) {
+            GTEST_SKIP() << locale << " is not generated (scripts/install-deps makes it)";
+        }
+        for (const auto& c : fixed3) {
+            EXPECT_EQ(format_point_fixed(c.value, 3), c.expected) << locale << " " << c.value;
+        }
+        for (const auto& c : exact) {
+            EXPECT_EQ(format_point_exact(c.value), c.expected) << locale << " " << c.value;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mirtak

@@ -6,12 +6,18 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "port/lpt_constants.h"
+#include "port/simulated_machine.h"
+#include "support/dxf_text.h"
 #include "support/port_log.h"
 #include "support/temp_folder.h"
 
@@ -384,3 +390,243 @@ TEST_F(MirtakSimTest, ImportTakesACurrentBoardAndItsDrillRunDrillsOnThePads) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stretch of the machine path picture: its class, transform, start point and runs (motor units).
+struct Stretch {
+    bool work = false;
+    std::string transform;
+    long long x0 = 0;
+    long long y0 = 0;
+    std::vector<std::pair<char, long long>> runs;
+};
+
+// The value of attribute `name` in an element's text.
+std::string attribute(const std::string& element, const std::string& name) {
+    const std::string head = " " + name + "=\"";
+    const auto at = element.find(head);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const auto from = at + head.size();
+    return element.substr(from, element.find('"', from) - from);
+}
+
+// Every stretch of the path picture, in order: "M x y" then runs "h12v-3".
+std::vector<Stretch> picture_path(const std::string& svg) {
+    std::vector<Stretch> path;
+    for (std::size_t at = 0; (at = svg.find("<path class=", at)) != std::string::npos;) {
+        const std::string element = svg.substr(at, svg.find("/>", at) - at);
+        at += element.size();
+        const std::string cls = attribute(element, "class");
+        if (cls != "work" && cls != "travel") {
+            continue;
+        }
+        Stretch s;
+        s.work = cls == "work";
+        s.transform = attribute(element, "transform");
+        std::istringstream d(attribute(element, "d"));
+        char m = 0;
+        d >> m >> s.x0 >> s.y0;
+        EXPECT_EQ(m, 'M');
+        for (char c = 0; d >> c;) {
+            long long n = 0;
+            d >> n;
+            s.runs.emplace_back(c, n);
+        }
+        path.push_back(s);
+    }
+    return path;
+}
+
+// The path in the plane that the port log's data bytes make on a simulated machine of its own,
+// with the picture's rules: a new stretch where the tool crosses the travel height (to a tenth of
+// a mm), and one run for consecutive steps of one axis in one direction.
+std::vector<Stretch> decoded_path(const std::string& log, double units_per_mm, double travel_mm) {
+    mirtak::SimulatedMachine sim;
+    std::vector<Stretch> path;
+    std::array<long long, 4> pos{};
+    for (const std::string& byte : port_log_data_writes(log)) {
+        sim.write(mirtak::LPT_SEL_2 | mirtak::LPT_DATA,
+                  static_cast<std::uint8_t>(std::stoi(byte, nullptr, 16)));
+        for (int axis = 1; axis <= 3; ++axis) {
+            const long long p = sim.axis(axis).position;
+            const long long delta = p - pos[static_cast<std::size_t>(axis)];
+            if (delta == 0 || axis == 3) {
+                pos[static_cast<std::size_t>(axis)] = p;
+                continue;
+            }
+            const bool work = std::nearbyint(travel_mm * 10) >
+                              std::nearbyint(static_cast<double>(pos[3]) / units_per_mm * 10);
+            if (path.empty() || path.back().work != work) {
+                path.push_back(Stretch{work, "", pos[1], pos[2], {}});
+            }
+            auto& runs = path.back().runs;
+            const char c = axis == 1 ? 'h' : 'v';
+            if (!runs.empty() && runs.back().first == c &&
+                (runs.back().second > 0) == (delta > 0)) {
+                runs.back().second += delta;
+            } else {
+                runs.emplace_back(c, delta);
+            }
+            pos[static_cast<std::size_t>(axis)] = p;
+        }
+    }
+    return path;
+}
+
+// The number after `"name": ` in the JSON text of `object` within `json` (empty: the top level).
+double json_number(const std::string& json, const std::string& object, const std::string& name) {
+    std::string scope = json;
+    if (!object.empty()) {
+        const auto at = json.find("\"" + object + "\": {");
+        scope = at == std::string::npos ? std::string() : json.substr(at, json.find('}', at) - at);
+    }
+    const std::string key = "\"" + name + "\": ";
+    const auto at = scope.find(key);
+    EXPECT_NE(at, std::string::npos) << object << "." << name;
+    return at == std::string::npos ? NAN : std::stod(scope.substr(at + key.size()));
+}
+
+// The value of `name=` in a line of name=value pairs.
+double pair_value(const std::string& line, const std::string& name) {
+    const auto at = line.find(name + "=");
+    return at == std::string::npos ? NAN : std::stod(line.substr(at + name.size() + 1));
+}
+
+}  // namespace
+
+// The report and the picture against the port's own bytes, decoded on a simulated machine of the
+// test's, and against the machine's counts that the console prints; the lengths against the
+// estimate of the same job.
+TEST_F(MirtakSimTest, TheReportAndTheMachinePathAreWhatTheMachineDid) {
+    // A line along X, a diagonal (a staircase of single steps) and one apart along Y.
+    dir_.write("job.dxf", mirtak::dxf_lines(mirtak::dxf_line("0", "0", "10", "0") +
+                                            mirtak::dxf_line("10", "0", "13", "4") +
+                                            mirtak::dxf_line("20", "20", "20", "25")));
+    const std::vector<std::string> job = {
+        "--set", "PageControl1=1", "--set", "Programs=0",
+        "--set", "e_pero=1",       "--set", "name_files=" + (dir_.path() / "job.dxf").string(),
+        "click", "B_risov"};
+    struct Case {
+        const char* name;
+        std::vector<std::string> settings;
+        double units_per_mm;
+    };
+    const Case cases[] = {
+        {"half steps", {}, 400},
+        {"full steps", {"--set", "CheckBox12=1"}, 800},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path report = dir_.path() / "report.json";
+        const fs::path picture = dir_.path() / "path.svg";
+        const fs::path log = dir_.path() / "port.log";
+        std::vector<std::string> args = {"--report",       report.string(), "--machine-path",
+                                         picture.string(), "--port-log",    log.string()};
+        args.insert(args.end(), c.settings.begin(), c.settings.end());
+        args.insert(args.end(), job.begin(), job.end());
+        const SimRun r = run(args);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+
+        const std::string json = dir_.read("report.json");
+        ASSERT_EQ(json.front(), '{');
+        std::istringstream steps_line(r.from_end(1));
+        std::string word;
+        long long x = 0, y = 0, z = 0, faults = 0;
+        steps_line >> word;
+        for (long long* v : {&x, &y, &z, &faults}) {
+            std::getline(steps_line, word, '=');
+            steps_line >> *v;
+        }
+        EXPECT_GT(x, 0);
+        EXPECT_EQ(json_number(json, "steps", "x"), x);
+        EXPECT_EQ(json_number(json, "steps", "y"), y);
+        EXPECT_EQ(json_number(json, "steps", "z"), z);
+        EXPECT_EQ(json_number(json, "faults", "x") + json_number(json, "faults", "y") +
+                      json_number(json, "faults", "z"),
+                  faults);
+        EXPECT_EQ(json_number(json, "switch_trips", "max"), 0);
+        const double elapsed_ms = std::stod(r.from_end(0).substr(std::string("elapsed=").size()));
+        EXPECT_NEAR(json_number(json, "", "time_s"), elapsed_ms / 1000, 1e-9);
+
+        // The same figures as the estimate gives, within a step's worth.
+        const SimRun estimate = run([&] {
+            std::vector<std::string> e = {"--estimate"};
+            e.insert(e.end(), c.settings.begin(), c.settings.end());
+            e.insert(e.end(), job.begin(), job.end());
+            return e;
+        }());
+        const std::string pairs = estimate.from_end(0);
+        EXPECT_NEAR(json_number(json, "", "work_mm"), 20, 0.01);
+        EXPECT_NEAR(json_number(json, "", "work_mm"), pair_value(pairs, "work_mm"), 0.01);
+        EXPECT_NEAR(json_number(json, "", "travel_mm"), pair_value(pairs, "travel_mm"), 0.01);
+        EXPECT_EQ(json_number(json, "", "lifts"), pair_value(pairs, "lifts"));
+        EXPECT_NEAR(json_number(json, "", "motion_s"), pair_value(pairs, "time_s"),
+                    pair_value(pairs, "time_s") * 1e-3);
+
+        const std::vector<Stretch> drawn = picture_path(dir_.read("path.svg"));
+        const std::vector<Stretch> made = decoded_path(dir_.read("port.log"), c.units_per_mm, 1);
+        ASSERT_EQ(drawn.size(), made.size());
+        ASSERT_GE(drawn.size(), 4u) << "work and travel alternate";
+        const std::string scale = c.units_per_mm == 400 ? "0.0025" : "0.00125";
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(drawn[i].work, made[i].work);
+            EXPECT_EQ(drawn[i].transform, "translate(0 0) scale(" + scale + " " + scale + ")");
+            EXPECT_EQ(drawn[i].x0, made[i].x0);
+            EXPECT_EQ(drawn[i].y0, made[i].y0);
+            EXPECT_EQ(drawn[i].runs, made[i].runs);
+            for (std::size_t k = 1; k < drawn[i].runs.size(); ++k) {
+                const auto& [a, n] = drawn[i].runs[k - 1];
+                const auto& [b, m] = drawn[i].runs[k];
+                EXPECT_FALSE(a == b && (n > 0) == (m > 0)) << "two runs that make one, at " << k;
+            }
+        }
+    }
+}
+
+// Only the simulated machine measures: a real port is refused before anything runs; a file that
+// cannot be made or written is said, with a nonzero exit and the older file kept.
+TEST_F(MirtakSimTest, AReportOrMachinePathThatCannotBeWrittenOrMeasuredIsSaid) {
+    const fs::path missing = dir_.path() / "missing" / "out";
+    const fs::path svg = dir_.path() / "path.svg";
+    struct Case {
+        std::vector<std::string> args;
+        std::string shell;
+        int exit_code;
+        std::string says;
+    };
+    const std::vector<std::string> jog = {"--set", "TrackBar2=7", "click", "B_right"};
+    const Case cases[] = {
+        {{"--port", "ppdev", "--report", "r.json"},
+         "",
+         2,
+         "--report measures the simulated machine only"},
+        {{"--port", "ppdev", "--machine-path", "p.svg"},
+         "",
+         2,
+         "--machine-path measures the simulated machine only"},
+        {{"--report", missing.string() + ".json"}, "", 2, "cannot write the report"},
+        {{"--machine-path", missing.string() + ".svg"}, "", 2, "cannot write the machine path"},
+        {{"--machine-path", svg.string()},
+         "trap '' XFSZ; ulimit -f 1; ",
+         1,
+         "cannot write the machine path"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[c.args.size() - 2]);
+        dir_.write("path.svg", "old\n");
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), jog.begin(), jog.end());
+        // A picture larger than the 1 KiB the shell allows: the file size limit fails its write.
+        if (!c.shell.empty()) {
+            args.insert(args.end(), {"click", "B_up", "click", "B_left", "click", "B_down"});
+        }
+        const SimRun r = run(args, c.shell);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(dir_.read("path.svg"), "old\n");
+    }
+}
