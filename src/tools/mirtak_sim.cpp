@@ -25,6 +25,7 @@
 #include "app/machine_run.h"
 #include "app/status_texts.h"
 #include "app/wiring.h"
+#include "common/number_text.h"
 #include "core/config_folder.h"
 #include "core/headless_host.h"
 #include "core/termination_signals.h"
@@ -193,9 +194,7 @@ std::string steps_line(MachineRun& run, const MotorCounts& at_start) {
 }
 
 std::string elapsed_line(std::int64_t elapsed_ns) {
-    char line[64];
-    std::snprintf(line, sizeof line, "elapsed=%.3f ms", static_cast<double>(elapsed_ns) / 1e6);
-    return line;
+    return "elapsed=" + format_point_fixed(static_cast<double>(elapsed_ns) / 1e6, 3) + " ms";
 }
 
 // A picture written as PNG through its output file; false with `error` set when there was no

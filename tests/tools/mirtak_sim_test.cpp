@@ -17,6 +17,7 @@
 
 #include "port/lpt_constants.h"
 #include "port/simulated_machine.h"
+#include "support/comma_locale.h"
 #include "support/dxf_text.h"
 #include "support/port_log.h"
 #include "support/temp_folder.h"
@@ -104,7 +105,7 @@ class MirtakSimTest : public ::testing::Test {
 
     // `shell` comes first on the shell's command line (for example a file size limit).
     SimRun run(const std::vector<std::string>& args, const std::string& shell = "") {
-        std::string cmd = shell + "LC_ALL=C " + quoted(MIRTAK_SIM_PATH) + " --dir " +
+        std::string cmd = shell + "LC_ALL=" + locale_ + " " + quoted(MIRTAK_SIM_PATH) + " --dir " +
                           quoted(dir_.path().string());
         for (const std::string& a : args) {
             cmd += " " + quoted(a);
@@ -129,6 +130,7 @@ class MirtakSimTest : public ::testing::Test {
     }
 
     mirtak::TempFolder dir_;
+    std::string locale_ = "C";
 };
 
 TEST_F(MirtakSimTest, JogEndsWithStatusStepsAndElapsedLinesAndLogsEveryAccess) {
@@ -171,6 +173,28 @@ TEST_F(MirtakSimTest, JogEndsWithStatusStepsAndElapsedLinesAndLogsEveryAccess) {
     EXPECT_EQ(std::count_if(first_latch, data_writes.end(), x_latch), 1000);
     EXPECT_EQ(std::vector<std::string>(data_writes.end() - 3, data_writes.end()),
               (std::vector<std::string>{"00", "70", "00"}));
+}
+
+// The last lines are read by scripts: their numbers keep '.' in a locale whose decimal separator
+// is a comma, where the machine's own edits are read with the comma.
+TEST_F(MirtakSimTest, TheLastLinesReadTheSameInADecimalCommaLocale) {
+    dir_.write("job.dxf", mirtak::dxf_lines(mirtak::dxf_line("0", "0", "10", "0") +
+                                            mirtak::dxf_line("10", "0", "13", "4")));
+    const std::vector<std::string> estimate = {
+        "--estimate", "--set",      "PageControl1=1",
+        "--set",      "Programs=0", "--set",
+        "e_pero=1",   "--set",      "name_files=" + (dir_.path() / "job.dxf").string(),
+        "click",      "B_risov"};
+    const SimRun in_c = run(estimate);
+    locale_ = mirtak::kCommaLocale;
+    const SimRun in_comma = run(estimate);
+    const SimRun jog = run({"--port", "sim", "--set", "TrackBar2=7", "click", "B_right"});
+    ASSERT_EQ(in_c.exit_code, 0) << in_c.err;
+    ASSERT_EQ(in_comma.exit_code, 0) << in_comma.err;
+    ASSERT_EQ(jog.exit_code, 0) << jog.err;
+    EXPECT_EQ(in_comma.from_end(0), in_c.from_end(0));
+    EXPECT_NE(in_c.from_end(0).find("work_mm=15.000"), std::string::npos) << in_c.from_end(0);
+    EXPECT_TRUE(is_elapsed_line(jog.from_end(0))) << jog.from_end(0);
 }
 
 TEST_F(MirtakSimTest, StopArrivesWhileTheJogRuns) {
