@@ -63,6 +63,11 @@ PressedRange pressed_positions(Pressed pressed) {
     return at_lowest ? PressedRange{lowest, lo} : PressedRange{hi, highest};
 }
 
+// Whether an address byte selects the port at $378, the one the machine is behind.
+constexpr bool at_378(std::uint8_t address) {
+    return (address & 0xF0) == LPT_SEL_2;
+}
+
 std::size_t checked_axis(int axis) {
     if (axis < 1 || axis > 3) {
         throw std::out_of_range("axis must be 1, 2 or 3");
@@ -347,7 +352,7 @@ bool SimulatedMachine::read(std::uint8_t address, std::uint8_t& value) {
         return false;
     }
     std::uint8_t result = kFloatingBus;
-    if (base_for_address(address) == LPT_BASE_2) {
+    if (at_378(address)) {
         switch (address & 7) {
             case LPT_DATA:
                 result = impl_->data;
@@ -371,7 +376,7 @@ bool SimulatedMachine::write(std::uint8_t address, std::uint8_t value) {
     if (impl_->fail_writes) {
         return false;
     }
-    if (base_for_address(address) == LPT_BASE_2) {
+    if (at_378(address)) {
         switch (address & 7) {
             case LPT_DATA:
                 impl_->write_data(value);
