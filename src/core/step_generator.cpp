@@ -74,17 +74,6 @@ Wiring wiring(const Machine& m) {
     return m.form.CheckBox20.checked() ? Wiring::step_dir : Wiring::phase_drivers;
 }
 
-int advanced_phase(int index, int direction, bool full_step) {
-    index += full_step ? 2 * direction : direction;
-    if (index > 8) {
-        return 1;
-    }
-    if (index < 1) {
-        return full_step ? 7 : 8;
-    }
-    return index;
-}
-
 bool write_step(Machine& m, Wiring wiring, int axis, int direction, int phase) {
     MachineState& s = m.state;
     const int spindle = s.spindle_bits;
