@@ -99,7 +99,7 @@ struct HeadlessHost::Impl {
     // Once a signal asked the program to end, no further action of the script is delivered: the
     // running handler stops at its next step and the console closes.
     void deliver_nested_action() {
-        if (termination_requested()) {
+        if (scheduled.empty() || termination_requested()) {
             return;
         }
         const std::int64_t t = now();

@@ -149,8 +149,12 @@ struct SimulatedMachine::Impl {
         ++a.steps;
     }
 
-    // A driver is a transparent latch: while its line is high it follows bits 0..3.
+    // A driver is a transparent latch: while its line is high it follows bits 0..3. Two of a
+    // step's three bytes raise no latch line.
     void latch_patterns(std::uint8_t value) {
+        if ((value & (kLatchLine[1] | kLatchLine[2] | kLatchLine[3])) == 0) {
+            return;
+        }
         for (std::size_t axis = 1; axis <= 3; ++axis) {
             if ((value & kLatchLine[axis]) == 0) {
                 continue;
