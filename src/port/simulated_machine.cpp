@@ -222,11 +222,19 @@ struct SimulatedMachine::Impl {
     }
 
     void record(bool write, std::uint8_t address, std::uint8_t value) {
-        if (recording) {
-            accesses.push_back(RecordedAccess{now_ns(), write, address, value});
+        if (recording) [[unlikely]] {
+            keep(write, address, value);
         }
     }
+
+    // Out of the way of the accesses, which mostly make no record: a job's run does not pay for
+    // the registers that keeping one needs.
+    void keep(bool write, std::uint8_t address, std::uint8_t value);
 };
+
+void SimulatedMachine::Impl::keep(bool write, std::uint8_t address, std::uint8_t value) {
+    accesses.push_back(RecordedAccess{now_ns(), write, address, value});
+}
 
 SimulatedMachine::SimulatedMachine() : impl_(std::make_unique<Impl>()) {}
 SimulatedMachine::~SimulatedMachine() = default;
