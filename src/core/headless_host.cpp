@@ -78,6 +78,10 @@ struct HeadlessHost::Impl {
 
     // Shared so that a timer's restart hook, which may outlive the host, can tell it is gone.
     std::vector<std::shared_ptr<TimerSlot>> timers;
+    // At or before every timer's due time, enabled or not (a timer enabled again without a restart
+    // keeps its due time). A job pumps millions of times between two firings: before this moment
+    // a pump has no timer to look at.
+    std::int64_t timers_due_from = std::numeric_limits<std::int64_t>::max();
 
     // Kept in the order of their due times, ties in the order they were scheduled.
     std::vector<ScheduledAction> scheduled;
@@ -95,7 +99,7 @@ struct HeadlessHost::Impl {
     // Once a signal asked the program to end, no further action of the script is delivered: the
     // running handler stops at its next step and the console closes.
     void deliver_nested_action() {
-        if (termination_requested()) {
+        if (scheduled.empty() || termination_requested()) {
             return;
         }
         const std::int64_t t = now();
@@ -110,7 +114,18 @@ struct HeadlessHost::Impl {
         action();
     }
 
+    void timer_due_at(std::int64_t due) { timers_due_from = std::min(timers_due_from, due); }
+
     void fire_due_timers() {
+        if (now() < timers_due_from) {
+            return;
+        }
+        // The loop below moves due times on; it starts the bound afresh, and every due time it or
+        // a handler sets lowers it again.
+        timers_due_from = std::numeric_limits<std::int64_t>::max();
+        for (const auto& slot : timers) {
+            timer_due_at(slot->due);
+        }
         // By index: a handler may attach timers, and pumps inside it run this loop nested.
         for (std::size_t i = 0; i < timers.size(); ++i) {
             const TimerSlot& waiting = *timers[i];
@@ -127,6 +142,7 @@ struct HeadlessHost::Impl {
             if (slot->due <= t) {
                 slot->due = t + interval_ns(timer);
             }
+            timer_due_at(slot->due);
             if (timer.on_timer) {
                 const RunningMark mark(*slot);
                 timer.on_timer();
@@ -149,18 +165,21 @@ struct HeadlessHost::Impl {
         (yes ? dialog->Button1 : dialog->Button2).operator_click();
     }
 
-    // The earliest time at which a pump would have something to do.
-    std::int64_t next_event_due() const {
-        std::int64_t due = std::numeric_limits<std::int64_t>::max();
+    // The earliest time at which a pump would have something to do; at `deadline` or later, any
+    // time from then on.
+    std::int64_t next_event_due(std::int64_t deadline) const {
+        const auto it = std::find_if(scheduled.begin(), scheduled.end(),
+                                     [](const ScheduledAction& a) { return a.may_nest; });
+        const std::int64_t action_due =
+            it != scheduled.end() ? it->due : std::numeric_limits<std::int64_t>::max();
+        if (timers_due_from >= deadline && action_due >= deadline) {
+            return deadline;
+        }
+        std::int64_t due = action_due;
         for (const auto& slot : timers) {
             if (slot->timer->enabled() && !slot->running) {
                 due = std::min(due, slot->due);
             }
-        }
-        const auto it = std::find_if(scheduled.begin(), scheduled.end(),
-                                     [](const ScheduledAction& a) { return a.may_nest; });
-        if (it != scheduled.end()) {
-            due = std::min(due, it->due);
         }
         return due;
     }
@@ -193,7 +212,7 @@ void HeadlessHost::pump_until(std::int64_t deadline) {
     while (now() < deadline) {
         if (!impl_->options.real_time) {
             // Nothing can happen before the next event: jump to it instead of crawling there.
-            const std::int64_t next = impl_->next_event_due();
+            const std::int64_t next = impl_->next_event_due(deadline);
             if (next >= deadline) {
                 impl_->virtual_now = deadline;
                 return;
@@ -212,11 +231,13 @@ void HeadlessHost::attach_timer(Timer& timer) {
     auto slot = std::make_shared<TimerSlot>();
     slot->timer = &timer;
     slot->due = impl_->now() + interval_ns(timer);
+    impl_->timer_due_at(slot->due);
     timers.push_back(slot);
     Impl* impl = impl_.get();
     timer.on_restart = [weak = std::weak_ptr<TimerSlot>(slot), impl] {
         if (const auto s = weak.lock()) {
             s->due = impl->now() + interval_ns(*s->timer);
+            impl->timer_due_at(s->due);
         }
     };
 }

@@ -29,6 +29,8 @@ class InlineExecutor : public MotionExecutor {
         MachineState& s = m.state;
         const bool phase_drivers = run.wiring == Wiring::phase_drivers;
         const bool full_step = m.form.CheckBox12.checked();
+        // The same quotient for every step of the run, to the bit.
+        const double step_mm = run.sign / run.steps_per_mm;
         start_full_step_run(m, run);
         for (std::int64_t i = 1; i <= run.count; ++i) {
             if (stop_requested(m)) {
@@ -50,7 +52,7 @@ class InlineExecutor : public MotionExecutor {
             if (!write_step(m, run.wiring, run.axis, run.sign, phase)) {
                 break;
             }
-            s.pos(run.axis) += run.sign / run.steps_per_mm;
+            s.pos(run.axis) += step_mm;
         }
         return true;
     }

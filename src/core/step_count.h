@@ -31,10 +31,13 @@ inline std::int32_t round_to_steps(long double steps) {
 // precision and halves to even. The product in double is within 2^-23 of the exact one and the
 // extended one within 2^-33, so unless the double product lies within 2^-20 of a half-integer all
 // three round to the same integer: only that narrow band, where ties live, pays for the extended
-// product.
+// product. The double product lies in [0, 2^31): adding 2^52 leaves no bit for a fraction, so the
+// sum is the product rounded to a whole number as nearbyint rounds it, and taking 2^52 off again
+// is exact; this costs two additions where the library call costs a call on every step.
 inline std::int64_t interpolated_count(std::int64_t i, double ratio) {
+    constexpr double kNoFractionBits = 0x1p52;
     const double product = static_cast<double>(i) * ratio;
-    const double rounded = std::nearbyint(product);
+    const double rounded = (product + kNoFractionBits) - kNoFractionBits;
     constexpr double kTieBand = 0.5 - 0x1p-20;
     if (std::fabs(product - rounded) < kTieBand) {
         return static_cast<std::int64_t>(rounded);

@@ -1,6 +1,7 @@
 #include "core/step_generator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -73,39 +74,33 @@ Wiring wiring(const Machine& m) {
     return m.form.CheckBox20.checked() ? Wiring::step_dir : Wiring::phase_drivers;
 }
 
-int advanced_phase(int index, int direction, bool full_step) {
-    index += full_step ? 2 * direction : direction;
-    if (index > 8) {
-        return 1;
-    }
-    if (index < 1) {
-        return full_step ? 7 : 8;
-    }
-    return index;
-}
-
 bool write_step(Machine& m, Wiring wiring, int axis, int direction, int phase) {
     MachineState& s = m.state;
     const int spindle = s.spindle_bits;
     // The bytes of one step go out together, nothing runs between them: the port and the release
-    // byte are looked up once, as write_data would look them up for each.
+    // byte are looked up once, as write_data would look them up for each, and the bytes go as one
+    // batch, which stops at the first byte the port refuses as a chain of single writes would.
     const std::uint8_t selector = port_base(m.form.ComboBox1.text());
     TLptPortConnection& port = *m.port_connection;
     port.set_emergency_release(selector, release_byte(m));
-    const auto write = [&port, selector](int value) {
-        return port.WriteRegister(selector, LPT_DATA, static_cast<std::uint8_t>(value & 0xFF));
+    const auto pair = [selector](int value) {
+        return LptPair{static_cast<std::uint8_t>(selector | LPT_DATA),
+                       static_cast<std::uint8_t>(value & 0xFF)};
     };
     bool written = false;
     int output = 0;
     if (wiring == Wiring::phase_drivers) {
         output = phase_pattern[phase];
-        written = write(output + spindle) && write(output + latch_mask[axis] + spindle) &&
-                  write(output + spindle);
+        const std::array<LptPair, 3> bytes{pair(output + spindle),
+                                           pair(output + latch_mask[axis] + spindle),
+                                           pair(output + spindle)};
+        written = port.WritePairs(bytes.data(), bytes.size());
     } else {
         output = s.step_mask[axis];
         const int dir = direction > 0 ? s.dir_mask[axis] : 0;
-        written = write(dir + spindle) && write(dir + output + spindle) && write(dir + spindle) &&
-                  write(spindle);
+        const std::array<LptPair, 4> bytes{pair(dir + spindle), pair(dir + output + spindle),
+                                           pair(dir + spindle), pair(spindle)};
+        written = port.WritePairs(bytes.data(), bytes.size());
     }
     if (!written) {
         report_write_failure(m);

@@ -56,8 +56,17 @@ Wiring wiring(const Machine& m);
 
 // The phase index one step on from `index` (1..8) in motor direction `direction` (+1 or -1):
 // the next of the eight half-step patterns, in full-step mode the next but one, wrapping round
-// (full step: to the odd ones).
-int advanced_phase(int index, int direction, bool full_step);
+// (full step: to the odd ones). Every step asks, so it is inline.
+inline int advanced_phase(int index, int direction, bool full_step) {
+    index += full_step ? 2 * direction : direction;
+    if (index > 8) {
+        return 1;
+    }
+    if (index < 1) {
+        return full_step ? 7 : 8;
+    }
+    return index;
+}
 
 // The bytes of one step on `axis` in motor direction `direction` for `wiring`, each with the
 // spindle bits: phase drivers get the pattern of phase index `phase`, that pattern with the axis's

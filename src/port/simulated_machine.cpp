@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -18,14 +20,52 @@ constexpr std::uint8_t kSpindleLine = 0x80;
 constexpr std::uint8_t kControlAtPowerUp = 0x0C;
 constexpr std::uint8_t kFloatingBus = 0xFF;
 
-// Index of a coil pattern in the half-step order, 0 for a pattern that is not in it.
-int half_step_index(std::uint8_t pattern) {
+// Index of each coil pattern (0..15) in the half-step order, 0 for a pattern that is not in it.
+constexpr std::array<int, 16> kHalfStepIndex = [] {
+    std::array<int, 16> index{};
     for (int i = 1; i <= 8; ++i) {
-        if (kHalfStepOrder[static_cast<std::size_t>(i)] == pattern) {
-            return i;
-        }
+        index[kHalfStepOrder[static_cast<std::size_t>(i)]] = i;
     }
-    return 0;
+    return index;
+}();
+
+// The motor positions at which a switch is pressed, from..to with both ends included.
+struct PressedRange {
+    std::int64_t from = 1;
+    std::int64_t to = 0;  // nowhere: from > to
+
+    bool contains(std::int64_t position) const { return from <= position && position <= to; }
+};
+
+// Where `pressed` holds, for a test of the position that is monotone in it: a coordinate (the
+// position over a fixed ratio, a monotone division) compared with a switch's place. Every status
+// read asks for each switch, and comparing whole positions with these bounds gives the answer of
+// the division and comparison without making them, to the bit.
+template <typename Pressed>
+PressedRange pressed_positions(Pressed pressed) {
+    constexpr std::int64_t lowest = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t highest = std::numeric_limits<std::int64_t>::max();
+    const bool at_lowest = pressed(lowest);
+    if (at_lowest == pressed(highest)) {
+        return at_lowest ? PressedRange{lowest, highest} : PressedRange{};
+    }
+    // The test changes once between lo and hi: lo answers as the lowest end does, hi does not.
+    // Unsigned, as the full width of the range does not fit a signed difference.
+    std::int64_t lo = lowest;
+    std::int64_t hi = highest;
+    const auto width = [&lo, &hi] {
+        return static_cast<std::uint64_t>(hi) - static_cast<std::uint64_t>(lo);
+    };
+    while (width() > 1) {
+        const auto mid = static_cast<std::int64_t>(static_cast<std::uint64_t>(lo) + width() / 2);
+        (pressed(mid) == at_lowest ? lo : hi) = mid;
+    }
+    return at_lowest ? PressedRange{lowest, lo} : PressedRange{hi, highest};
+}
+
+// Whether an address byte selects the port at $378, the one the machine is behind.
+constexpr bool at_378(std::uint8_t address) {
+    return (address & 0xF0) == LPT_SEL_2;
 }
 
 std::size_t checked_axis(int axis) {
@@ -50,6 +90,9 @@ struct SimulatedMachine::Impl {
     std::array<double, 4> units_per_mm{1, 1, 1, 1};
     std::array<std::optional<double>, 4> negative_switch;
     std::array<std::optional<double>, 4> upper_switch;
+    // The switches' places in motor positions, from the places and the units above.
+    std::array<PressedRange, 4> negative_pressed{};
+    std::array<PressedRange, 4> upper_pressed{};
 
     std::array<SimAxis, 4> axes{};
     // The motors start as if their drivers held pattern 1 (half-step index 1): that is where the
@@ -68,8 +111,31 @@ struct SimulatedMachine::Impl {
     bool fail_reads = false;
     bool fail_writes = false;
 
-    double coordinate(std::size_t axis) const {
-        return static_cast<double>(axes[axis].position) / units_per_mm[axis];
+    double coordinate(std::size_t axis) const { return coordinate_at(axis, axes[axis].position); }
+
+    double coordinate_at(std::size_t axis, std::int64_t position) const {
+        return static_cast<double>(position) / units_per_mm[axis];
+    }
+
+    void place_switches(std::size_t axis) {
+        negative_pressed[axis] = {};
+        if (const std::optional<double> place = negative_switch[axis]) {
+            negative_pressed[axis] =
+                pressed_positions([&](std::int64_t p) { return coordinate_at(axis, p) <= *place; });
+        }
+        upper_pressed[axis] = {};
+        if (const std::optional<double> place = upper_switch[axis]) {
+            upper_pressed[axis] =
+                pressed_positions([&](std::int64_t p) { return coordinate_at(axis, p) >= *place; });
+        }
+    }
+
+    bool pressed_low(std::size_t axis) const {
+        return negative_pressed[axis].contains(axes[axis].position);
+    }
+
+    bool pressed_high(std::size_t axis) const {
+        return upper_pressed[axis].contains(axes[axis].position);
     }
 
     void move(std::size_t axis, int delta) {
@@ -83,8 +149,12 @@ struct SimulatedMachine::Impl {
         ++a.steps;
     }
 
-    // A driver is a transparent latch: while its line is high it follows bits 0..3.
+    // A driver is a transparent latch: while its line is high it follows bits 0..3. Two of a
+    // step's three bytes raise no latch line.
     void latch_patterns(std::uint8_t value) {
+        if ((value & (kLatchLine[1] | kLatchLine[2] | kLatchLine[3])) == 0) {
+            return;
+        }
         for (std::size_t axis = 1; axis <= 3; ++axis) {
             if ((value & kLatchLine[axis]) == 0) {
                 continue;
@@ -105,7 +175,7 @@ struct SimulatedMachine::Impl {
     // four half-steps, leaves the rotor where nobody can tell: a fault, and no motion counted. The
     // coils then hold the new pattern, so the next change is judged from it.
     void follow_pattern(std::size_t axis, std::uint8_t pattern) {
-        const int index = half_step_index(pattern);
+        const int index = kHalfStepIndex[pattern];
         if (index == 0) {
             ++axes[axis].faults;
             return;
@@ -152,11 +222,19 @@ struct SimulatedMachine::Impl {
     }
 
     void record(bool write, std::uint8_t address, std::uint8_t value) {
-        if (recording) {
-            accesses.push_back(RecordedAccess{now_ns(), write, address, value});
+        if (recording) [[unlikely]] {
+            keep(write, address, value);
         }
     }
+
+    // Out of the way of the accesses, which mostly make no record: a job's run does not pay for
+    // the registers that keeping one needs.
+    void keep(bool write, std::uint8_t address, std::uint8_t value);
 };
+
+void SimulatedMachine::Impl::keep(bool write, std::uint8_t address, std::uint8_t value) {
+    accesses.push_back(RecordedAccess{now_ns(), write, address, value});
+}
 
 SimulatedMachine::SimulatedMachine() : impl_(std::make_unique<Impl>()) {}
 SimulatedMachine::~SimulatedMachine() = default;
@@ -182,7 +260,9 @@ void SimulatedMachine::set_units_per_mm(int axis, double units_per_mm) {
     if (units_per_mm == 0 || !std::isfinite(units_per_mm)) {
         throw std::invalid_argument("units per mm must be a finite number other than 0");
     }
-    impl_->units_per_mm[checked_axis(axis)] = units_per_mm;
+    const std::size_t a = checked_axis(axis);
+    impl_->units_per_mm[a] = units_per_mm;
+    impl_->place_switches(a);
 }
 
 double SimulatedMachine::units_per_mm(int axis) const {
@@ -194,39 +274,37 @@ double SimulatedMachine::coordinate_mm(int axis) const {
 }
 
 void SimulatedMachine::set_negative_switch(int axis, double mm) {
-    impl_->negative_switch[checked_axis(axis)] = mm;
+    const std::size_t a = checked_axis(axis);
+    impl_->negative_switch[a] = mm;
+    impl_->place_switches(a);
 }
 
 void SimulatedMachine::set_upper_switch(int axis, double mm) {
-    impl_->upper_switch[checked_axis(axis)] = mm;
+    const std::size_t a = checked_axis(axis);
+    impl_->upper_switch[a] = mm;
+    impl_->place_switches(a);
 }
 
 void SimulatedMachine::clear_switches() {
     impl_->negative_switch = {};
     impl_->upper_switch = {};
+    impl_->negative_pressed = {};
+    impl_->upper_pressed = {};
 }
 
 std::uint8_t SimulatedMachine::status() const {
     const Impl& m = *impl_;
-    auto pressed_low = [&m](std::size_t axis) {
-        return m.negative_switch[axis] && m.coordinate(axis) <= *m.negative_switch[axis];
-    };
-    bool upper_pressed = false;
-    for (std::size_t axis = 1; axis <= 3; ++axis) {
-        upper_pressed =
-            upper_pressed || (m.upper_switch[axis] && m.coordinate(axis) >= *m.upper_switch[axis]);
-    }
     std::uint8_t status = STATUS_SELECT | STATUS_PAPER_END | STATUS_ACK;
-    if (pressed_low(1)) {
+    if (m.pressed_low(1)) {
         status &= static_cast<std::uint8_t>(~STATUS_ACK);
     }
-    if (pressed_low(2)) {
+    if (m.pressed_low(2)) {
         status |= STATUS_BUSY;  // pin 11 pulled low reads as a set bit
     }
-    if (pressed_low(3)) {
+    if (m.pressed_low(3)) {
         status &= static_cast<std::uint8_t>(~STATUS_PAPER_END);
     }
-    if (upper_pressed) {
+    if (m.pressed_high(1) || m.pressed_high(2) || m.pressed_high(3)) {
         status &= static_cast<std::uint8_t>(~STATUS_SELECT);
     }
     return status;
@@ -290,7 +368,7 @@ bool SimulatedMachine::read(std::uint8_t address, std::uint8_t& value) {
         return false;
     }
     std::uint8_t result = kFloatingBus;
-    if (base_for_address(address) == LPT_BASE_2) {
+    if (at_378(address)) {
         switch (address & 7) {
             case LPT_DATA:
                 result = impl_->data;
@@ -314,7 +392,7 @@ bool SimulatedMachine::write(std::uint8_t address, std::uint8_t value) {
     if (impl_->fail_writes) {
         return false;
     }
-    if (base_for_address(address) == LPT_BASE_2) {
+    if (at_378(address)) {
         switch (address & 7) {
             case LPT_DATA:
                 impl_->write_data(value);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/controls.h"
@@ -91,6 +92,47 @@ TEST(HeadlessHostTest, TimersFireInVirtualTimeWhileEnabledAndRestartOnEnable) {
     host.idle(250 * kMs);
     ASSERT_EQ(fired_at.size(), 5u);
     EXPECT_GE(fired_at[3] - changed_at, 100 * kMs);
+}
+
+// Pump by pump, a timer fires at the first pump at or after its due time, whatever another timer
+// or a handler did to the due times since: a timer attached later with a shorter interval, one
+// whose handler shortens another's interval, and one enabled again without a restart, which keeps
+// the due time it had and so fires at the next pump.
+TEST(HeadlessHostTest, EachTimerFiresAtTheFirstPumpAtOrAfterItsDueTime) {
+    HeadlessHost host(costs(1000, 1000));
+    Timer slow(Placement{}, "Timer1", 900);
+    Timer fast(Placement{}, "Timer4", 7);
+    std::vector<std::pair<std::string, std::int64_t>> fired;
+    const std::int64_t start = host.now();
+    slow.on_timer = [&] { fired.emplace_back("slow", (host.now() - start) / kMs); };
+    fast.on_timer = [&] {
+        fired.emplace_back("fast", (host.now() - start) / kMs);
+        if (fired.size() == 2) {
+            slow.set_interval(30);
+        }
+    };
+    host.attach_timer(slow);
+    for (int i = 0; i < 3000; ++i) {
+        host.pump();
+    }
+    host.attach_timer(fast);
+    while (host.now() - start < 50 * kMs) {
+        host.pump();
+    }
+    slow.set_enabled(false);
+    while (host.now() - start < 200 * kMs) {
+        host.pump();
+    }
+    fast.set_timer_enabled(false);
+    slow.set_enabled(true);
+    host.pump();
+    const std::vector<std::pair<std::string, std::int64_t>> expected{
+        {"fast", 10},  {"fast", 17},  {"fast", 24},  {"fast", 31},  {"fast", 38},  {"fast", 45},
+        {"slow", 47},  {"fast", 52},  {"fast", 59},  {"fast", 66},  {"fast", 73},  {"fast", 80},
+        {"fast", 87},  {"fast", 94},  {"fast", 101}, {"fast", 108}, {"fast", 115}, {"fast", 122},
+        {"fast", 129}, {"fast", 136}, {"fast", 143}, {"fast", 150}, {"fast", 157}, {"fast", 164},
+        {"fast", 171}, {"fast", 178}, {"fast", 185}, {"fast", 192}, {"fast", 199}, {"slow", 200}};
+    EXPECT_EQ(fired, expected);
 }
 
 TEST(HeadlessHostTest, TimerIsNotReenteredWhileItsHandlerRuns) {

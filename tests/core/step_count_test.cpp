@@ -37,6 +37,8 @@ TEST(StepCountTest, InterpolatedCountIsTheExtendedRounding) {
         std::int32_t delta;
         std::int32_t lead;
     } moves[] = {
+        {0, 7},
+        {7, 7},
         {1, 2},
         {3, 4},
         {1, 3},

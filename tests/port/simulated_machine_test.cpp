@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -212,6 +213,63 @@ TEST(Switches, TripTheirStatusBitsAtTheirPlaces) {
     EXPECT_EQ(sim.status(), 0x70 & ~STATUS_SELECT);
     write_data(sim, {0x43, 0x03});  // Z motor +1: coordinate -1
     EXPECT_EQ(sim.status(), 0x70 & ~STATUS_SELECT & ~STATUS_PAPER_END);
+}
+
+// Step/Dir on X: a rising edge of bit 0 steps, bit 1 high forward.
+void step_dir_step_x(SimulatedMachine& sim, int direction) {
+    const std::uint8_t dir = direction > 0 ? 0x02 : 0x00;
+    write_data(sim, {dir, static_cast<std::uint8_t>(dir | 0x01), dir});
+}
+
+// A switch is pressed exactly where the coordinate (position / units per mm, in double) reaches
+// its place, also for gear ratios whose quotients round and for places one ulp beside a step's
+// coordinate: stepped through both ends, the status says what the division and comparison say.
+TEST(Switches, ArePressedExactlyWhereTheCoordinateReachesThePlace) {
+    struct Case {
+        double units_per_mm;
+        int place_step;  // the place is this step's coordinate, or one ulp beside it
+    };
+    const std::array<Case, 6> cases{
+        {{1, -3}, {3, -7}, {400.0 / 3, 5}, {-7.3, -11}, {0.1, 2}, {1e-300, -1}}};
+    for (const Case& c : cases) {
+        const double at = static_cast<double>(c.place_step) / c.units_per_mm;
+        for (const double place :
+             {at, std::nextafter(at, -INFINITY), std::nextafter(at, INFINITY)}) {
+            SimulatedMachine sim;
+            sim.set_step_dir_wiring({0, 0x01, 0, 0}, {0, 0x02, 0, 0});
+            sim.set_units_per_mm(1, c.units_per_mm);
+            sim.set_negative_switch(1, place);
+            sim.set_upper_switch(1, place);
+            for (int i = 0; i < 20; ++i) {
+                step_dir_step_x(sim, -1);
+            }
+            for (int i = 0; i < 40; ++i) {
+                const double coordinate =
+                    static_cast<double>(sim.axis(1).position) / c.units_per_mm;
+                std::uint8_t expected = 0x70;
+                if (coordinate <= place) {
+                    expected &= static_cast<std::uint8_t>(~STATUS_ACK);
+                }
+                if (coordinate >= place) {
+                    expected &= static_cast<std::uint8_t>(~STATUS_SELECT);
+                }
+                ASSERT_EQ(sim.status(), expected) << "units " << c.units_per_mm << " place "
+                                                  << place << " position " << sim.axis(1).position;
+                step_dir_step_x(sim, 1);
+            }
+        }
+    }
+}
+
+// A place that no coordinate reaches, or that every one does, and a switch that is not placed.
+TEST(Switches, PlacesBeyondEveryCoordinateAndNaNNeverOrAlwaysPress) {
+    SimulatedMachine sim;
+    sim.set_negative_switch(1, -INFINITY);
+    sim.set_upper_switch(2, NAN);
+    sim.set_negative_switch(3, INFINITY);
+    EXPECT_EQ(sim.status(), 0x70 & ~STATUS_PAPER_END);
+    sim.set_units_per_mm(3, -1);
+    EXPECT_EQ(sim.status(), 0x70 & ~STATUS_PAPER_END);
 }
 
 TEST(Switches, TheLimitOperationsSeeThemThroughThePort) {
