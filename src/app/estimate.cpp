@@ -18,6 +18,8 @@ namespace {
 
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 constexpr std::int64_t kVirtualCostNs = 1000;
+// Data bit 7: the spindle output.
+constexpr int kSpindleBit = 128;
 
 // The estimate's surroundings: the machine's counter frequency on a clock that stands still (the
 // counting executor keeps the time), no events, and every box and question counted and answered
@@ -69,6 +71,7 @@ class EstimateExecutor : public CountingExecutor {
             slack_[axis] = 0.5 / std::fabs(s.steps_per_mm[axis]);
         }
         estimate_.table = {s.table_x, s.table_y, s.table_z};
+        spindle_on_ = s.spindle_bits != 0;
     }
 
     bool run_steps(Machine& m, const StepRun& run) override {
@@ -79,7 +82,20 @@ class EstimateExecutor : public CountingExecutor {
         }
         const bool z_run = run.axis == AXIS_Z;
         const bool was_below = z_run && tool_below(s, s.pos_z);
-        CountingExecutor::run_steps(m, run);
+        // The spindle bit goes out with the bytes of the run's first step, after its pacing wait:
+        // that step is counted apart so that the switching falls at its time.
+        if (run.count > 0) {
+            const std::int64_t before = steps(run.axis);
+            StepRun first = run;
+            first.count = 1;
+            CountingExecutor::run_steps(m, first);
+            if (steps(run.axis) > before) {
+                port_output(s.spindle_bits);
+            }
+            StepRun rest = run;
+            rest.count = run.count - 1;
+            CountingExecutor::run_steps(m, rest);
+        }
         // Where the tool stands once lpt_out has taken the backlash take-up off the position: the
         // take-up steps move the motor, not the tool.
         const std::int64_t backlash =
@@ -102,6 +118,18 @@ class EstimateExecutor : public CountingExecutor {
         return true;
     }
 
+    bool release_motors(Machine& m, int attempts) override {
+        CountingExecutor::release_motors(m, attempts);
+        port_output(0);
+        return true;
+    }
+
+    bool write_output(Machine& m, int value) override {
+        CountingExecutor::write_output(m, value);
+        port_output(value);
+        return true;
+    }
+
     void move_started(Machine& m, const AxisTable<double>& target) override {
         end_move(m.state);
         target_ = target;
@@ -117,7 +145,26 @@ class EstimateExecutor : public CountingExecutor {
         }
     }
 
+    // The pacing clock's ticks with the spindle bit on at the port, up to now.
+    std::int64_t spindle_ticks() const {
+        return spindle_ticks_ + (spindle_on_ ? elapsed() - spindle_since_ : 0);
+    }
+
   private:
+    // A byte reaches the port now: the spindle switches with its bit 7.
+    void port_output(int value) {
+        const bool on = (value & kSpindleBit) != 0;
+        if (on == spindle_on_) {
+            return;
+        }
+        if (on) {
+            spindle_since_ = elapsed();
+        } else {
+            spindle_ticks_ += elapsed() - spindle_since_;
+        }
+        spindle_on_ = on;
+    }
+
     // Below the travel height, both taken to one decimal place as the spindle rule takes them.
     static bool tool_below(const MachineState& s, double z) {
         return std::nearbyint(s.travel_height / 0.1L) > std::nearbyint(z / 0.1L);
@@ -135,6 +182,9 @@ class EstimateExecutor : public CountingExecutor {
     AxisTable<double> mark_{0, 0, 0};
     // Half a step of each axis, in mm.
     AxisTable<double> slack_{0, 0, 0};
+    bool spindle_on_ = false;
+    std::int64_t spindle_since_ = 0;
+    std::int64_t spindle_ticks_ = 0;
 };
 
 // The values the operator set on a form, control by control (the same form type on both sides,
@@ -240,8 +290,9 @@ JobEstimate EstimateRun::run() {
     counter.end_move(m.state);
     m.executor = &inline_executor();
 
-    estimate.time_s =
-        static_cast<double>(counter.elapsed()) / static_cast<double>(m.host.frequency());
+    const auto frequency = static_cast<double>(m.host.frequency());
+    estimate.time_s = static_cast<double>(counter.elapsed()) / frequency;
+    estimate.spindle_s = static_cast<double>(counter.spindle_ticks()) / frequency;
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
         estimate.steps[axis] = counter.steps(axis);
     }

@@ -41,6 +41,9 @@ struct JobEstimate {
     // Message boxes and continue questions the job would show the operator (each counted and
     // answered so that the job goes on), the table question included.
     std::int64_t questions = 0;
+    // The time the spindle output stands on at the port, in seconds of the same clock: from the
+    // first byte with the spindle bit to the first without it.
+    double spindle_s = 0;
     // The motion's extent, the start position included, and the table it should stay on:
     // 0..table_x, 0..table_y, and up to table_z.
     AxisTable<double> low{0, 0, 0};

@@ -44,6 +44,10 @@ std::string preview_caption(const JobEstimate& estimate, EstimatedJob job) {
     caption += " — " + duration_text(estimate.time_s) + ", ";
     caption += job == EstimatedJob::draw ? length_text(estimate.work_mm)
                                          : "отверстий: " + std::to_string(estimate.holes);
+    // The spindle's time only where the title has room for it: not beside the table warning.
+    if (estimate.spindle_s >= 1 && !estimate.first_exit) {
+        caption += ", шпиндель " + duration_text(estimate.spindle_s);
+    }
     if (const auto& exit = estimate.first_exit) {
         caption += " — Выход за пределы стола: строка " + std::to_string(exit->line) + ", " +
                    axis_name(exit->axis) + "=" +

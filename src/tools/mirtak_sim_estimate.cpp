@@ -53,7 +53,8 @@ std::string estimate_pairs(const JobEstimate& e) {
     return "time_s=" + fixed(e.time_s, 6) + " work_mm=" + fixed(e.work_mm, 3) +
            " travel_mm=" + fixed(e.travel_mm, 3) + " lifts=" + count(e.lifts) +
            " holes=" + count(e.holes) + " questions=" + count(e.questions) +
-           " first_out_line=" + std::to_string(e.first_exit ? e.first_exit->line : 0);
+           " first_out_line=" + std::to_string(e.first_exit ? e.first_exit->line : 0) +
+           " spindle_s=" + fixed(e.spindle_s, 6);
 }
 
 }  // namespace mirtak
