@@ -17,6 +17,10 @@ inline constexpr const char* kPreviewCaption = "Просмотр файла";
 // has no figures to give, and leaves the plain title.
 std::string preview_caption(const JobEstimate& estimate, EstimatedJob job);
 
+// The first move off the table as the operator reads it: "Выход за пределы стола: строка 1234,
+// X=412,5".
+std::string table_exit_text(const TableExit& exit);
+
 // A time in whole seconds as the caption gives it: "45 с", "12 мин 30 с", "2 ч 5 мин".
 std::string duration_text(double seconds);
 
