@@ -8,6 +8,7 @@
 
 #include "app/aperture_source.h"
 #include "app/canvas.h"
+#include "app/job_progress.h"
 #include "app/preview_estimate.h"
 #include "app/work_table.h"
 #include "core/forms.h"
@@ -37,6 +38,12 @@ struct App {
     std::optional<ApertureSource> apertures_from;
     // The host's clock when the running job started, for the report at its end.
     std::int64_t job_started = 0;
+    // Set by the window: a job's start is checked against the table first, and its progress shown
+    // while it runs. The console starts its jobs as they come.
+    bool job_checks = false;
+    // A job's estimate is being counted before its start.
+    bool job_checking = false;
+    JobProgress job_progress;
     // The estimates of the previewed jobs, counted on threads of their own; last, so that it
     // ends first.
     PreviewEstimate preview_estimate;

@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "app/job_buttons.h"
 #include "core/handler_guard.h"
 #include "core/moves.h"
 #include "core/step_count.h"
+#include "jobs/job_file.h"
 
 namespace mirtak {
 
@@ -18,6 +24,9 @@ namespace {
 
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 constexpr std::int64_t kVirtualCostNs = 1000;
+// Data bit 7: the spindle output.
+constexpr int kSpindleBit = 128;
+constexpr std::size_t kMostProgressPoints = 2048;
 
 // The estimate's surroundings: the machine's counter frequency on a clock that stands still (the
 // counting executor keeps the time), no events, and every box and question counted and answered
@@ -69,6 +78,7 @@ class EstimateExecutor : public CountingExecutor {
             slack_[axis] = 0.5 / std::fabs(s.steps_per_mm[axis]);
         }
         estimate_.table = {s.table_x, s.table_y, s.table_z};
+        spindle_on_ = s.spindle_bits != 0;
     }
 
     bool run_steps(Machine& m, const StepRun& run) override {
@@ -79,7 +89,21 @@ class EstimateExecutor : public CountingExecutor {
         }
         const bool z_run = run.axis == AXIS_Z;
         const bool was_below = z_run && tool_below(s, s.pos_z);
-        CountingExecutor::run_steps(m, run);
+        // The spindle bit goes out with the bytes of the run's first step, after its pacing wait:
+        // that step is counted apart so that the switching falls at its time.
+        if (run.count > 0) {
+            const std::int64_t before = steps(run.axis);
+            StepRun first = run;
+            first.count = 1;
+            CountingExecutor::run_steps(m, first);
+            if (steps(run.axis) > before) {
+                port_output(s.spindle_bits);
+            }
+            StepRun rest = run;
+            rest.count = run.count - 1;
+            CountingExecutor::run_steps(m, rest);
+            record_progress();
+        }
         // Where the tool stands once lpt_out has taken the backlash take-up off the position: the
         // take-up steps move the motor, not the tool.
         const std::int64_t backlash =
@@ -102,6 +126,18 @@ class EstimateExecutor : public CountingExecutor {
         return true;
     }
 
+    bool release_motors(Machine& m, int attempts) override {
+        CountingExecutor::release_motors(m, attempts);
+        port_output(0);
+        return true;
+    }
+
+    bool write_output(Machine& m, int value) override {
+        CountingExecutor::write_output(m, value);
+        port_output(value);
+        return true;
+    }
+
     void move_started(Machine& m, const AxisTable<double>& target) override {
         end_move(m.state);
         target_ = target;
@@ -117,7 +153,47 @@ class EstimateExecutor : public CountingExecutor {
         }
     }
 
+    // The progress points so far, in ticks of the pacing clock.
+    const std::vector<std::pair<std::int64_t, std::int64_t>>& progress() const { return progress_; }
+
+    // The pacing clock's ticks with the spindle bit on at the port, up to now.
+    std::int64_t spindle_ticks() const {
+        return spindle_ticks_ + (spindle_on_ ? elapsed() - spindle_since_ : 0);
+    }
+
   private:
+    // A point every `progress_stride_` steps; when there are too many, every other one goes and
+    // the stride doubles, so that a long job keeps as many points, as evenly spread, as a short.
+    void record_progress() {
+        const std::int64_t done = steps(AXIS_X) + steps(AXIS_Y) + steps(AXIS_Z);
+        if (!progress_.empty() && done - progress_.back().first < progress_stride_) {
+            return;
+        }
+        progress_.emplace_back(done, elapsed());
+        if (progress_.size() >= kMostProgressPoints) {
+            std::size_t kept = 0;
+            for (std::size_t i = 1; i < progress_.size(); i += 2) {
+                progress_[kept++] = progress_[i];
+            }
+            progress_.resize(kept);
+            progress_stride_ *= 2;
+        }
+    }
+
+    // A byte reaches the port now: the spindle switches with its bit 7.
+    void port_output(int value) {
+        const bool on = (value & kSpindleBit) != 0;
+        if (on == spindle_on_) {
+            return;
+        }
+        if (on) {
+            spindle_since_ = elapsed();
+        } else {
+            spindle_ticks_ += elapsed() - spindle_since_;
+        }
+        spindle_on_ = on;
+    }
+
     // Below the travel height, both taken to one decimal place as the spindle rule takes them.
     static bool tool_below(const MachineState& s, double z) {
         return std::nearbyint(s.travel_height / 0.1L) > std::nearbyint(z / 0.1L);
@@ -135,6 +211,11 @@ class EstimateExecutor : public CountingExecutor {
     AxisTable<double> mark_{0, 0, 0};
     // Half a step of each axis, in mm.
     AxisTable<double> slack_{0, 0, 0};
+    std::vector<std::pair<std::int64_t, std::int64_t>> progress_;
+    std::int64_t progress_stride_ = 1;
+    bool spindle_on_ = false;
+    std::int64_t spindle_since_ = 0;
+    std::int64_t spindle_ticks_ = 0;
 };
 
 // The values the operator set on a form, control by control (the same form type on both sides,
@@ -189,6 +270,63 @@ void copy_machine_state(const MachineState& from, MachineState& to) {
     to.trace_prev_z = from.trace_prev_z;
 }
 
+// A number written whole, every bit of it.
+std::string exact(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%a ", value);
+    return text;
+}
+
+// The values of a form's controls, one after the other, as copy_form_values copies them.
+std::string form_values(const Form& form) {
+    std::string values;
+    for (const Control* c : form.controls()) {
+        values += c->name() + (c->enabled() ? "=" : "~");
+        if (const auto* edit = dynamic_cast<const Edit*>(c)) {
+            values += edit->text();
+        } else if (const auto* box = dynamic_cast<const CheckBox*>(c)) {
+            values += box->checked() ? "1" : "0";
+        } else if (const auto* combo = dynamic_cast<const ComboBox*>(c)) {
+            values += std::to_string(combo->item_index()) + ":" + combo->text();
+        } else if (const auto* pages = dynamic_cast<const PageControl*>(c)) {
+            values += std::to_string(pages->active_page());
+        } else if (const auto* range = dynamic_cast<const RangeControl*>(c)) {
+            values += std::to_string(range->position());
+        }
+        values += '\n';
+    }
+    return values;
+}
+
+// The size and the time of the last change of a job file.
+std::string file_stamp(const Edit& file) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path_in(file), error);
+    const auto changed = std::filesystem::last_write_time(path_in(file), error);
+    return std::to_string(error ? 0 : size) + "@" +
+           std::to_string(changed.time_since_epoch().count()) + "\n";
+}
+
+// What the estimate counts from: the job, the forms' values, the machine's state as copied, and
+// the job files as they stand on the disk.
+std::string snapshot_key(const Forms& forms, const MachineState& s, EstimatedJob job) {
+    std::string key = job == EstimatedJob::draw ? "draw\n" : "drill\n";
+    key += form_values(forms.Form1) + form_values(forms.Rab_stol);
+    for (const double value : {s.pos_x, s.pos_y, s.pos_z, s.work_speed, s.rapid_speed,
+                               s.z_work_speed, s.z_rapid_speed, s.travel_height, s.drill_depth}) {
+        key += exact(value);
+    }
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        key += exact(s.steps_per_mm[axis]) + exact(s.backlash_mm[axis]) +
+               std::to_string(s.phase_index[axis]) + " " + std::to_string(s.last_dir[axis]) + " " +
+               std::to_string(s.step_mask[axis]) + " " + std::to_string(s.dir_mask[axis]) + " ";
+    }
+    key += std::to_string(s.table_x) + " " + std::to_string(s.table_y) + " " +
+           std::to_string(s.table_z) + " " + std::to_string(s.spindle_bits) + " " +
+           std::to_string(s.last_output) + "\n";
+    return key + file_stamp(forms.Form1.name_files) + file_stamp(forms.Form1.Edit15);
+}
+
 }  // namespace
 
 CountingCosts default_counting_costs(std::int64_t frequency) {
@@ -199,7 +337,7 @@ CountingCosts default_counting_costs(std::int64_t frequency) {
 
 // The operator's program as the estimate sees it, on a machine of its own.
 struct EstimateRun::Copy {
-    explicit Copy(const App& operator_app)
+    Copy(const App& operator_app, EstimatedJob job)
         : host(operator_app.machine.host.frequency(), estimate),
           app(forms, host, operator_app.machine.config_dir,
               [] { return std::unique_ptr<TLptPortConnection>(); }) {
@@ -211,16 +349,22 @@ struct EstimateRun::Copy {
         app.gerber.sink = nullptr;
         app.gerber.drill_thousandths = [this] { return forms.Form1.CheckBox17.checked(); };
         app.apertures_from = operator_app.apertures_from;
+        key = snapshot_key(forms, app.machine.state, job);
     }
 
     JobEstimate estimate;
     Forms forms;
+    std::string key;
     EstimateHost host;
     App app;
 };
 
 EstimateRun::EstimateRun(const App& operator_app, EstimatedJob job, CountingCosts costs)
-    : copy_(std::make_unique<Copy>(operator_app)), job_(job), costs_(costs) {}
+    : copy_(std::make_unique<Copy>(operator_app, job)), job_(job), costs_(costs) {}
+
+const std::string& EstimateRun::key() const {
+    return copy_->key;
+}
 
 EstimateRun::~EstimateRun() = default;
 
@@ -240,8 +384,12 @@ JobEstimate EstimateRun::run() {
     counter.end_move(m.state);
     m.executor = &inline_executor();
 
-    estimate.time_s =
-        static_cast<double>(counter.elapsed()) / static_cast<double>(m.host.frequency());
+    const auto frequency = static_cast<double>(m.host.frequency());
+    estimate.time_s = static_cast<double>(counter.elapsed()) / frequency;
+    estimate.spindle_s = static_cast<double>(counter.spindle_ticks()) / frequency;
+    for (const auto& [steps, ticks] : counter.progress()) {
+        estimate.progress.push_back({steps, static_cast<double>(ticks) / frequency});
+    }
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
         estimate.steps[axis] = counter.steps(axis);
     }

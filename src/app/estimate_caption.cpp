@@ -22,6 +22,11 @@ std::string length_text(double mm) {
 
 }  // namespace
 
+std::string table_exit_text(const TableExit& exit) {
+    return "Выход за пределы стола: строка " + std::to_string(exit.line) + ", " +
+           axis_name(exit.axis) + "=" + format_fixed4(exit.value, locale_decimal_separator());
+}
+
 std::string duration_text(double seconds) {
     const auto whole = static_cast<std::int64_t>(std::nearbyint(std::max(seconds, 0.0)));
     const std::int64_t hours = whole / 3600;
@@ -44,10 +49,12 @@ std::string preview_caption(const JobEstimate& estimate, EstimatedJob job) {
     caption += " — " + duration_text(estimate.time_s) + ", ";
     caption += job == EstimatedJob::draw ? length_text(estimate.work_mm)
                                          : "отверстий: " + std::to_string(estimate.holes);
+    // The spindle's time only where the title has room for it: not beside the table warning.
+    if (estimate.spindle_s >= 1 && !estimate.first_exit) {
+        caption += ", шпиндель " + duration_text(estimate.spindle_s);
+    }
     if (const auto& exit = estimate.first_exit) {
-        caption += " — Выход за пределы стола: строка " + std::to_string(exit->line) + ", " +
-                   axis_name(exit->axis) + "=" +
-                   format_fixed4(exit->value, locale_decimal_separator());
+        caption += " — " + table_exit_text(*exit);
     }
     return caption;
 }

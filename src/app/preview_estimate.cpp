@@ -10,8 +10,8 @@ namespace mirtak {
 
 namespace {
 
-bool ended(const std::future<std::string>& caption) {
-    return caption.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+bool ended(const std::future<JobEstimate>& estimate) {
+    return estimate.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 }  // namespace
@@ -29,34 +29,45 @@ void PreviewEstimate::start(std::unique_ptr<EstimateRun> run) {
     if (newest_) {
         newest_->run->cancel();
         older_.push_back(std::move(*newest_));
+        newest_.reset();
     }
-    drop_ended();
+    finished_.reset();
+    collect();
     std::shared_ptr<EstimateRun> shared = std::move(run);
-    std::future<std::string> caption = std::async(std::launch::async, [shared] {
-        const JobEstimate estimate = shared->run();
-        return preview_caption(estimate, shared->job());
-    });
-    newest_ = Counting{std::move(shared), std::move(caption)};
+    std::future<JobEstimate> estimate =
+        std::async(std::launch::async, [shared] { return shared->run(); });
+    newest_ = Counting{std::move(shared), std::move(estimate)};
 }
 
 std::optional<std::string> PreviewEstimate::take_finished() {
-    drop_ended();
-    if (!newest_ || !ended(newest_->caption)) {
+    collect();
+    if (!finished_ || finished_->shown) {
         return std::nullopt;
     }
-    std::string caption = newest_->caption.get();
-    newest_.reset();
-    return caption;
+    finished_->shown = true;
+    return preview_caption(finished_->estimate, finished_->job);
+}
+
+std::optional<JobEstimate> PreviewEstimate::finished_for(const std::string& key) {
+    collect();
+    if (!finished_ || finished_->key != key) {
+        return std::nullopt;
+    }
+    return finished_->estimate;
 }
 
 void PreviewEstimate::wait() const {
     if (newest_) {
-        newest_->caption.wait();
+        newest_->estimate.wait();
     }
 }
 
-void PreviewEstimate::drop_ended() {
-    std::erase_if(older_, [](const Counting& counting) { return ended(counting.caption); });
+void PreviewEstimate::collect() {
+    std::erase_if(older_, [](const Counting& counting) { return ended(counting.estimate); });
+    if (newest_ && ended(newest_->estimate)) {
+        finished_ = Finished{newest_->run->key(), newest_->run->job(), newest_->estimate.get()};
+        newest_.reset();
+    }
 }
 
 }  // namespace mirtak

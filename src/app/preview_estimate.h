@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "app/job_estimate.h"
+
 namespace mirtak {
 
 class EstimateRun;
 
 // The estimates of the previewed jobs, each counted on a thread of its own so that the interface
 // never waits for one: a newer preview's estimate cancels the older ones and takes their place,
-// and only the newest is ever shown.
+// and only the newest is ever shown. The newest finished one is kept for the job's start, which
+// takes it instead of counting again when nothing has changed since.
 class PreviewEstimate {
   public:
     PreviewEstimate() = default;
@@ -29,20 +32,30 @@ class PreviewEstimate {
     // was taken.
     std::optional<std::string> take_finished();
 
+    // The newest estimate, when it is ready and was counted from a copy of this key.
+    std::optional<JobEstimate> finished_for(const std::string& key);
+
     // Waits until the newest estimate is ready.
     void wait() const;
 
   private:
     struct Counting {
         std::shared_ptr<EstimateRun> run;
-        std::future<std::string> caption;
+        std::future<JobEstimate> estimate;
+    };
+    struct Finished {
+        std::string key;
+        EstimatedJob job;
+        JobEstimate estimate;
+        bool shown = false;
     };
 
-    // Drops the older runs that have ended.
-    void drop_ended();
+    // Drops the older runs that have ended, and takes the newest once it has.
+    void collect();
 
     std::vector<Counting> older_;
     std::optional<Counting> newest_;
+    std::optional<Finished> finished_;
 };
 
 }  // namespace mirtak

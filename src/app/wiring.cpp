@@ -3,9 +3,10 @@
 #include <functional>
 #include <utility>
 
-#include "app/job_buttons.h"
 #include "app/job_file_choice.h"
+#include "app/job_preflight.h"
 #include "app/job_previews.h"
+#include "app/job_progress.h"
 #include "app/keyboard_jog.h"
 #include "app/manual_control.h"
 #include "app/optimiser_handler.h"
@@ -42,6 +43,12 @@ std::function<void()> on_app(App& app, void (*handler)(App&)) {
 
 void optimise(App& app) {
     B_optimClick(app.machine, [&app] { dxf_preview(app); });
+}
+void draw_job(App& app) {
+    start_job(app, EstimatedJob::draw);
+}
+void drill_job(App& app) {
+    start_job(app, EstimatedJob::drill);
 }
 void kind_of_program(App& app) {
     ProgramsChange(app.machine.form);
@@ -95,7 +102,8 @@ void wire_controls(App& app, std::function<void()> settings_changed) {
     f.Timer1.on_timer = on_machine(app, Timer1Timer);
 
     f.Timer4.on_timer =
-        then(on_table(app, &WorkTable::Timer4Timer), on_app(app, show_preview_estimate));
+        then(then(on_table(app, &WorkTable::Timer4Timer), on_app(app, show_preview_estimate)),
+             on_app(app, show_job_progress));
     f.CheckBox9.on_click = on_table(app, &WorkTable::CheckBox9Click);
     app.forms.Rab_stol.TrackBar1.on_change = on_table(app, &WorkTable::TrackBar1Change);
     app.forms.Rab_stol.Button2.on_click = on_table(app, &WorkTable::Button2Click);
@@ -107,8 +115,8 @@ void wire_controls(App& app, std::function<void()> settings_changed) {
     f.Programs.on_change = on_app(app, kind_of_program);
     f.change_name.on_click = on_app(app, change_nameClick);
     f.BitBtn2.on_click = on_app(app, change_nameClick);
-    f.B_risov.on_click = on_app(app, B_risovClick);
-    f.B_drill.on_click = on_app(app, B_drillClick);
+    f.B_risov.on_click = on_app(app, draw_job);
+    f.B_drill.on_click = on_app(app, drill_job);
     f.B_optim.on_click = on_app(app, optimise);
     f.Call_V_render.on_click = on_app(app, Call_V_renderClick);
     f.Button10.on_click = on_app(app, Button10Click);

@@ -155,6 +155,10 @@ void WorkTable::TrackBar1Change() {
     w.scroll_range = to_pixel(p * 2000.0L / 100);
 }
 
+void WorkTable::set_job_progress(const std::string& progress) {
+    caption_ = progress.empty() ? kWorkTableTitle : kWorkTableTitle + std::string(" — ") + progress;
+}
+
 void WorkTable::Button2Click() {
     table_bitmap_.fill_white();
     vert_setka();

@@ -2,11 +2,14 @@
 
 #include <QImage>
 #include <QPoint>
+#include <string>
 
 #include "app/canvas.h"
 #include "core/machine.h"
 
 namespace mirtak {
+
+inline constexpr const char* kWorkTableTitle = "Рабочий стол 2";
 
 // The work table picture and the position display: `table_bitmap` (2000 x 2000 pixels, machine Y
 // up, table_scale pixels per mm) that keeps the grid and the whole trace at one scale, and the
@@ -44,6 +47,11 @@ class WorkTable {
     void refresh_for_job();
     void mark_hole();
 
+    // The work table window's caption: its title, and the running job's progress after it while
+    // there is one ("Рабочий стол 2 — Прошло 1 мин 5 с, осталось 11 мин 25 с, 9 %").
+    void set_job_progress(const std::string& progress);
+    const std::string& caption() const { return caption_; }
+
     double zoom() const;
     // Where the machine point (x, y) mm lies on the bitmap and on the window's image.
     QPoint bitmap_point(double x, double y) const;
@@ -59,6 +67,7 @@ class WorkTable {
     Machine& m_;
     Canvas table_bitmap_;
     Canvas image_;
+    std::string caption_ = kWorkTableTitle;
     // "НЕТ" was the answer to the out-of-table question, and the tool has not been back since.
     bool outside_declined_ = false;
 };

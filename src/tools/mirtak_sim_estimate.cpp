@@ -46,7 +46,8 @@ std::string estimate_pairs(const JobEstimate& e) {
            " work_mm=" + format_point_fixed(e.work_mm, 3) +
            " travel_mm=" + format_point_fixed(e.travel_mm, 3) + " lifts=" + count(e.lifts) +
            " holes=" + count(e.holes) + " questions=" + count(e.questions) +
-           " first_out_line=" + std::to_string(e.first_exit ? e.first_exit->line : 0);
+           " first_out_line=" + std::to_string(e.first_exit ? e.first_exit->line : 0) +
+           " spindle_s=" + fixed(e.spindle_s, 6);
 }
 
 }  // namespace mirtak

@@ -11,7 +11,7 @@ namespace mirtak {
 std::string estimate_report(const JobEstimate& e);
 
 // The figures as name=value pairs on one line, for scripts: time_s, work_mm, travel_mm, lifts,
-// holes, questions, first_out_line (0 when every move stays on the table).
+// holes, questions, first_out_line (0 when every move stays on the table), spindle_s.
 std::string estimate_pairs(const JobEstimate& e);
 
 }  // namespace mirtak

@@ -22,14 +22,17 @@ class TF_stop : public QWidget {
     TF_stop(const TF_stop&) = delete;
     TF_stop& operator=(const TF_stop&) = delete;
 
-    // Shows or hides the window as the model says, at the model's width, centred on its owner
-    // each time it appears.
+    // Shows or hides the window as the model says, at the model's width (wider for a question of
+    // longer lines, and a line taller for each line after the first), centred on its owner each
+    // time it appears.
     void follow();
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    QSize fitted_size() const;
+
     ContinueForm& model_;
     QWidget* owner_;
     std::unique_ptr<Ui::TF_stop> ui_;

@@ -23,7 +23,10 @@ constexpr int kFrameLookMs = 50;
 
 TRab_stol::TRab_stol(WorkTableForm& model, const WorkTable& table, QWidget* owner,
                      const Dispatch& dispatch)
-    : QWidget(owner, Qt::Window), model_(model), ui_(std::make_unique<Ui::TRab_stol>()) {
+    : QWidget(owner, Qt::Window),
+      model_(model),
+      table_(table),
+      ui_(std::make_unique<Ui::TRab_stol>()) {
     ui_->setupUi(this);
     fit_captions(*this);
     ui_->Image1->set_picture(&table.image().picture());
@@ -58,6 +61,10 @@ void TRab_stol::follow() {
         }
     } else if (!model_.visible && isVisible()) {
         hide();
+    }
+    if (table_.caption() != shown_caption_) {
+        shown_caption_ = table_.caption();
+        setWindowTitle(QString::fromStdString(shown_caption_));
     }
     ui_->Image1->follow();
 }

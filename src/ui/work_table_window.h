@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/work_table.h"
 #include "core/forms.h"
@@ -23,7 +24,8 @@ class TRab_stol : public QWidget {
     TRab_stol(const TRab_stol&) = delete;
     TRab_stol& operator=(const TRab_stol&) = delete;
 
-    // Visibility and scroll range as the model says; the image repainted when it has changed.
+    // Visibility and scroll range as the model says, the title as the work table's caption; the
+    // image repainted when it has changed.
     void follow();
 
     // The window's closing, run as the handler of its close.
@@ -35,7 +37,9 @@ class TRab_stol : public QWidget {
 
   private:
     WorkTableForm& model_;
+    const WorkTable& table_;
     std::unique_ptr<Ui::TRab_stol> ui_;
+    std::string shown_caption_;
     bool shown_before_ = false;
     // Placed before a window manager had framed the window: placed again once the frame is known,
     // so that the title bar, too, lies on the screen. A window manager frames a window a moment

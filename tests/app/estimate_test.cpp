@@ -8,9 +8,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app_fixture.h"
+#include "port/lpt_constants.h"
 #include "support/dxf_text.h"
 #include "support/temp_folder.h"
 
@@ -104,6 +106,52 @@ TEST(EstimateTest, EachExampleJobTakesTheEstimatedTimeAndSteps) {
         for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
             EXPECT_EQ(e.steps[axis], app.sim->axis(axis).steps) << "axis " << axis;
         }
+    }
+}
+
+// The time the simulated machine's spindle ran: from each data byte with bit 7 to the next without
+// it, on the recorded accesses' clock.
+double decoded_spindle_s(AppFixture& app) {
+    std::int64_t on_ticks = 0;
+    std::optional<std::int64_t> since;
+    for (const RecordedAccess& a : app.sim->accesses()) {
+        if (!a.write || a.address != (LPT_SEL_2 | LPT_DATA)) {
+            continue;
+        }
+        const bool on = (a.value & 0x80) != 0;
+        if (on && !since) {
+            since = a.time_ns;
+        } else if (!on && since) {
+            on_ticks += a.time_ns - *since;
+            since.reset();
+        }
+    }
+    EXPECT_FALSE(since) << "the job leaves the spindle off";
+    return static_cast<double>(on_ticks) / static_cast<double>(app.host.frequency());
+}
+
+TEST(EstimateTest, TheSpindleTimeIsTheTimeTheMachinesSpindleRan) {
+    struct Case {
+        const char* file;
+        EstimatedJob job;
+    };
+    const Case cases[] = {
+        {"drawing.dxf", EstimatedJob::draw},
+        {"holes.dxf", EstimatedJob::drill},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EstimateApp app;
+        app.dxf_job(kExamples + "/" + c.file, c.job == EstimatedJob::drill);
+        // The spindle on and off with the tool.
+        app.form().CheckBox11.set_checked(true);
+        const JobEstimate e = app.estimate(c.job);
+        app.sim->clear_accesses();
+        app.run(c.job);
+        const double ran_s = decoded_spindle_s(app);
+        EXPECT_GT(ran_s, 0);
+        EXPECT_LT(e.spindle_s, e.time_s);
+        EXPECT_NEAR(e.spindle_s, ran_s, ran_s * 1e-4);
     }
 }
 

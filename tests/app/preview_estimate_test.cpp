@@ -112,5 +112,37 @@ TEST(PreviewEstimateTest, TheTimeInTheCaptionsForm) {
     }
 }
 
+TEST(PreviewEstimateTest, TheCaptionGivesTheSpindleTimeWhereItHasRoom) {
+    const CommaNumbers comma;
+    const auto estimate = [](double spindle_s, bool leaves) {
+        JobEstimate e;
+        e.time_s = 750;
+        e.work_mm = 3200;
+        e.holes = 4;
+        e.spindle_s = spindle_s;
+        if (leaves) {
+            e.first_exit = TableExit{1234, AXIS_X, 412.5};
+        }
+        return e;
+    };
+    const struct {
+        double spindle_s;
+        bool leaves;
+        EstimatedJob job;
+        const char* caption;
+    } cases[] = {
+        {605, false, EstimatedJob::draw,
+         "Просмотр файла — 12 мин 30 с, 3,2 м, шпиндель 10 мин 5 с"},
+        {30, false, EstimatedJob::drill,
+         "Просмотр файла — 12 мин 30 с, отверстий: 4, шпиндель 30 с"},
+        {0.4, false, EstimatedJob::draw, "Просмотр файла — 12 мин 30 с, 3,2 м"},
+        {605, true, EstimatedJob::draw,
+         "Просмотр файла — 12 мин 30 с, 3,2 м — Выход за пределы стола: строка 1234, X=412,5"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(preview_caption(estimate(c.spindle_s, c.leaves), c.job), c.caption);
+    }
+}
+
 }  // namespace
 }  // namespace mirtak

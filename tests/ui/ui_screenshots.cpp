@@ -1,7 +1,8 @@
 // Pictures of the desktop program as the operator sees it, for a person to look at: each tab of
-// the main window, the continue window over it, the work table window after the example plotting
-// job (at the start-up zoom, 20 and 100), and the preview window with each example file, without
-// and with its travel.
+// the main window, the continue window over it, the question before a drawing that leaves the
+// table, the work table window while the example plotting job runs (its progress in the caption)
+// and after it (at the start-up zoom, 20 and 100), and the preview window with each example file,
+// without and with its travel.
 //
 // Run under a real X server (xvfb-run): ui_screenshots OUTPUT_FOLDER CONFIG_FOLDER DXF_FILE
 
@@ -15,6 +16,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 
@@ -123,11 +125,34 @@ int main(int argc, char** argv) {
     }
     desktop.machine().state.pos_x = 0;
 
-    // The work table window after the example plotting job, run from its button at a brisk speed.
-    form.CheckBox9.operator_click();
+    // The question before a drawing that leaves the table, taken while it waits, then answered
+    // "НЕТ": nothing moves.
     pages->setCurrentIndex(1);
+    const std::filesystem::path off_table = settings.path() / "off_table.dxf";
+    {
+        std::ofstream drawing(off_table);
+        drawing
+            << "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 11\n5\n 21\n5\n"
+               "  0\nLINE\n  8\n0\n 10\n5\n 20\n5\n 11\n412.5\n 21\n5\n  0\nENDSEC\n  0\nEOF\n";
+    }
+    form.name_files.set_text(off_table.string());
+    QTimer::singleShot(1000, [&] {
+        ok = shoot(desktop.f_stop(), out / "preflight_question.png") && ok;
+        ok = shoot(desktop.form1(), out / "preflight_over_main.png") && ok;
+        desktop.f_stop().findChild<QPushButton*>("Button2")->click();
+    });
+    desktop.form1().findChild<QPushButton*>("B_risov")->click();
+    form.name_files.set_text(argv[3]);
+
+    // The work table window after the example plotting job, run from its button at a brisk speed;
+    // taken once while it runs, with its progress in the caption and on the job panel.
+    form.CheckBox9.operator_click();
     form.e_sped.set_text("20");
     form.e_sped2.set_text("20");
+    QTimer::singleShot(2500, [&] {
+        ok = shoot(desktop.rab_stol(), out / "work_table_progress.png") && ok;
+        ok = shoot(desktop.form1(), out / "main_progress.png") && ok;
+    });
     desktop.form1().findChild<QPushButton*>("B_risov")->click();
     ok = shoot(desktop.rab_stol(), out / "work_table.png") && ok;
     // The same trace at both ends of the zoom slider.
