@@ -168,20 +168,12 @@ std::filesystem::path config_folder() {
     return pattern;
 }
 
-// The press and the release of a click on B_stop, posted as the window system would: each is
-// handled by the next pump.
-void post_press(QWidget* w) {
+// The press (`buttons` held) or the release (none held) of the left button on the middle of `w`,
+// posted as the window system would: it is handled by the next pump.
+void post_mouse(QWidget* w, QEvent::Type type, Qt::MouseButtons buttons) {
     const QPointF centre(w->width() / 2.0, w->height() / 2.0);
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, centre,
-                                                   w->mapToGlobal(centre), Qt::LeftButton,
-                                                   Qt::LeftButton, Qt::NoModifier));
-}
-
-void post_release(QWidget* w) {
-    const QPointF centre(w->width() / 2.0, w->height() / 2.0);
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, centre,
-                                                   w->mapToGlobal(centre), Qt::LeftButton,
-                                                   Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(w, new QMouseEvent(type, centre, w->mapToGlobal(centre),
+                                                   Qt::LeftButton, buttons, Qt::NoModifier));
 }
 
 SideFigures window(double seconds, std::size_t room, std::string& real_time) {
@@ -206,10 +198,11 @@ SideFigures window(double seconds, std::size_t room, std::string& real_time) {
         // The button goes down first and the click, and so STOP, is its release: the button's
         // own repaint as it goes down comes while the operator's finger is still on it.
         const auto arm_stop = [stop](int delay, std::int64_t& at_ns) {
-            QTimer::singleShot(delay, [stop] { post_press(stop); });
+            QTimer::singleShot(
+                delay, [stop] { post_mouse(stop, QEvent::MouseButtonPress, Qt::LeftButton); });
             QTimer::singleShot(delay + kPressMs, [stop, &at_ns] {
                 at_ns = steady_ns();
-                post_release(stop);
+                post_mouse(stop, QEvent::MouseButtonRelease, Qt::NoButton);
             });
         };
         f = measure(m, recorder, seconds, arm_stop, handled);
