@@ -34,6 +34,8 @@ constexpr double kStepsPerMm = 400;
 constexpr std::int32_t kPassSteps = 40000;  // 100 mm of X
 constexpr std::int32_t kRowSteps = 800;     // 2 mm of Y between passes, so the trace grows
 constexpr double kPeriodUs = 50;  // commanded; the figures give the period the pacing made of it
+// How long the operator's finger holds B_stop down: a quick click.
+constexpr int kPressMs = 60;
 
 double speed() {
     return 1.8 / (kStepsPerMm * kPeriodUs * 1e-6);
@@ -166,14 +168,12 @@ std::filesystem::path config_folder() {
     return pattern;
 }
 
-// A click on B_stop, posted as the window system would: it is handled by the next pump.
-void post_click(QWidget* w) {
+// The press (`buttons` held) or the release (none held) of the left button on the middle of `w`,
+// posted as the window system would: it is handled by the next pump.
+void post_mouse(QWidget* w, QEvent::Type type, Qt::MouseButtons buttons) {
     const QPointF centre(w->width() / 2.0, w->height() / 2.0);
-    const QPointF global = w->mapToGlobal(centre);
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, centre, global,
-                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, centre, global,
-                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(w, new QMouseEvent(type, centre, w->mapToGlobal(centre),
+                                                   Qt::LeftButton, buttons, Qt::NoModifier));
 }
 
 SideFigures window(double seconds, std::size_t room, std::string& real_time) {
@@ -195,10 +195,14 @@ SideFigures window(double seconds, std::size_t room, std::string& real_time) {
         // Connected after the program's own handler, so it runs once the stop flag is set.
         std::int64_t handled = 0;
         QObject::connect(stop, &QAbstractButton::clicked, [&handled] { handled = steady_ns(); });
+        // The button goes down first and the click, and so STOP, is its release: the button's
+        // own repaint as it goes down comes while the operator's finger is still on it.
         const auto arm_stop = [stop](int delay, std::int64_t& at_ns) {
-            QTimer::singleShot(delay, [stop, &at_ns] {
+            QTimer::singleShot(
+                delay, [stop] { post_mouse(stop, QEvent::MouseButtonPress, Qt::LeftButton); });
+            QTimer::singleShot(delay + kPressMs, [stop, &at_ns] {
                 at_ns = steady_ns();
-                post_click(stop);
+                post_mouse(stop, QEvent::MouseButtonRelease, Qt::NoButton);
             });
         };
         f = measure(m, recorder, seconds, arm_stop, handled);

@@ -58,6 +58,10 @@ std::string lock_memory() {
     return "memory locked";
 }
 
+// The motion thread on the last core, and the calling (interface) thread, with the threads it
+// starts from now on, on the others: a busy interface thread placed on the motion thread's core
+// would take that core from it under normal scheduling, and under SCHED_FIFO would itself wait
+// there, with the operator's STOP, until the system moved it.
 std::string keep_to_one_core(pthread_t thread) {
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
     if (cores < 2) {
@@ -69,6 +73,13 @@ std::string keep_to_one_core(pthread_t thread) {
     CPU_SET(core, &set);
     if (pthread_setaffinity_np(thread, sizeof set, &set) != 0) {
         return "any core";
+    }
+    cpu_set_t others;
+    if (pthread_getaffinity_np(pthread_self(), sizeof others, &others) == 0) {
+        CPU_CLR(core, &others);
+        if (CPU_COUNT(&others) > 0) {
+            pthread_setaffinity_np(pthread_self(), sizeof others, &others);
+        }
     }
     return "core " + std::to_string(core);
 }
@@ -201,6 +212,7 @@ void make_steps(Request& r) {
         pace(r);
         // The continue question holds the step until it is answered; "no" is a stop.
         while (r.held->load(std::memory_order_relaxed) && !stopping(r)) {
+            r.port->serve_status_request(r.selector);
         }
         if (stopping(r)) {
             r.stopped = true;
@@ -215,6 +227,7 @@ void make_steps(Request& r) {
             r.write_failed = true;
             return;
         }
+        r.port->serve_status_request(r.selector);
         r.position += r.sign / r.steps_per_mm;
         r.published_position.store(r.position, std::memory_order_relaxed);
     }
@@ -335,16 +348,19 @@ void MotionThread::take_end_state(Machine& m, Request& r) {
 namespace {
 
 // Should a pump ever throw, the request on the caller's stack must outlive the motion thread's
-// use of it: the run is stopped and waited for on the way out.
+// use of it: the run is stopped and waited for on the way out. Meanwhile the interface thread's
+// reads of the port are answered from its copies, so that it never holds the access lock the
+// motion thread waits on.
 class RunOutlives {
   public:
-    explicit RunOutlives(Request& r) : r_(r) {}
+    RunOutlives(Request& r, std::thread::id motion) : r_(r) { r_.port->begin_motion_run(motion); }
     ~RunOutlives() {
         if (!r_.done.load(std::memory_order_acquire)) {
             r_.abandoned.store(true);
             while (!r_.done.load(std::memory_order_acquire)) {
             }
         }
+        r_.port->end_motion_run();
     }
     RunOutlives(const RunOutlives&) = delete;
     RunOutlives& operator=(const RunOutlives&) = delete;
@@ -357,7 +373,7 @@ class RunOutlives {
 
 void MotionThread::run(Machine& m, Request& r) {
     pending_ = &r;
-    const RunOutlives outlives(r);
+    const RunOutlives outlives(r, thread_.get_id());
     handed_over_.store(&r);
     handed_over_.notify_one();
     while (!r.done.load(std::memory_order_acquire)) {

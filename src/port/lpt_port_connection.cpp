@@ -1,5 +1,6 @@
 #include "port/lpt_port_connection.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -18,6 +19,9 @@ TLptPortConnection::TLptPortConnection(std::unique_ptr<PortChannel> channel,
     : channel_(std::move(channel)), listener_(std::move(listener)) {
     if (!channel_) {
         throw std::invalid_argument("TLptPortConnection needs a channel");
+    }
+    for (std::atomic<int>& status : status_read_) {
+        status.store(-1, std::memory_order_relaxed);
     }
     // Armed before the first access: the detection below already latches coil patterns and the
     // spindle bit.
@@ -39,16 +43,25 @@ bool TLptPortConnection::IsOpen() const {
 // A batch stops at the first access that fails, so that no later byte of it reaches the port out
 // of its sequence; the result says whether every pair went through.
 bool TLptPortConnection::ReadPairs(LptPair* pairs, unsigned count) {
+    if (!IsOpen() || (pairs == nullptr && count > 0)) {
+        return false;
+    }
+    const std::thread::id motion = motion_thread_.load(std::memory_order_acquire);
+    if (motion != std::thread::id() && motion != std::this_thread::get_id() &&
+        std::all_of(pairs, pairs + count, [](const LptPair& p) {
+            return (p.address & 7) == LPT_DATA || (p.address & 7) == LPT_STATUS;
+        })) {
+        return std::all_of(pairs, pairs + count,
+                           [this](LptPair& p) { return answered_from_copies(p); });
+    }
     std::unique_lock<std::mutex> lock(access_mutex_, std::defer_lock);
     if (shared_) {
         lock.lock();
     }
-    if (!IsOpen() || (pairs == nullptr && count > 0)) {
-        return false;
-    }
     for (unsigned i = 0; i < count; ++i) {
         LptPair& pair = pairs[i];
         const bool ok = channel_->read(pair.address, pair.data);
+        keep_copy(pair, ok);
         if (listener_) {
             listener_(PortAccess{false, pair.address, pair.data, ok});
         }
@@ -75,6 +88,9 @@ bool TLptPortConnection::WritePairs(const LptPair* pairs, unsigned count) {
             emergency_selector_.store(pair.address & 0xF0, std::memory_order_relaxed);
         }
         const bool ok = channel_->write(pair.address, pair.data);
+        if (ok && (pair.address & 7) == LPT_DATA) {
+            latched_[pair.address >> 4].store(pair.data, std::memory_order_relaxed);
+        }
         if (listener_) {
             listener_(PortAccess{true, pair.address, pair.data, ok});
         }
@@ -83,6 +99,41 @@ bool TLptPortConnection::WritePairs(const LptPair* pairs, unsigned count) {
         }
     }
     return true;
+}
+
+bool TLptPortConnection::answered_from_copies(LptPair& pair) {
+    const std::size_t port = pair.address >> 4;
+    if ((pair.address & 7) == LPT_DATA) {
+        pair.data = latched_[port].load(std::memory_order_relaxed);
+        return true;
+    }
+    status_requested_.store(true, std::memory_order_relaxed);
+    const int status = status_read_[port].load(std::memory_order_relaxed);
+    if (status < 0) {
+        return false;
+    }
+    pair.data = static_cast<std::uint8_t>(status);
+    return true;
+}
+
+void TLptPortConnection::keep_copy(const LptPair& pair, bool ok) {
+    if ((pair.address & 7) == LPT_STATUS) {
+        status_read_[pair.address >> 4].store(ok ? pair.data : -1, std::memory_order_relaxed);
+    }
+}
+
+void TLptPortConnection::begin_motion_run(std::thread::id motion) {
+    motion_thread_.store(motion, std::memory_order_release);
+}
+
+void TLptPortConnection::end_motion_run() {
+    motion_thread_.store(std::thread::id(), std::memory_order_release);
+}
+
+void TLptPortConnection::serve_status_request(std::uint8_t selector) {
+    if (status_requested_.exchange(false, std::memory_order_relaxed)) {
+        ReadRegister(selector, LPT_STATUS);
+    }
 }
 
 // The pair starts with data 0 and a failed read leaves it so: a failed read gives 0.

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "port/lpt_constants.h"
 #include "port/port_channel.h"
@@ -66,6 +67,18 @@ class TLptPortConnection {
     // thread than the one making the accesses.
     std::mutex& access_mutex() { return access_mutex_; }
 
+    // While `motion` makes a run, the other threads' reads of a data or a status register do not
+    // reach the channel, so that the motion thread never waits on the access lock for a thread
+    // that a busy machine has put aside while it held it: a data register reads as the last byte
+    // latched into it, a status register as its last reading, and the motion thread is asked to
+    // read the status again after its next step (serve_status_request). These answers make no
+    // access and so reach no listener. Every other access keeps going to the channel.
+    void begin_motion_run(std::thread::id motion);
+    void end_motion_run();
+    // On the motion thread between steps: reads the status of `selector` when another thread has
+    // asked for it since.
+    void serve_status_request(std::uint8_t selector);
+
     // What an ending that cannot run the program's own shut-down writes to the data register of
     // `selector`, so that the machine is left released: 0x00, `release`, 0x00. Every data write
     // makes its own port the selector; start-up sets the chosen port and the wiring once the
@@ -81,12 +94,23 @@ class TLptPortConnection {
     bool write_emergency_release() noexcept;
 
   private:
+    // The copies a read answered during a motion run comes from, by port (the selector's high
+    // nibble): the last byte a data write latched, the last status read (-1 when it failed or
+    // none was made yet, which reads as a failed read).
+    static constexpr std::size_t kPorts = 16;
+    bool answered_from_copies(LptPair& pair);
+    void keep_copy(const LptPair& pair, bool ok);
+
     std::unique_ptr<PortChannel> channel_;
     std::function<void(const PortAccess&)> listener_;
     std::mutex access_mutex_;
     bool shared_ = false;
     std::atomic<std::uint8_t> emergency_selector_{LPT_SEL_3};
     std::atomic<std::uint8_t> emergency_release_{0x70};
+    std::array<std::atomic<std::uint8_t>, kPorts> latched_{};
+    std::array<std::atomic<int>, kPorts> status_read_{};
+    std::atomic<std::thread::id> motion_thread_{};
+    std::atomic<bool> status_requested_{false};
 };
 
 // The emergency release of the armed port, if any. For a signal handler or the terminate handler:

@@ -1,5 +1,6 @@
 #include "ui/desktop.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QIcon>
@@ -10,6 +11,7 @@
 #include "ui/main_window.h"
 #include "ui/pictures.h"
 #include "ui/preview_window.h"
+#include "ui/stop_on_release.h"
 #include "ui/window_look.h"
 #include "ui/work_table_window.h"
 
@@ -40,6 +42,9 @@ Desktop::Desktop(std::filesystem::path config_dir, RunPort port, WindowMotion mo
     // The main window's close while a box waits for the operator is a close like any other: the
     // box is cancelled and the job ends.
     close_message_ = std::make_unique<CloseMessageFilter>(*form1_, [this] { request_close(); });
+    if (auto* stop = form1_->findChild<QAbstractButton*>("B_stop")) {
+        new StopOnRelease(*stop, machine().state.stop_flag);
+    }
     form1_->on_key_down = [this](QWidget* target) {
         Control* control = control_of(target, machine().form.controls());
         run_input([control] { key_down(control); });

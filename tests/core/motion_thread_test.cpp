@@ -132,6 +132,57 @@ TEST(MotionThreadTest, AFailedWriteEndsTheRunAtOnceAndIsToldOnce) {
     EXPECT_EQ(told, 1);
 }
 
+// The interface thread reads the port while a run is on the motion thread, as the port panel and
+// the switch display do: it gets the byte the steps last latched and the status the motion thread
+// last read, and the machine sees no access of it, so the motion thread never waits for it.
+TEST(MotionThreadTest, TheInterfaceThreadsReadsDuringARunMakeNoAccess) {
+    CoreFixture f(kRealClock);
+    MotionThread motion;
+    f.machine.executor = &motion;
+    TLptPortConnection& port = *f.machine.port_connection;
+    port.share_between_threads();
+    const auto accesses = [&] {
+        const std::lock_guard<std::mutex> lock(port.access_mutex());
+        return f.sim.accesses();
+    };
+    // As the switch display has before any run.
+    ASSERT_TRUE(limit_x_free(f.machine));
+    std::vector<RecordedAccess> before;
+    std::vector<RecordedAccess> after;
+    std::uint8_t data = 0;
+    bool x_free = false;
+    f.host.schedule(
+        [&] {
+            before = accesses();
+            data = port.ReadRegister(LPT_SEL_2, LPT_DATA);
+            x_free = limit_x_free(f.machine);
+            after = accesses();
+        },
+        f.host.now() + 20'000'000, true);
+    lpt_out(f.machine, AXIS_X, 2000, 1.8 / (400 * 50e-6));
+    f.machine.executor = &inline_executor();
+
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(after.size(), before.size());
+    std::uint8_t latched = 0;
+    for (const RecordedAccess& a : before) {
+        if (a.write && a.address == (LPT_SEL_2 | LPT_DATA)) {
+            latched = a.value;
+        }
+    }
+    EXPECT_EQ(data, latched);
+    // Away from its switch: the status read before the run says so.
+    EXPECT_TRUE(x_free);
+    // The status asked for was read once more, on the motion thread, after the next step.
+    int status_reads_in_run = 0;
+    for (std::size_t i = before.size(); i < f.sim.accesses().size(); ++i) {
+        const RecordedAccess& a = f.sim.accesses()[i];
+        status_reads_in_run += !a.write && a.address == (LPT_SEL_2 | LPT_STATUS) ? 1 : 0;
+    }
+    EXPECT_EQ(status_reads_in_run, 1);
+    EXPECT_EQ(f.sim.axis(AXIS_X).steps, 2000);
+}
+
 // A signal is the process's for good, so it is sent in a child of its own.
 TEST(MotionThreadTest, ASignalEndsTheRunAtTheNextStep) {
     const pid_t child = fork();

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "scripted_channel.h"
@@ -208,6 +212,92 @@ TEST_F(OpenPort, RegisterAccessFormsTheAddressAsSelectorOrRegister) {
     script->failing = {0x20};
     EXPECT_FALSE(port->WriteRegister(LPT_SEL_2, LPT_DATA, 0x01));
     EXPECT_EQ(script->log, (std::vector<Access>{W(0x22, 0x0C), R(0x22, 0x0C), W(0x20, 0x01)}));
+}
+
+// A thread standing for the motion thread: runs each task given to it, in turn.
+class OtherThread {
+  public:
+    OtherThread() : thread_([this] { serve(); }) {}
+    ~OtherThread() {
+        run([this] { quit_ = true; });
+        thread_.join();
+    }
+    OtherThread(const OtherThread&) = delete;
+    OtherThread& operator=(const OtherThread&) = delete;
+
+    std::thread::id id() const { return thread_.get_id(); }
+    void run(std::function<void()> task) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        task_ = std::move(task);
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return !task_; });
+    }
+
+  private:
+    void serve() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!quit_) {
+            changed_.wait(lock, [this] { return static_cast<bool>(task_); });
+            task_();
+            task_ = nullptr;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::function<void()> task_;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+TEST_F(OpenPort, DuringAMotionRunOtherThreadsReadDataAndStatusFromCopiesWithoutAnAccess) {
+    script->registers[0x21] = 0x78;
+    script->registers[0x31] = 0x40;
+    script->failing = {0x31};
+    port->WriteRegister(LPT_SEL_2, LPT_DATA, 0x5A);
+    port->WriteRegister(LPT_SEL_3, LPT_DATA, 0x11);
+    EXPECT_EQ(port->ReadRegister(LPT_SEL_2, LPT_STATUS), 0x78);
+    EXPECT_EQ(port->ReadRegister(LPT_SEL_3, LPT_STATUS), 0);
+    // A write the port refused is not what its latch holds.
+    script->failing = {0x31, 0x30};
+    port->WriteRegister(LPT_SEL_3, LPT_DATA, 0x22);
+    OtherThread motion;
+    port->share_between_threads();
+    port->begin_motion_run(motion.id());
+    script->log.clear();
+    heard.clear();
+    script->registers[0x21] = 0x00;
+
+    EXPECT_EQ(port->ReadRegister(LPT_SEL_2, LPT_DATA), 0x5A);
+    EXPECT_EQ(port->ReadRegister(LPT_SEL_3, LPT_DATA), 0x11);
+    EXPECT_EQ(port->ReadRegister(LPT_SEL_2, LPT_STATUS), 0x78);
+    LptPair failed{0x31, 0x33};
+    EXPECT_FALSE(port->ReadPairs(&failed, 1));
+    // A port whose status was never read reads as a failed read.
+    LptPair never{0x41, 0x33};
+    EXPECT_FALSE(port->ReadPairs(&never, 1));
+    EXPECT_TRUE(script->log.empty());
+    EXPECT_TRUE(heard.empty());
+    // The control register is no copy: it is read on the channel.
+    EXPECT_EQ(port->ReadRegister(LPT_SEL_2, LPT_CONTROL), 0xFF);
+    EXPECT_EQ(script->log, (std::vector<Access>{R(0x22, 0xFF)}));
+
+    // The status asked for is read by the motion thread after its next step, and then answers.
+    script->log.clear();
+    motion.run([this] {
+        port->serve_status_request(LPT_SEL_2);
+        port->serve_status_request(LPT_SEL_2);
+        EXPECT_EQ(port->ReadRegister(LPT_SEL_2, LPT_DATA), 0x5A);
+    });
+    EXPECT_EQ(script->log, (std::vector<Access>{R(0x21, 0x00), R(0x20, 0x5A)}));
+    EXPECT_EQ(port->ReadRegister(LPT_SEL_2, LPT_STATUS), 0x00);
+    EXPECT_EQ(port->ReadRegister(LPT_SEL_2, LPT_DATA), 0x5A);
+
+    port->end_motion_run();
+    script->log.clear();
+    EXPECT_EQ(port->ReadRegister(LPT_SEL_2, LPT_DATA), 0x5A);
+    EXPECT_EQ(script->log, (std::vector<Access>{R(0x20, 0x5A)}));
 }
 
 TEST(PortConnection, RefusesToBeBuiltWithoutAChannel) {

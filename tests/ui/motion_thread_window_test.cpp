@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QSlider>
+#include <QTest>
 
 #include "ui_fixture.h"
 
@@ -29,6 +31,27 @@ TEST(MotionThreadWindowTest, AJogThatStopEndsLeavesTheMachineWhereTheProgramBeli
     EXPECT_NEAR(f.state().pos_x, static_cast<double>(steps) / 400, 1e-9);
     EXPECT_FALSE(f.state().stop_flag) << "the jog clears the flag at its end";
     EXPECT_TRUE(ends_with(f.data_writes(), kMotorsOff));
+}
+
+// STOP is set as B_stop's release comes in: before the button has repainted itself and told of
+// its click. A press on the button that is released away from it is no click and stops nothing.
+TEST(MotionThreadWindowTest, StopIsSetByTheReleaseOfAClickOnB_stopBeforeTheButtonRepaints) {
+    UiFixture f;
+    auto* stop = f.widget<QAbstractButton>("B_stop");
+    bool set_when_released = false;
+    QObject::connect(stop, &QAbstractButton::released,
+                     [&] { set_when_released = f.state().stop_flag; });
+    const QPoint inside = stop->rect().center();
+    const QPoint outside(stop->width() + 5, inside.y());
+
+    QTest::mousePress(stop, Qt::LeftButton, Qt::NoModifier, inside);
+    QTest::mouseRelease(stop, Qt::LeftButton, Qt::NoModifier, outside);
+    EXPECT_FALSE(f.state().stop_flag);
+
+    QTest::mousePress(stop, Qt::LeftButton, Qt::NoModifier, inside);
+    QTest::mouseRelease(stop, Qt::LeftButton, Qt::NoModifier, inside);
+    EXPECT_TRUE(set_when_released);
+    EXPECT_TRUE(f.state().stop_flag);
 }
 
 }  // namespace
