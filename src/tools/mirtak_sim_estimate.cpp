@@ -47,7 +47,7 @@ std::string estimate_pairs(const JobEstimate& e) {
            " travel_mm=" + format_point_fixed(e.travel_mm, 3) + " lifts=" + count(e.lifts) +
            " holes=" + count(e.holes) + " questions=" + count(e.questions) +
            " first_out_line=" + std::to_string(e.first_exit ? e.first_exit->line : 0) +
-           " spindle_s=" + fixed(e.spindle_s, 6);
+           " spindle_s=" + format_point_fixed(e.spindle_s, 6);
 }
 
 }  // namespace mirtak
