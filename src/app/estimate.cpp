@@ -90,8 +90,12 @@ class EstimateExecutor : public CountingExecutor {
         const bool z_run = run.axis == AXIS_Z;
         const bool was_below = z_run && tool_below(s, s.pos_z);
         // The spindle bit goes out with the bytes of the run's first step, after its pacing wait:
-        // that step is counted apart so that the switching falls at its time.
-        if (run.count > 0) {
+        // when it switches the spindle, that step is counted apart so that the switching falls at
+        // its time.
+        if (run.count > 0 && ((s.spindle_bits & kSpindleBit) != 0) == spindle_on_) {
+            CountingExecutor::run_steps(m, run);
+            record_progress();
+        } else if (run.count > 0) {
             const std::int64_t before = steps(run.axis);
             StepRun first = run;
             first.count = 1;
@@ -166,7 +170,7 @@ class EstimateExecutor : public CountingExecutor {
     // the stride doubles, so that a long job keeps as many points, as evenly spread, as a short.
     void record_progress() {
         const std::int64_t done = steps(AXIS_X) + steps(AXIS_Y) + steps(AXIS_Z);
-        if (!progress_.empty() && done - progress_.back().first < progress_stride_) {
+        if (done < next_progress_point_) {
             return;
         }
         progress_.emplace_back(done, elapsed());
@@ -178,6 +182,7 @@ class EstimateExecutor : public CountingExecutor {
             progress_.resize(kept);
             progress_stride_ *= 2;
         }
+        next_progress_point_ = progress_.back().first + progress_stride_;
     }
 
     // A byte reaches the port now: the spindle switches with its bit 7.
@@ -213,6 +218,7 @@ class EstimateExecutor : public CountingExecutor {
     AxisTable<double> slack_{0, 0, 0};
     std::vector<std::pair<std::int64_t, std::int64_t>> progress_;
     std::int64_t progress_stride_ = 1;
+    std::int64_t next_progress_point_ = 0;
     bool spindle_on_ = false;
     std::int64_t spindle_since_ = 0;
     std::int64_t spindle_ticks_ = 0;
