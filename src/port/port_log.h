@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -10,6 +12,18 @@
 #include "port/lpt_port_connection.h"
 
 namespace mirtak {
+
+// Every number below base² as its two digits in `base`, upper case: two digits a lookup.
+template <std::size_t base>
+constexpr std::array<char, 2 * base * base> two_digit_table() {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::array<char, 2 * base * base> pairs{};
+    for (std::size_t i = 0; i < base * base; ++i) {
+        pairs[2 * i] = kDigits[i / base];
+        pairs[2 * i + 1] = kDigits[i % base];
+    }
+    return pairs;
+}
 
 // The port log that the console and the window write for an operator checking the wiring: one
 // line an access, `<ns since start> <R|W> <address byte> <value>`, both bytes in two upper-case hex
@@ -29,16 +43,13 @@ class PortLog {
         if (used_ + kLongestLine > kBufferSize) {
             flush();
         }
-        char* out = buffer_.get() + used_;
-        out = std::to_chars(out, out + kLongestLine, static_cast<long long>(ns)).ptr;
+        char* out = write_time(buffer_.get() + used_, ns);
         out[0] = ' ';
         out[1] = access.write ? 'W' : 'R';
         out[2] = ' ';
-        out[3] = kHexDigits[access.address >> 4];
-        out[4] = kHexDigits[access.address & 0xF];
+        std::memcpy(out + 3, kHexPairs.data() + 2 * access.address, 2);
         out[5] = ' ';
-        out[6] = kHexDigits[access.value >> 4];
-        out[7] = kHexDigits[access.value & 0xF];
+        std::memcpy(out + 6, kHexPairs.data() + 2 * access.value, 2);
         out[8] = '\n';
         used_ = static_cast<std::size_t>(out + 9 - buffer_.get());
     }
@@ -50,11 +61,53 @@ class PortLog {
     static constexpr std::size_t kBufferSize = std::size_t{1} << 18;
     // A 64-bit count with its sign, and the nine characters after it.
     static constexpr std::size_t kLongestLine = 20 + 9;
-    static constexpr char kHexDigits[] = "0123456789ABCDEF";
+    static constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+
+    static constexpr std::array<char, 200> kDigitPairs = two_digit_table<10>();
+    static constexpr std::array<char, 512> kHexPairs = two_digit_table<16>();
+
+    static void put_pair(char* out, std::uint32_t below_100) {
+        std::memcpy(out, kDigitPairs.data() + 2 * below_100, 2);
+    }
+
+    // The time in decimal. Consecutive lines nearly always fall in the same second, so the
+    // seconds' digits are formatted once a second and kept, and each line formats only its nine
+    // digits of nanoseconds: the general conversion was most of what a line cost.
+    char* write_time(char* out, std::int64_t ns) {
+        if (ns < kNsPerSecond) {
+            return std::to_chars(out, out + kLongestLine, static_cast<long long>(ns)).ptr;
+        }
+        const auto seconds = static_cast<std::uint64_t>(ns / kNsPerSecond);
+        const auto rest = static_cast<std::uint32_t>(ns % kNsPerSecond);
+        if (seconds != seconds_) {
+            seconds_ = seconds;
+            const auto end = std::to_chars(seconds_text_.data(),
+                                           seconds_text_.data() + seconds_text_.size(), seconds);
+            seconds_length_ = static_cast<std::size_t>(end.ptr - seconds_text_.data());
+        }
+        // The whole array at once, a fixed size being cheaper than the length; what lies beyond
+        // the seconds' digits is overwritten next.
+        std::memcpy(out, seconds_text_.data(), seconds_text_.size());
+        out += seconds_length_;
+        // One digit and two halves of four, which do not wait on each other.
+        out[0] = static_cast<char>('0' + rest / 100'000'000);
+        const std::uint32_t below = rest % 100'000'000;
+        const std::uint32_t high = below / 10'000;
+        const std::uint32_t low = below % 10'000;
+        put_pair(out + 1, high / 100);
+        put_pair(out + 3, high % 100);
+        put_pair(out + 5, low / 100);
+        put_pair(out + 7, low % 100);
+        return out + 9;
+    }
 
     Sink sink_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
+    // The seconds of the last line past the first second, in decimal (at most ten digits).
+    std::uint64_t seconds_ = 0;
+    std::array<char, 16> seconds_text_{};
+    std::size_t seconds_length_ = 0;
 };
 
 }  // namespace mirtak

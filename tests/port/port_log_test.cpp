@@ -29,6 +29,9 @@ TEST(PortLogTest, LinesKeepTheirTextAcrossBufferBoundaries) {
         {1000, {false, 0x11, 0xFF, true}},
         {9, {true, 0x20, 0x0A, false}},
         {1086315659000, {true, 0xA0, 0x7B, true}},
+        // Over the rounds these cross the first second and the tenth (the seconds gain a digit).
+        {1'000'020'000, {false, 0x12, 0x3C, true}},
+        {10'000'020'000, {true, 0x10, 0x01, true}},
         {std::numeric_limits<std::int64_t>::max(), {false, 0x01, 0xF0, true}},
         {-5, {true, 0xFF, 0x80, true}},
     };
