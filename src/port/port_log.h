@@ -70,44 +70,56 @@ class PortLog {
         std::memcpy(out, kDigitPairs.data() + 2 * below_100, 2);
     }
 
-    // The time in decimal. Consecutive lines nearly always fall in the same second, so the
-    // seconds' digits are formatted once a second and kept, and each line formats only its nine
-    // digits of nanoseconds: the general conversion was most of what a line cost.
+    // The time in decimal. Consecutive lines nearly always fall in the same ten microseconds, so
+    // the digits down to those are kept and formatted anew only when they change (the seconds'
+    // only when a second passes), and each line formats its last four digits: the general
+    // conversion was most of what a line cost.
     char* write_time(char* out, std::int64_t ns) {
         if (ns < kNsPerSecond) {
             return std::to_chars(out, out + kLongestLine, static_cast<long long>(ns)).ptr;
         }
-        const auto seconds = static_cast<std::uint64_t>(ns / kNsPerSecond);
-        const auto rest = static_cast<std::uint32_t>(ns % kNsPerSecond);
-        if (seconds != seconds_) {
-            seconds_ = seconds;
-            const auto end = std::to_chars(seconds_text_.data(),
-                                           seconds_text_.data() + seconds_text_.size(), seconds);
-            seconds_length_ = static_cast<std::size_t>(end.ptr - seconds_text_.data());
+        const auto tens_of_us = static_cast<std::uint64_t>(ns / 10'000);
+        const auto last_four = static_cast<std::uint32_t>(ns % 10'000);
+        if (tens_of_us != prefix_tens_of_us_) {
+            format_prefix(ns);
+            prefix_tens_of_us_ = tens_of_us;
         }
         // The whole array at once, a fixed size being cheaper than the length; what lies beyond
-        // the seconds' digits is overwritten next.
-        std::memcpy(out, seconds_text_.data(), seconds_text_.size());
-        out += seconds_length_;
-        // One digit and two halves of four, which do not wait on each other.
-        out[0] = static_cast<char>('0' + rest / 100'000'000);
-        const std::uint32_t below = rest % 100'000'000;
-        const std::uint32_t high = below / 10'000;
-        const std::uint32_t low = below % 10'000;
-        put_pair(out + 1, high / 100);
-        put_pair(out + 3, high % 100);
-        put_pair(out + 5, low / 100);
-        put_pair(out + 7, low % 100);
-        return out + 9;
+        // the prefix is overwritten next.
+        std::memcpy(out, prefix_.data(), prefix_.size());
+        out += prefix_length_;
+        put_pair(out, last_four / 100);
+        put_pair(out + 2, last_four % 100);
+        return out + 4;
+    }
+
+    // The seconds (at most ten digits) and the next five digits of `ns`, at least a second.
+    void format_prefix(std::int64_t ns) {
+        const auto seconds = static_cast<std::uint64_t>(ns / kNsPerSecond);
+        if (seconds != seconds_) {
+            seconds_ = seconds;
+            const auto end =
+                std::to_chars(prefix_.data(), prefix_.data() + prefix_.size(), seconds);
+            seconds_length_ = static_cast<std::size_t>(end.ptr - prefix_.data());
+        }
+        const auto tens_of_us = static_cast<std::uint32_t>(ns % kNsPerSecond / 10'000);
+        char* out = prefix_.data() + seconds_length_;
+        out[0] = static_cast<char>('0' + tens_of_us / 10'000);
+        put_pair(out + 1, tens_of_us / 100 % 100);
+        put_pair(out + 3, tens_of_us % 100);
+        prefix_length_ = seconds_length_ + 5;
     }
 
     Sink sink_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
-    // The seconds of the last line past the first second, in decimal (at most ten digits).
+    // The last line's time past the first second down to its ten microseconds, in decimal: its
+    // seconds, then five digits.
+    std::uint64_t prefix_tens_of_us_ = 0;
     std::uint64_t seconds_ = 0;
-    std::array<char, 16> seconds_text_{};
+    std::array<char, 16> prefix_{};
     std::size_t seconds_length_ = 0;
+    std::size_t prefix_length_ = 0;
 };
 
 }  // namespace mirtak

@@ -56,6 +56,24 @@ TEST(PortLogTest, LinesKeepTheirTextAcrossBufferBoundaries) {
     EXPECT_TRUE(written == expected);
 }
 
+// As a run makes them: many lines a microsecond or so apart, over the first second and the tenth.
+TEST(PortLogTest, CloseLinesKeepTheirTextAsTheTimeRuns) {
+    for (const std::int64_t start : {std::int64_t{999'000'000}, std::int64_t{9'999'000'000}}) {
+        std::string written;
+        std::string expected;
+        {
+            PortLog log([&](std::string_view lines) { written.append(lines); });
+            for (std::int64_t i = 0; i < 3000; ++i) {
+                const std::int64_t ns = start + i * 700 + i % 3;
+                const PortAccess access{i % 2 == 0, 0x10, static_cast<std::uint8_t>(i), true};
+                log.add(ns, access);
+                expected += printf_line(ns, access);
+            }
+        }
+        EXPECT_TRUE(written == expected) << "from " << start;
+    }
+}
+
 TEST(PortLogTest, FlushHandsOnTheBufferedLinesAtOnce) {
     std::string written;
     PortLog log([&](std::string_view lines) { written.append(lines); });
