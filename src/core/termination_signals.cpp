@@ -12,10 +12,6 @@ namespace mirtak {
 
 namespace {
 
-// An atomic, not a volatile flag: the motion thread asks it at every step while a handler sets it
-// on another thread. Lock-free, so a signal handler may set it.
-std::atomic<int> requested_by{0};
-static_assert(std::atomic<int>::is_always_lock_free);
 volatile std::sig_atomic_t handlers_running = 0;
 
 [[noreturn]] void on_terminate() {
@@ -28,6 +24,12 @@ volatile std::sig_atomic_t handlers_running = 0;
 }  // namespace
 
 namespace termination {
+
+// Atomics, not volatile flags: the motion thread asks them at every step while a handler sets them
+// on another thread. Lock-free, so a signal handler may set them.
+std::atomic<int> requested_by{0};
+std::atomic<int> suspension_requested{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // Only async-signal-safe calls here: the emergency release writes through the channel's raw
 // road (an ioctl or an out instruction), and a signal whose handler is the default one again
@@ -64,12 +66,8 @@ void install_termination_handlers() {
     [[maybe_unused]] static const bool at_exit = std::atexit(release_armed_port) == 0;
 }
 
-bool termination_requested() {
-    return requested_by != 0;
-}
-
 int termination_signal() {
-    return requested_by;
+    return termination::requested_by;
 }
 
 void note_handler_started() noexcept {

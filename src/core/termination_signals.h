@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "core/machine.h"
 
 namespace mirtak {
@@ -26,15 +28,36 @@ void install_termination_handlers();
 void note_handler_started() noexcept;
 void note_handler_ended() noexcept;
 
-// Carries out a SIGTSTP that came while a handler ran: stop_flag, motors_off, then the process
-// stops until SIGCONT. Every stepping loop asks here before each step.
-void suspend_if_requested(Machine& m);
+namespace termination {
+
+// Set by the signal handlers: the signal that asked the program to end (0: none), and a SIGTSTP
+// that waits for suspend_if_requested. Lock-free atomics, as a signal handler sets them and the
+// motion thread reads them; asked several times a step, so the questions below are inline.
+extern std::atomic<int> requested_by;
+extern std::atomic<int> suspension_requested;
+
+// The part of suspend_if_requested that runs when a SIGTSTP waits.
+void carry_out_suspension(Machine& m);
+
+}  // namespace termination
 
 // Whether a signal asked the program to end; async-signal-safe to set, cheap to ask.
-bool termination_requested();
+inline bool termination_requested() {
+    return termination::requested_by.load() != 0;
+}
 
 // Whether a SIGTSTP waits for suspend_if_requested; as cheap, and safe to ask from any thread.
-bool suspension_pending();
+inline bool suspension_pending() {
+    return termination::suspension_requested.load() != 0;
+}
+
+// Carries out a SIGTSTP that came while a handler ran: stop_flag, motors_off, then the process
+// stops until SIGCONT. Every stepping loop asks here before each step.
+inline void suspend_if_requested(Machine& m) {
+    if (suspension_pending()) {
+        termination::carry_out_suspension(m);
+    }
+}
 
 // The signal that asked it (SIGINT...), 0 when none did.
 int termination_signal();

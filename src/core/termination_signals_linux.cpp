@@ -32,15 +32,12 @@ std::vector<int> termination_signal_list() {
 // A fault of the program itself ends it at once, but not before the machine is released.
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-// Atomic for the motion thread, which asks it at every step; lock-free, so the handler may set it.
-std::atomic<int> suspension_requested{0};
-
 // Ctrl-Z. With no handler running the machine stands: release it and stop. A running motion is
 // stopped at its next step instead (suspend_if_requested), so that no byte of a step in progress
 // reaches the port after the release.
 void on_suspend(int) {
     if (termination::handler_running()) {
-        suspension_requested = 1;
+        termination::suspension_requested = 1;
         return;
     }
     release_armed_port();
@@ -82,14 +79,7 @@ void termination::install_system_handlers() {
     }
 }
 
-bool suspension_pending() {
-    return suspension_requested != 0;
-}
-
-void suspend_if_requested(Machine& m) {
-    if (suspension_requested == 0) {
-        return;
-    }
+void termination::carry_out_suspension(Machine& m) {
     suspension_requested = 0;
     // As STOP does: the motion ends and stays ended after the process is continued.
     m.state.stop_flag = true;

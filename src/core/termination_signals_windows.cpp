@@ -57,12 +57,7 @@ void termination::install_system_handlers() {
     SetConsoleCtrlHandler(on_console_event, TRUE);
 }
 
-// A Windows console process is never stopped from outside, so no stop is ever asked for.
-// Nothing stops a process on Windows, so no suspension is ever pending.
-bool suspension_pending() {
-    return false;
-}
-
-void suspend_if_requested(Machine&) {}
+// Nothing stops a process on Windows, so no suspension is ever asked for and none is carried out.
+void termination::carry_out_suspension(Machine&) {}
 
 }  // namespace mirtak

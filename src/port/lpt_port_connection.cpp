@@ -54,10 +54,14 @@ bool TLptPortConnection::ReadPairs(LptPair* pairs, unsigned count) {
         return std::all_of(pairs, pairs + count,
                            [this](LptPair& p) { return answered_from_copies(p); });
     }
-    std::unique_lock<std::mutex> lock(access_mutex_, std::defer_lock);
-    if (shared_) {
-        lock.lock();
+    if (!shared_) {
+        return read_from_channel(pairs, count);
     }
+    const std::lock_guard<std::mutex> lock(access_mutex_);
+    return read_from_channel(pairs, count);
+}
+
+bool TLptPortConnection::read_from_channel(LptPair* pairs, unsigned count) {
     for (unsigned i = 0; i < count; ++i) {
         LptPair& pair = pairs[i];
         const bool ok = channel_->read(pair.address, pair.data);
@@ -72,11 +76,16 @@ bool TLptPortConnection::ReadPairs(LptPair* pairs, unsigned count) {
     return true;
 }
 
+// Without the lock until the port is shared: a step's batch is the hottest road of a dry run.
 bool TLptPortConnection::WritePairs(const LptPair* pairs, unsigned count) {
-    std::unique_lock<std::mutex> lock(access_mutex_, std::defer_lock);
-    if (shared_) {
-        lock.lock();
+    if (!shared_) {
+        return write_to_channel(pairs, count);
     }
+    const std::lock_guard<std::mutex> lock(access_mutex_);
+    return write_to_channel(pairs, count);
+}
+
+bool TLptPortConnection::write_to_channel(const LptPair* pairs, unsigned count) {
     if (!IsOpen() || (pairs == nullptr && count > 0)) {
         return false;
     }

@@ -98,6 +98,9 @@ class TLptPortConnection {
     // nibble): the last byte a data write latched, the last status read (-1 when it failed or
     // none was made yet, which reads as a failed read).
     static constexpr std::size_t kPorts = 16;
+    // The accesses themselves, under the access lock once the port is shared.
+    bool read_from_channel(LptPair* pairs, unsigned count);
+    bool write_to_channel(const LptPair* pairs, unsigned count);
     bool answered_from_copies(LptPair& pair);
     void keep_copy(const LptPair& pair, bool ok);
 

@@ -280,8 +280,10 @@ int run(const SimOptions& o) {
     // A signal stops a handler without a port access between the stop and the handler's end,
     // so it is seen as a signal that came while a handler ran.
     bool signal_seen = false;
+    // Asked after every access and every pump: the caption is compared as a view, inline.
     const auto look_for_stop = [&stop_seen, &signal_seen](const Machine& m) {
-        stop_seen = stop_seen || m.state.stop_flag || m.forms.F_stop.L_stop.caption() == "no";
+        stop_seen = stop_seen || m.state.stop_flag ||
+                    std::string_view(m.forms.F_stop.L_stop.caption()) == "no";
         signal_seen = signal_seen || (termination_requested() && m.state.handler_depth > 0);
     };
     // The log holds every access from the port object's construction on (on the virtual clock the

@@ -60,6 +60,12 @@ bool OutputFile::create(const std::filesystem::path& target, std::string& error)
 }
 
 void OutputFile::write(std::string_view bytes) {
+    // A piece as large as the buffer (the port log hands on its lines so) goes out as it is,
+    // without a copy.
+    if (buffer_.empty() && bytes.size() >= kBufferSize) {
+        write_out(bytes);
+        return;
+    }
     buffer_.append(bytes);
     if (buffer_.size() >= kBufferSize) {
         flush();
@@ -67,7 +73,11 @@ void OutputFile::write(std::string_view bytes) {
 }
 
 void OutputFile::flush() {
-    std::string_view rest = buffer_;
+    write_out(buffer_);
+    buffer_.clear();
+}
+
+void OutputFile::write_out(std::string_view rest) {
     while (failure_ == 0 && !rest.empty()) {
         const ssize_t n = ::write(fd_, rest.data(), rest.size());
         if (n < 0 && errno == EINTR) {
@@ -79,7 +89,6 @@ void OutputFile::flush() {
         }
         rest.remove_prefix(static_cast<std::size_t>(n));
     }
-    buffer_.clear();
 }
 
 bool OutputFile::commit(std::string& error) {

@@ -33,6 +33,8 @@ class OutputFile {
 
   private:
     void flush();
+    // Writes `bytes` to the file unless a write has failed already.
+    void write_out(std::string_view bytes);
     void discard();
 
     std::filesystem::path target_;

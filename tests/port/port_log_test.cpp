@@ -29,6 +29,9 @@ TEST(PortLogTest, LinesKeepTheirTextAcrossBufferBoundaries) {
         {1000, {false, 0x11, 0xFF, true}},
         {9, {true, 0x20, 0x0A, false}},
         {1086315659000, {true, 0xA0, 0x7B, true}},
+        // Over the rounds these cross the first second and the tenth (the seconds gain a digit).
+        {1'000'020'000, {false, 0x12, 0x3C, true}},
+        {10'000'020'000, {true, 0x10, 0x01, true}},
         {std::numeric_limits<std::int64_t>::max(), {false, 0x01, 0xF0, true}},
         {-5, {true, 0xFF, 0x80, true}},
     };
@@ -51,6 +54,24 @@ TEST(PortLogTest, LinesKeepTheirTextAcrossBufferBoundaries) {
     EXPECT_GT(chunks, 3);
     ASSERT_EQ(written.size(), expected.size());
     EXPECT_TRUE(written == expected);
+}
+
+// As a run makes them: many lines a microsecond or so apart, over the first second and the tenth.
+TEST(PortLogTest, CloseLinesKeepTheirTextAsTheTimeRuns) {
+    for (const std::int64_t start : {std::int64_t{999'000'000}, std::int64_t{9'999'000'000}}) {
+        std::string written;
+        std::string expected;
+        {
+            PortLog log([&](std::string_view lines) { written.append(lines); });
+            for (std::int64_t i = 0; i < 3000; ++i) {
+                const std::int64_t ns = start + i * 700 + i % 3;
+                const PortAccess access{i % 2 == 0, 0x10, static_cast<std::uint8_t>(i), true};
+                log.add(ns, access);
+                expected += printf_line(ns, access);
+            }
+        }
+        EXPECT_TRUE(written == expected) << "from " << start;
+    }
 }
 
 TEST(PortLogTest, FlushHandsOnTheBufferedLinesAtOnce) {
