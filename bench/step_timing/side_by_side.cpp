@@ -168,6 +168,28 @@ std::filesystem::path config_folder() {
     return pattern;
 }
 
+// The longest time between the starts of two consecutive events of the application: what one
+// event's handling (a paint, a timer's handler) held the interface thread for.
+class EventGaps : public QObject {
+  public:
+    EventGaps() { qApp->installEventFilter(this); }
+    double max_us() const { return static_cast<double>(max_ns_) / 1000.0; }
+
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* /*event*/) override {
+        const std::int64_t t = steady_ns();
+        if (last_ns_ != 0) {
+            max_ns_ = std::max(max_ns_, t - last_ns_);
+        }
+        last_ns_ = t;
+        return false;
+    }
+
+  private:
+    std::int64_t last_ns_ = 0;
+    std::int64_t max_ns_ = 0;
+};
+
 // The press (`buttons` held) or the release (none held) of the left button on the middle of `w`,
 // posted as the window system would: it is handled by the next pump.
 void post_mouse(QWidget* w, QEvent::Type type, Qt::MouseButtons buttons) {
@@ -205,7 +227,9 @@ SideFigures window(double seconds, std::size_t room, std::string& real_time) {
                 post_mouse(stop, QEvent::MouseButtonRelease, Qt::NoButton);
             });
         };
+        const EventGaps gaps;
         f = measure(m, recorder, seconds, arm_stop, handled);
+        f.busy_max_us = gaps.max_us();
     }
     std::filesystem::remove_all(dir);
     return f;
