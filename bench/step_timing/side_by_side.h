@@ -18,8 +18,9 @@ struct SideFigures {
     // window took to deliver the click.
     double handled_stop_p99_us = 0;
     double handled_stop_max_us = 0;
-    // The window only: the longest time between two events the interface thread took, all the
-    // runs through; a release that comes in during one waits that long for its delivery.
+    // The window only: the longest time between two pumps of the interface thread during a run;
+    // a release that comes in meanwhile waits that long to be seen.
+    double busy_p9999_us = 0;
     double busy_max_us = 0;
     long steps = 0;
     int stops = 0;

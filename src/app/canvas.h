@@ -94,6 +94,7 @@ class Canvas {
     // a change of either.
     std::optional<QPen> pen_;
     std::unique_ptr<QPainter> session_painter_;
+    // What was drawn on since the last take_changed.
     QRect changed_;
     Footprints footprints_;
 };
