@@ -391,13 +391,14 @@ int main(int argc, char** argv) {
         "headless_max_lateness_us=%.1f headless_stop_p99_us=%.1f headless_stop_max_us=%.1f "
         "window_p99_lateness_us=%.2f window_p9999_lateness_us=%.2f window_max_lateness_us=%.1f "
         "window_stop_p99_us=%.1f window_stop_max_us=%.1f window_handled_stop_p99_us=%.1f "
-        "window_handled_stop_max_us=%.1f\n",
+        "window_handled_stop_max_us=%.1f window_busy_p9999_us=%.1f window_busy_max_us=%.1f\n",
         fast.p50_us, fast.p99_us, fast.max_us, slow.p50_us, slow.p99_us, slow.max_us, rate,
         million_s, dry / 1e6, dry / logged, painted_inline.max_late_us, painted_thread.max_late_us,
         painted_thread.stop_to_last_step_us, noise.stalls_per_s, noise.stolen_pct,
         side.headless.period_us, side.headless.p99_us, side.headless.p9999_us, side.headless.max_us,
         side.headless.stop_p99_us, side.headless.stop_max_us, side.window.p99_us,
         side.window.p9999_us, side.window.max_us, side.window.stop_p99_us, side.window.stop_max_us,
-        side.window.handled_stop_p99_us, side.window.handled_stop_max_us);
+        side.window.handled_stop_p99_us, side.window.handled_stop_max_us, side.window.busy_p9999_us,
+        side.window.busy_max_us);
     return 0;
 }

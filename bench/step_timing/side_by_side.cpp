@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -58,8 +59,9 @@ using ArmStop = std::function<void(int delay_ms, std::int64_t& stopped)>;
 
 // Passes of X back and forth with a row of Y between them for `seconds`, the lateness of every
 // step noted; then back-to-back runs of X, each stopped 20 to 80 ms in, for `seconds` again.
-SideFigures measure(Machine& m, StepRecorder& recorder, double seconds, const ArmStop& arm_stop,
-                    std::int64_t& handled) {
+SideFigures measure(
+    Machine& m, StepRecorder& recorder, double seconds, const ArmStop& arm_stop,
+    std::int64_t& handled, const std::function<void()>& before_run = [] {}) {
     SideFigures f;
     const std::int64_t period = step_period_ticks(m, AXIS_X, speed());
     f.period_us = static_cast<double>(period) / 1000.0;
@@ -67,6 +69,7 @@ SideFigures measure(Machine& m, StepRecorder& recorder, double seconds, const Ar
     lateness.reserve(static_cast<std::size_t>(seconds * 2e9 / static_cast<double>(period)));
     const auto run = [&](int axis, std::int32_t steps) {
         recorder.clear();
+        before_run();
         lpt_out(m, axis, steps, speed());
         const std::size_t bytes = recorder.count() / static_cast<std::size_t>(std::abs(steps));
         if (bytes > 0) {
@@ -97,6 +100,7 @@ SideFigures measure(Machine& m, StepRecorder& recorder, double seconds, const Ar
         handled = 0;
         arm_stop(delay_ms(random), stopped);
         recorder.clear();
+        before_run();
         lpt_out(m, AXIS_X, trial % 2 == 0 ? kPassSteps : -kPassSteps, speed());
         const std::size_t n = recorder.count();
         const std::int64_t last = n > 0 ? recorder.at(n - 1) : stopped;
@@ -168,6 +172,34 @@ std::filesystem::path config_folder() {
     return pattern;
 }
 
+// The longest time between two consecutive pumps of the interface thread while a run is on the
+// motion thread: what one pump's handling (a paint, a timer's handler) held the thread for, and
+// so the longest a release waited to be seen.
+class PumpGaps {
+  public:
+    // A run begins: the time before it, which is the benchmark's own, is not counted.
+    void restart() { last_ns_ = 0; }
+    void note() {
+        const std::int64_t t = steady_ns();
+        if (last_ns_ != 0) {
+            gaps_us_.push_back(static_cast<double>(t - last_ns_) / 1000.0);
+        }
+        last_ns_ = t;
+    }
+    // The 99.99th percentile and the longest.
+    std::pair<double, double> figures() {
+        if (gaps_us_.empty()) {
+            return {0, 0};
+        }
+        std::sort(gaps_us_.begin(), gaps_us_.end());
+        return {at(gaps_us_, 0.9999), gaps_us_.back()};
+    }
+
+  private:
+    std::int64_t last_ns_ = 0;
+    std::vector<double> gaps_us_;
+};
+
 // The press (`buttons` held) or the release (none held) of the left button on the middle of `w`,
 // posted as the window system would: it is handled by the next pump.
 void post_mouse(QWidget* w, QEvent::Type type, Qt::MouseButtons buttons) {
@@ -205,7 +237,14 @@ SideFigures window(double seconds, std::size_t room, std::string& real_time) {
                 post_mouse(stop, QEvent::MouseButtonRelease, Qt::NoButton);
             });
         };
-        f = measure(m, recorder, seconds, arm_stop, handled);
+        PumpGaps gaps;
+        // Asked after every pump.
+        desktop.set_close_check([&gaps] {
+            gaps.note();
+            return false;
+        });
+        f = measure(m, recorder, seconds, arm_stop, handled, [&gaps] { gaps.restart(); });
+        std::tie(f.busy_p9999_us, f.busy_max_us) = gaps.figures();
     }
     std::filesystem::remove_all(dir);
     return f;

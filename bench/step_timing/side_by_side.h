@@ -18,6 +18,10 @@ struct SideFigures {
     // window took to deliver the click.
     double handled_stop_p99_us = 0;
     double handled_stop_max_us = 0;
+    // The window only: the longest time between two pumps of the interface thread during a run;
+    // a release that comes in meanwhile waits that long to be seen.
+    double busy_p9999_us = 0;
+    double busy_max_us = 0;
     long steps = 0;
     int stops = 0;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace mirtak {
 
@@ -24,6 +25,15 @@ constexpr int kWideLine = 1;
 constexpr int kArc = 2;
 // How far inside the picture's edges a drawing has to lie to be drawn from its footprint.
 constexpr int kEdgeRoom = 2;
+// How far past its points and half its pen's width the painter may set a pixel: a pixel whose
+// centre lies on the pen's edge, and a round cap's rounding.
+constexpr int kPainterSlack = 2;
+
+// The box with corners `a` and `b`, both inside it.
+QRect box_of(QPoint a, QPoint b) {
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
 
 // The painter's angle, in degrees, of the point where a radial in the direction (dx, dy) from the
 // centre (picture Y down) meets the ellipse of semi-axes a and b. The painter measures an
@@ -85,7 +95,16 @@ void Canvas::create(int width, int height) {
 void Canvas::fill_white() {
     if (!picture_.isNull()) {
         picture_.fill(Qt::white);
+        changed_ = picture_.rect();
     }
+}
+
+void Canvas::changed(QRect box, int reach) {
+    changed_ |= box.adjusted(-reach, -reach, reach, reach) & picture_.rect();
+}
+
+QRect Canvas::take_changed() {
+    return std::exchange(changed_, QRect());
 }
 
 void Canvas::set_pen(QColor colour, int width) {
@@ -122,6 +141,7 @@ void Canvas::line_to(QPoint point) {
                            QPoint(std::max(length.x(), 0), std::max(length.y(), 0)));
         if (!stamped(key, from, extent, draw)) {
             paint([&](QPainter& painter) { draw(painter, from); });
+            changed(extent.translated(from), pen_width_ / 2 + kPainterSlack);
         }
         return;
     }
@@ -137,6 +157,7 @@ void Canvas::line_to(QPoint point) {
     if (inside) {
         picture_.setPixel(point, before);
     }
+    changed(box_of(from, point), kPainterSlack);
 }
 
 void Canvas::polyline(const QPoint* points, int count) {
@@ -144,6 +165,9 @@ void Canvas::polyline(const QPoint* points, int count) {
         return;
     }
     paint([&](QPainter& painter) { painter.drawPolyline(points, count); });
+    for (int i = 0; i < count; ++i) {
+        changed(box_of(points[i], points[i > 0 ? i - 1 : i]), pen_width_ / 2 + kPainterSlack);
+    }
 }
 
 void Canvas::arc(QPoint corner, QPoint other_corner, QPoint start, QPoint end,
@@ -191,6 +215,7 @@ void Canvas::arc(QPoint corner, QPoint other_corner, QPoint start, QPoint end,
                               same_radial_sweep};
     if (!stamped(key, box_corner, QRect(QPoint(0, 0), box_size), draw)) {
         paint([&](QPainter& painter) { draw(painter, box_corner); });
+        changed(QRect(box_corner, box_corner + box_size), pen_width_ / 2 + kPainterSlack);
     }
 }
 
@@ -217,6 +242,7 @@ bool Canvas::stamped(const Footprints::Key& key, QPoint at, QRect extent, const 
         const QPoint p = at + pixel;
         reinterpret_cast<QRgb*>(bits + p.y() * row)[p.x()] = colour;
     }
+    changed(footprint->box.translated(at), 0);
     return true;
 }
 
@@ -234,6 +260,7 @@ void Canvas::draw_scaled(const QImage& source, double zoom) {
     const int w = static_cast<int>(std::nearbyint(source.width() * zoom));
     const int h = static_cast<int>(std::nearbyint(source.height() * zoom));
     paint([&](QPainter& painter) { painter.drawImage(QRect(0, 0, w, h), source); });
+    changed(QRect(0, 0, w, h), 0);
 }
 
 }  // namespace mirtak

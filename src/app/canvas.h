@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPen>
 #include <QPoint>
+#include <QRect>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,8 @@ namespace mirtak {
 // open for everything drawn while it lives, which is what a picture of many thousand lines needs.
 // Short wide lines and small arcs well inside the picture are drawn from the pixels the painter
 // covered for the same drawing once (Footprints), pixel for pixel what it would draw.
+// Each drawing adds the box it may have touched to the picture's changed area, so that a window
+// showing the picture repaints only that area and not all it shows.
 class Canvas {
   public:
     // One painter for the canvas's drawings from here to the session's end, moving to the new
@@ -61,6 +64,9 @@ class Canvas {
     void draw_scaled(const QImage& source, double zoom);
 
     const QImage& picture() const { return picture_; }
+    // The part of the picture drawn on (or all of it, recreated or filled) since the last call,
+    // and from here an empty area again; empty when nothing was drawn.
+    QRect take_changed();
     QPoint pen_position() const { return pen_position_; }
     QColor pen_colour() const { return pen_colour_; }
     int pen_width() const { return pen_width_; }
@@ -77,6 +83,8 @@ class Canvas {
     bool stamped(const Footprints::Key& key, QPoint at, QRect extent, const Draw& draw);
     // The painter's pen for the canvas's colour and width.
     const QPen& pen();
+    // `box` may have been drawn on by the pen, which reaches `reach` pixels beyond it.
+    void changed(QRect box, int reach);
 
     QImage picture_;
     QPoint pen_position_{0, 0};
@@ -86,6 +94,8 @@ class Canvas {
     // a change of either.
     std::optional<QPen> pen_;
     std::unique_ptr<QPainter> session_painter_;
+    // What was drawn on since the last take_changed.
+    QRect changed_;
     Footprints footprints_;
 };
 

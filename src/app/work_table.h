@@ -59,6 +59,7 @@ class WorkTable {
 
     const Canvas& table_bitmap() const { return table_bitmap_; }
     const Canvas& image() const { return image_; }
+    Canvas& image() { return image_; }
 
   private:
     QPoint tool_on_bitmap() const;

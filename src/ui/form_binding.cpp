@@ -152,10 +152,19 @@ void bind_range(RangeControl& c, RangeWidget& w, const Dispatch& dispatch) {
 
 void bind_gauge(Gauge& c, QProgressBar& w) {
     c.on_update = [&c, p = QPointer<QProgressBar>(&w)] {
-        if (p) {
-            p->setValue(c.progress());
-            show_common(c, *p);
+        if (!p) {
+            return;
         }
+        // A progress bar repaints itself at once whenever its text changes, which during a job is
+        // every percent, and holds up whatever the interface thread is to do next (the release of
+        // B_stop among it) for the length of a repaint. With its updates off while the value
+        // changes, it is repainted with the event loop's next paint instead.
+        if (p->value() != c.progress()) {
+            p->setUpdatesEnabled(false);
+            p->setValue(c.progress());
+            p->setUpdatesEnabled(true);
+        }
+        show_common(c, *p);
     };
 }
 

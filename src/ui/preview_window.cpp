@@ -16,10 +16,10 @@ constexpr int kOuterHeight = 200;
 
 }  // namespace
 
-TForm2::TForm2(PreviewForm& model, const Canvas& picture, QWidget* owner)
+TForm2::TForm2(PreviewForm& model, Canvas& picture, QWidget* owner)
     : QWidget(owner, Qt::Window), model_(model), ui_(std::make_unique<Ui::TForm2>()) {
     ui_->setupUi(this);
-    ui_->Image1->set_picture(&picture.picture());
+    ui_->Image1->set_canvas(&picture);
     // Created hidden, with its window, so that the first preview is made at the size the window
     // will show it at.
     winId();

@@ -19,7 +19,7 @@ namespace mirtak {
 // the one it will be shown at while it is hidden.
 class TForm2 : public QWidget {
   public:
-    TForm2(PreviewForm& model, const Canvas& picture, QWidget* owner);
+    TForm2(PreviewForm& model, Canvas& picture, QWidget* owner);
     ~TForm2() override;
     TForm2(const TForm2&) = delete;
     TForm2& operator=(const TForm2&) = delete;

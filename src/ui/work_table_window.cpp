@@ -21,7 +21,7 @@ constexpr int kFrameLookMs = 50;
 
 }  // namespace
 
-TRab_stol::TRab_stol(WorkTableForm& model, const WorkTable& table, QWidget* owner,
+TRab_stol::TRab_stol(WorkTableForm& model, WorkTable& table, QWidget* owner,
                      const Dispatch& dispatch)
     : QWidget(owner, Qt::Window),
       model_(model),
@@ -29,7 +29,7 @@ TRab_stol::TRab_stol(WorkTableForm& model, const WorkTable& table, QWidget* owne
       ui_(std::make_unique<Ui::TRab_stol>()) {
     ui_->setupUi(this);
     fit_captions(*this);
-    ui_->Image1->set_picture(&table.image().picture());
+    ui_->Image1->set_canvas(&table.image());
     // Past the zoomed copy the window shows the rest of its emptied image, white, not its face.
     QWidget& view = *ui_->ScrollBox1->viewport();
     QPalette white = view.palette();

@@ -18,8 +18,7 @@ namespace mirtak {
 // The work table window Rab_stol: the zoom tool bar and the scroll box with the table's image.
 class TRab_stol : public QWidget {
   public:
-    TRab_stol(WorkTableForm& model, const WorkTable& table, QWidget* owner,
-              const Dispatch& dispatch);
+    TRab_stol(WorkTableForm& model, WorkTable& table, QWidget* owner, const Dispatch& dispatch);
     ~TRab_stol() override;
     TRab_stol(const TRab_stol&) = delete;
     TRab_stol& operator=(const TRab_stol&) = delete;

@@ -211,3 +211,98 @@ TEST(CanvasTest, APaintingSessionDrawsWhatSeparatePaintersDraw) {
 
 }  // namespace
 }  // namespace mirtak
+
+namespace mirtak {
+namespace {
+
+// A window that shows the canvas and repaints only the changed area after each drawing must show
+// exactly the picture: every pixel a drawing set lies inside the area it reports, and the area of
+// a short segment is its own few pixels, not the picture.
+TEST(CanvasTest, TheChangedAreaHoldsEveryPixelADrawingSet) {
+    Canvas canvas;
+    canvas.create(300, 200);
+    QImage shown = canvas.picture().copy();
+    EXPECT_EQ(canvas.take_changed(), QRect(0, 0, 300, 200)) << "a new picture is all changed";
+    EXPECT_TRUE(canvas.take_changed().isEmpty());
+
+    const QPoint hole_box[] = {{40, 40}, {49, 52}};
+    const QPoint outline[] = {{0, 199}, {0, 120}, {150, 120}, {150, 199}};
+    const struct {
+        const char* name;
+        std::function<void(Canvas&)> draw;
+        int largest_side;
+    } drawings[] = {
+        {"a thin line right",
+         [](Canvas& c) {
+             c.move_to({10, 10}), c.line_to({60, 20});
+         },
+         56},
+        {"a thin line up and left",
+         [](Canvas& c) {
+             c.line_to({5, 3});
+         },
+         62},
+        {"a short wide trace segment",
+         [](Canvas& c) {
+             c.set_pen(RED, 5), c.move_to({100, 100}), c.line_to({106, 97});
+         },
+         16},
+        {"the same segment elsewhere, from its footprint",
+         [](Canvas& c) {
+             c.move_to({150, 60}), c.line_to({156, 57});
+         },
+         16},
+        {"a long wide travel line",
+         [](Canvas& c) {
+             c.set_pen(GREY, 3), c.line_to({280, 190});
+         },
+         140},
+        {"a drilled hole's dot",
+         [](Canvas& c) {
+             c.set_pen(RED, 20), c.line_to({280, 190});
+         },
+         30},
+        {"a wide line off the picture's edge",
+         [](Canvas& c) {
+             c.set_pen(BLUE, 7), c.move_to({290, 5}), c.line_to({320, -10});
+         },
+         30},
+        {"a small arc",
+         [&](Canvas& c) {
+             c.set_pen(BLACK, 1), c.arc(hole_box[0], hole_box[1], {49, 40}, {49, 40}, 360);
+         },
+         20},
+        {"a large wide arc",
+         [](Canvas& c) {
+             c.set_pen(BLUE, 9), c.arc({20, 20}, {220, 180}, {220, 20}, {20, 180});
+         },
+         230},
+        {"a table outline", [&](Canvas& c) { c.set_pen(BLUE, 7), c.polyline(outline, 4); }, 200},
+    };
+    for (const auto& d : drawings) {
+        const QImage before = canvas.picture().copy();
+        d.draw(canvas);
+        const QRect changed = canvas.take_changed();
+        for (int y = 0; y < before.height(); ++y) {
+            for (int x = 0; x < before.width(); ++x) {
+                if (before.pixel(x, y) != canvas.picture().pixel(x, y)) {
+                    ASSERT_TRUE(changed.contains(x, y)) << d.name << " set " << x << "," << y;
+                }
+            }
+        }
+        EXPECT_FALSE(changed.isEmpty()) << d.name;
+        EXPECT_LE(std::max(changed.width(), changed.height()), d.largest_side) << d.name;
+        QPainter repaint(&shown);
+        repaint.drawImage(changed.topLeft(), canvas.picture(), changed);
+    }
+    EXPECT_EQ(shown, canvas.picture());
+
+    const QImage small = canvas.picture().scaled(150, 100);
+    canvas.draw_scaled(small, 1);
+    EXPECT_EQ(canvas.take_changed(), QRect(0, 0, 150, 100));
+    canvas.fill_white();
+    EXPECT_EQ(canvas.take_changed(), QRect(0, 0, 300, 200));
+}
+
+}  // namespace
+}  // namespace mirtak

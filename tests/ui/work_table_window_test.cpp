@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPaintEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -67,6 +69,69 @@ TEST(WorkTableWindowTest, ShowsTheTraceOfAMoveAtEachZoomUntilCleared) {
     QTest::mouseClick(window.findChild<QPushButton*>("Button2"), Qt::LeftButton);
     EXPECT_FALSE(has_red(shown(*view))) << "the trace erased";
     EXPECT_EQ(f.sim->axis(AXIS_X).position, 4 * 400) << "clearing moves nothing";
+}
+
+// The areas a widget was asked to paint, in the order it was.
+class PaintedAreas : public QObject {
+  public:
+    explicit PaintedAreas(QWidget& w) { w.installEventFilter(this); }
+    std::vector<QRect> areas;
+
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            areas.push_back(static_cast<QPaintEvent*>(event)->rect());
+        }
+        return false;
+    }
+};
+
+// A trace segment repaints the few pixels it drew, not all the window shows, and the window then
+// shows the picture pixel for pixel; a picture drawn on while hidden is shown whole when shown.
+TEST(WorkTableWindowTest, ASegmentRepaintsItsOwnPixelsAndTheWindowShowsThePicture) {
+    UiFixture f;
+    TRab_stol& window = f.desktop->rab_stol();
+    f.show_page(PAGE_SETTINGS);
+    f.click("CheckBox9");
+    ASSERT_TRUE(window.isVisible());
+    auto* image = window.findChild<QWidget*>("Image1");
+    window.follow();
+    QCoreApplication::processEvents();
+    const PaintedAreas painted(*image);
+
+    const QRect visible = image->visibleRegion().boundingRect();
+    ASSERT_GT(visible.width(), 300);
+    Canvas& canvas = f.desktop->app().table.image();
+    const QPoint corner = visible.topLeft();
+    const QPoint points[] = {{20, 20}, {26, 16}, {100, 70}, {105, 70}};
+    canvas.set_pen(QColor(255, 0, 0), 5);
+    canvas.move_to(corner + points[0]);
+    for (const QPoint p : points) {
+        const std::size_t before = painted.areas.size();
+        canvas.line_to(corner + p);
+        window.follow();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return painted.areas.size() > before; }, 500));
+    }
+    ASSERT_FALSE(painted.areas.empty());
+    for (const QRect& area : painted.areas) {
+        EXPECT_LE(area.width() * area.height(), 100 * 70) << "a segment's own box";
+    }
+    EXPECT_EQ(shown(*image).copy(visible), canvas.picture().copy(visible));
+}
+
+// The job's gauge is repainted with the event loop's next paint, not at once: a repaint at every
+// percent of a job would hold the interface thread, and the release of B_stop with it.
+TEST(MainWindowGaugeTest, FollowsTheProgressWithTheNextPaintNotAtOnce) {
+    UiFixture f;
+    auto* gauge = f.widget<QProgressBar>("Gauge1");
+    f.show_page(PAGE_MANUAL);
+    QCoreApplication::processEvents();
+    const PaintedAreas painted(*gauge);
+    f.form().Gauge1.set_progress(37);
+    EXPECT_TRUE(painted.areas.empty()) << "no repaint inside the change";
+    EXPECT_EQ(gauge->value(), 37);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !painted.areas.empty(); }, 2000));
+    EXPECT_TRUE(gauge->updatesEnabled());
 }
 
 }  // namespace
