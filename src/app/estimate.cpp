@@ -201,7 +201,7 @@ class EstimateExecutor : public CountingExecutor {
 
     // Below the travel height, both taken to one decimal place as the spindle rule takes them.
     static bool tool_below(const MachineState& s, double z) {
-        return std::nearbyint(s.travel_height / 0.1L) > std::nearbyint(z / 0.1L);
+        return round_whole(s.travel_height / 0.1L) > round_whole(z / 0.1L);
     }
 
     // Beyond the table by more than half a step: 0..table on X and Y, up to the table's Z travel.

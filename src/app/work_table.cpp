@@ -7,6 +7,7 @@
 #include "app/drawing_colours.h"
 #include "app/status_texts.h"
 #include "core/moves.h"
+#include "core/step_count.h"
 #include "core/step_generator.h"
 
 namespace mirtak {
@@ -20,7 +21,7 @@ int to_pixel(long double v) {
     if (std::isnan(v)) {
         return 0;
     }
-    return static_cast<int>(std::nearbyint(std::clamp(v, -limit, limit)));
+    return static_cast<int>(round_whole(std::clamp(v, -limit, limit)));
 }
 
 int pen_width_at(int width, double zoom) {
@@ -28,7 +29,7 @@ int pen_width_at(int width, double zoom) {
 }
 
 double round7(double v) {
-    return static_cast<double>(std::nearbyint(static_cast<long double>(v) * 1e7L) / 1e7L);
+    return static_cast<double>(round_whole(static_cast<long double>(v) * 1e7L) / 1e7L);
 }
 
 }  // namespace

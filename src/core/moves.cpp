@@ -62,8 +62,8 @@ int utf8_length(const std::string& text) {
 // The spindle runs while the tool is below the travel height, both taken to one decimal place.
 void apply_spindle_rule(Machine& m) {
     MachineState& s = m.state;
-    const long double height = std::nearbyint(s.travel_height / 0.1L);
-    const long double z = std::nearbyint(s.pos_z / 0.1L);
+    const long double height = round_whole(s.travel_height / 0.1L);
+    const long double z = round_whole(s.pos_z / 0.1L);
     s.spindle_bits = height > z ? 128 : 0;
 }
 

@@ -6,6 +6,28 @@
 
 namespace mirtak {
 
+// `x` rounded to a whole number with halves to even, bit for bit as std::nearbyint rounds it under
+// the default rounding mode, the sign of a zero included. Below 2^(digits−2) in magnitude, adding
+// 1.5 × 2^(digits−1) leaves the sum no fraction bit, so the addition rounds as nearbyint does and
+// taking the constant off again is exact: two additions where the library call reloads the x87
+// control word twice, which made it the dearest part of a move's arithmetic. Larger values (whole
+// already), infinities and NaN go to the library.
+inline long double round_whole(long double x) {
+    constexpr int kDigits = std::numeric_limits<long double>::digits;
+    constexpr long double kNoFractionBits = [] {
+        long double m = 1.5L;
+        for (int i = 1; i < kDigits; ++i) {
+            m *= 2;
+        }
+        return m;
+    }();
+    constexpr long double kLimit = kNoFractionBits / 3;
+    if (!(std::fabs(x) < kLimit)) {
+        return std::nearbyint(x);
+    }
+    return std::copysign((x + kNoFractionBits) - kNoFractionBits, x);
+}
+
 // A distance in motor steps, rounded to the nearest whole step with halves to even (the default
 // rounding mode). A value beyond the 32-bit step range saturates at ±(2^31 − 1), so the count can
 // always be negated and its absolute value taken, and a NaN counts as no step: a wild coordinate or
@@ -14,7 +36,7 @@ inline std::int32_t round_to_steps(long double steps) {
     if (std::isnan(steps)) {
         return 0;
     }
-    const long double r = std::nearbyint(steps);
+    const long double r = round_whole(steps);
     constexpr auto hi = std::numeric_limits<std::int32_t>::max();
     constexpr auto lo = -hi;
     if (r <= lo) {

@@ -4,6 +4,7 @@
 
 #include "common/platform_error.h"
 #include "core/edit_number.h"
+#include "core/step_count.h"
 
 namespace mirtak {
 
@@ -29,7 +30,7 @@ double round_to_digits(double value, int digits) {
     for (int i = 0; i < digits; ++i) {
         scale *= 10;
     }
-    const long double steps = std::nearbyint(static_cast<long double>(value) * scale);
+    const long double steps = round_whole(static_cast<long double>(value) * scale);
     return static_cast<double>(steps / scale);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/step_count.h"
 #include "port/port_operations.h"
 #include "port/simulated_machine.h"
 
@@ -16,7 +17,7 @@ constexpr double kNsPerSecond = 1e9;
 // Below the travel height, both taken to a tenth of a mm: the tool working, as the estimate and
 // the spindle rule tell it.
 bool tool_below(const MachineState& s, double z) {
-    return std::nearbyint(s.travel_height / 0.1L) > std::nearbyint(z / 0.1L);
+    return round_whole(s.travel_height / 0.1L) > round_whole(z / 0.1L);
 }
 
 // The negative switches of X, Y and Z, then the common "max" one, as the status byte says them.

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <random>
+#include <vector>
 
 namespace mirtak {
 namespace {
@@ -25,6 +27,47 @@ TEST(StepCountTest, RoundsHalvesToEvenAndSaturatesSymmetrically) {
     }
     // Negating and taking the absolute value of any count stays defined.
     EXPECT_EQ(-round_to_steps(-1e12L), 2147483647);
+}
+
+// round_whole stands in for nearbyint: the same value and sign for halves (the ties), values a
+// hair off them, zeros, the largest magnitudes the shortcut takes and the first it leaves to the
+// library, infinities, NaN, and random values of every size.
+TEST(StepCountTest, RoundWholeIsNearbyintBitForBit) {
+    constexpr int kDigits = std::numeric_limits<long double>::digits;
+    const long double limit = std::ldexp(1.0L, kDigits - 2);
+    std::vector<long double> values = {0.0L,
+                                       -0.0L,
+                                       0.3L,
+                                       -0.3L,
+                                       std::numeric_limits<long double>::denorm_min(),
+                                       std::numeric_limits<long double>::infinity(),
+                                       -std::numeric_limits<long double>::infinity(),
+                                       std::numeric_limits<long double>::max(),
+                                       limit,
+                                       -limit,
+                                       std::nextafter(limit, 0.0L),
+                                       -std::nextafter(limit, 0.0L),
+                                       std::nextafter(limit, 0.0L) - 0.5L,
+                                       limit / 2 + 0.5L};
+    for (int k = -1000; k <= 1000; ++k) {
+        const long double half = k + 0.5L;
+        values.insert(values.end(),
+                      {half, std::nextafter(half, 0.0L), std::nextafter(half, 2.0L * half + 1.0L)});
+    }
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-70, kDigits + 4);
+    for (int n = 0; n < 200000; ++n) {
+        values.push_back(std::ldexp(static_cast<long double>(mantissa(random)), exponent(random)) +
+                         static_cast<long double>(mantissa(random)) * 0x1p-40L);
+    }
+    for (const long double x : values) {
+        const long double expected = std::nearbyint(x);
+        const long double got = round_whole(x);
+        EXPECT_EQ(std::signbit(got), std::signbit(expected)) << static_cast<double>(x);
+        EXPECT_TRUE(got == expected) << static_cast<double>(x);
+    }
+    EXPECT_TRUE(std::isnan(round_whole(std::numeric_limits<long double>::quiet_NaN())));
 }
 
 // The interpolation's count must be the extended-precision rounding bit for bit, ties included:
