@@ -83,10 +83,18 @@ MotionExecutor& inline_executor() {
 }
 
 void CountingExecutor::pace(Machine& m, int axis, double speed) {
+    pace_with(run_period(m, axis, speed));
+}
+
+std::int64_t CountingExecutor::run_period(Machine& m, int axis, double speed) {
+    return pacing_fault(m, axis, speed).empty() ? step_period_ticks(m, axis, speed) : kUnpaced;
+}
+
+void CountingExecutor::pace_with(std::int64_t period) {
     const std::int64_t entry = clock_;
     clock_ += costs_.pump;
-    if (pacing_fault(m, axis, speed).empty()) {
-        clock_ = std::max(clock_, pacing_deadline(stamp_, step_period_ticks(m, axis, speed)));
+    if (period != kUnpaced) {
+        clock_ = std::max(clock_, pacing_deadline(stamp_, period));
     }
     stamp_ = entry;
 }
@@ -99,9 +107,12 @@ bool CountingExecutor::run_steps(Machine& m, const StepRun& run) {
     const int reads = m.form.CheckBox18.checked() ? 1 : 0;
     const int writes = phase_drivers ? 3 : 4;
     const std::int64_t access_cost = costs_.port_access * (reads + writes);
+    const std::int64_t period = run.count > 0 ? run_period(m, run.axis, run.speed) : kUnpaced;
+    // The same quotient for every step of the run, to the bit.
+    const double step_mm = run.sign / run.steps_per_mm;
     for (std::int64_t i = 1; i <= run.count && !stop_requested(m); ++i) {
         clock_ += costs_.pump;
-        pace(m, run.axis, run.speed);
+        pace_with(period);
         clock_ += access_cost;
         if (phase_drivers) {
             s.phase_index[run.axis] = advanced_phase(s.phase_index[run.axis], run.sign, full_step);
@@ -110,7 +121,7 @@ bool CountingExecutor::run_steps(Machine& m, const StepRun& run) {
             s.last_output = s.step_mask[run.axis];
         }
         ++steps_[run.axis];
-        s.pos(run.axis) += run.sign / run.steps_per_mm;
+        s.pos(run.axis) += step_mm;
     }
     return true;
 }

@@ -84,6 +84,12 @@ class CountingExecutor : public MotionExecutor {
   private:
     // The pacing wait before one step: the same rule as tormoz, on this clock.
     void pace(Machine& m, int axis, double speed);
+    // The same wait with its period found already: nothing a counted run does between its steps
+    // changes the speed, the axis's steps per mm or the counter's frequency, so a run finds its
+    // period once. kUnpaced for a run that pacing_fault refuses to pace.
+    static constexpr std::int64_t kUnpaced = -1;
+    std::int64_t run_period(Machine& m, int axis, double speed);
+    void pace_with(std::int64_t period);
 
     CountingCosts costs_;
     AxisTable<std::int64_t> steps_{0, 0, 0};

@@ -1,10 +1,13 @@
 // The estimate against a run of the same job on the real clock, on the simulated machine.
 //
 // A run on the real clock is late whenever the machine is busy with something else, and that
-// lateness is the machine's, not the estimate's. So the run is measured without it: each pacing
-// wait that ends after its deadline adds its overshoot, and the run's length less those
-// overshoots is the time the pacing itself asked for. That must be the estimate within 1 %;
-// the run as measured can only be longer, never shorter.
+// lateness is the machine's, not the estimate's. Each side of the 1 % band is therefore judged on
+// the figure that a busy machine can only move away from it: the run as measured can only be
+// longer than the pacing asks, so it must not fall short of the estimate by more than 1 %; and
+// the run less every overshoot of a pacing wait past its deadline can only be shorter (a wait's
+// deadline counts from the previous wait's start, so a step that comes late is partly made up by
+// the next, and an overshoot counts more than the delay it leaves), so it must not exceed the
+// estimate by more than 1 %. On a quiet machine both figures are the pacing's own time.
 
 #include <gtest/gtest.h>
 
@@ -92,9 +95,9 @@ TEST(EstimateRealTimeTest, AShortDrawingTakesTheEstimatedTimeOnTheRealClock) {
     const double freq = static_cast<double>(f.host.frequency());
     const double measured_s = static_cast<double>(ran) / freq;
     const double paced_s = static_cast<double>(ran - f.host.lateness) / freq;
-    EXPECT_NEAR(paced_s, e.time_s, e.time_s * 0.01)
-        << "measured " << measured_s << " s, late by " << f.host.lateness / freq << " s";
     EXPECT_GE(measured_s, e.time_s * 0.99) << "the pacing never runs early";
+    EXPECT_LE(paced_s, e.time_s * 1.01)
+        << "measured " << measured_s << " s, late by " << f.host.lateness / freq << " s";
 }
 
 }  // namespace
