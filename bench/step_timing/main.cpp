@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/forms.h"
@@ -160,53 +161,60 @@ double virtual_million_steps_s() {
 
 // Steps a second of the console's run on the virtual clock: a diagonal move of 1.7 million steps
 // in phase mode, each port access charged to the clock as the console does, Timer4 running, and
-// with `log` every access written to the port log (into /dev/null, so the disk is not measured).
-// The best of three runs.
+// with `log` every access written to the port log (into /dev/null, so the disk is not measured):
+// one run.
 double virtual_steps_per_s(bool log) {
-    double best = 0;
-    for (int run = 0; run < 3; ++run) {
-        Forms forms;
-        HeadlessHost host;
-        Machine machine(forms, host, ".", [] {
-            return std::make_unique<TLptPortConnection>(make_simulated_channel());
-        });
-        machine.port_connection = machine.make_port();
-        machine.form.ComboBox1.add_item("$378");
-        machine.form.ComboBox1.set_item_index(0);
-        const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        std::optional<PortLog> port_log;
-        if (log) {
-            port_log.emplace([null_fd](std::string_view lines) {
-                if (::write(null_fd, lines.data(), lines.size()) < 0) {
-                    std::perror("/dev/null");
-                }
-            });
-        }
-        const std::int64_t log_start = host.now();
-        machine.port_connection->set_access_listener([&](const PortAccess& a) {
-            if (port_log) {
-                port_log->add(host.now() - log_start, a);
+    Forms forms;
+    HeadlessHost host;
+    Machine machine(forms, host, ".",
+                    [] { return std::make_unique<TLptPortConnection>(make_simulated_channel()); });
+    machine.port_connection = machine.make_port();
+    machine.form.ComboBox1.add_item("$378");
+    machine.form.ComboBox1.set_item_index(0);
+    const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    std::optional<PortLog> port_log;
+    if (log) {
+        port_log.emplace([null_fd](std::string_view lines) {
+            if (::write(null_fd, lines.data(), lines.size()) < 0) {
+                std::perror("/dev/null");
             }
-            host.charge_port_access();
         });
-        SimulatedMachine* sim = machine.port_connection->simulated_machine();
-        sim->set_recording(false);
-        sim->set_phase_wiring();
-        for (int axis = AXIS_X; axis <= AXIS_Y; ++axis) {
-            machine.state.steps_per_mm[axis] = kStepsPerMm;
-            sim->set_units_per_mm(axis, kStepsPerMm);
-        }
-        host.attach_timer(forms.Form1.Timer4);
-        const auto start = std::chrono::steady_clock::now();
-        move_to_xy(machine, 2500, 1786.25, speed_for_period_us(600));
-        port_log.reset();
-        const double s =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ::close(null_fd);
-        const std::int64_t steps = sim->axis(AXIS_X).steps + sim->axis(AXIS_Y).steps;
-        best = std::max(best, static_cast<double>(steps) / s);
     }
-    return best;
+    const std::int64_t log_start = host.now();
+    machine.port_connection->set_access_listener([&](const PortAccess& a) {
+        if (port_log) {
+            port_log->add(host.now() - log_start, a);
+        }
+        host.charge_port_access();
+    });
+    SimulatedMachine* sim = machine.port_connection->simulated_machine();
+    sim->set_recording(false);
+    sim->set_phase_wiring();
+    for (int axis = AXIS_X; axis <= AXIS_Y; ++axis) {
+        machine.state.steps_per_mm[axis] = kStepsPerMm;
+        sim->set_units_per_mm(axis, kStepsPerMm);
+    }
+    host.attach_timer(forms.Form1.Timer4);
+    const auto start = std::chrono::steady_clock::now();
+    move_to_xy(machine, 2500, 1786.25, speed_for_period_us(600));
+    port_log.reset();
+    const double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ::close(null_fd);
+    const std::int64_t steps = sim->axis(AXIS_X).steps + sim->axis(AXIS_Y).steps;
+    return static_cast<double>(steps) / s;
+}
+
+// The best of five runs without the port log and of five with it, taken in turns, so that a
+// slower minute of a shared machine weighs on both alike.
+std::pair<double, double> virtual_steps_per_s_without_and_with_log() {
+    double dry = 0;
+    double logged = 0;
+    for (int run = 0; run < 5; ++run) {
+        dry = std::max(dry, virtual_steps_per_s(false));
+        logged = std::max(logged, virtual_steps_per_s(true));
+    }
+    return {dry, logged};
 }
 
 // A busy interface thread against the step generator: up to 20 000 steps of X at 50 µs on the real
@@ -356,8 +364,7 @@ int main(int argc, char** argv) {
     std::printf("no wait due: steps=500000 rate_hz=%.0f\n", rate);
     const double million_s = virtual_million_steps_s();
     std::printf("virtual clock: 1000000 steps at 600 us in %.2f s\n", million_s);
-    const double dry = virtual_steps_per_s(false);
-    const double logged = virtual_steps_per_s(true);
+    const auto [dry, logged] = virtual_steps_per_s_without_and_with_log();
     std::printf(
         "virtual clock, diagonal: %.2f M steps/s, %.2f M steps/s with the port log (%.2fx)\n",
         dry / 1e6, logged / 1e6, dry / logged);

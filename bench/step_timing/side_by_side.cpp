@@ -37,6 +37,8 @@ constexpr std::int32_t kRowSteps = 800;     // 2 mm of Y between passes, so the 
 constexpr double kPeriodUs = 50;  // commanded; the figures give the period the pacing made of it
 // How long the operator's finger holds B_stop down: a quick click.
 constexpr int kPressMs = 60;
+// Stops enough for a 99th percentile that one stop alone does not decide.
+constexpr int kLeastStops = 200;
 
 double speed() {
     return 1.8 / (kStepsPerMm * kPeriodUs * 1e-6);
@@ -94,7 +96,7 @@ SideFigures measure(
     std::vector<double> stop_us;
     std::vector<double> handled_us;
     const std::int64_t stops_end = steady_ns() + static_cast<std::int64_t>(seconds * 1e9);
-    for (int trial = 0; steady_ns() < stops_end; ++trial) {
+    for (int trial = 0; steady_ns() < stops_end || trial < kLeastStops; ++trial) {
         m.state.stop_flag = false;
         std::int64_t stopped = 0;
         handled = 0;
