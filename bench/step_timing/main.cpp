@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_machine.h"
 #include "core/forms.h"
 #include "core/headless_host.h"
 #include "core/machine.h"
@@ -187,13 +188,7 @@ double virtual_steps_per_s(bool log) {
         }
         host.charge_port_access();
     });
-    SimulatedMachine* sim = machine.port_connection->simulated_machine();
-    sim->set_recording(false);
-    sim->set_phase_wiring();
-    for (int axis = AXIS_X; axis <= AXIS_Y; ++axis) {
-        machine.state.steps_per_mm[axis] = kStepsPerMm;
-        sim->set_units_per_mm(axis, kStepsPerMm);
-    }
+    const SimulatedMachine& sim = gear_for_bench(machine, kStepsPerMm);
     host.attach_timer(forms.Form1.Timer4);
     const auto start = std::chrono::steady_clock::now();
     move_to_xy(machine, 2500, 1786.25, speed_for_period_us(600));
@@ -201,7 +196,7 @@ double virtual_steps_per_s(bool log) {
     const double s =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ::close(null_fd);
-    const std::int64_t steps = sim->axis(AXIS_X).steps + sim->axis(AXIS_Y).steps;
+    const std::int64_t steps = sim.axis(AXIS_X).steps + sim.axis(AXIS_Y).steps;
     return static_cast<double>(steps) / s;
 }
 

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_machine.h"
 #include "core/forms.h"
 #include "core/headless_host.h"
 #include "core/machine.h"
@@ -134,13 +135,7 @@ SideFigures headless(double seconds, std::size_t room) {
     machine.port_connection = machine.make_port();
     machine.form.ComboBox1.add_item("$378");
     machine.form.ComboBox1.set_item_index(0);
-    SimulatedMachine* sim = machine.port_connection->simulated_machine();
-    sim->set_recording(false);
-    sim->set_phase_wiring();
-    for (int axis = AXIS_X; axis <= AXIS_Y; ++axis) {
-        machine.state.steps_per_mm[axis] = kStepsPerMm;
-        sim->set_units_per_mm(axis, kStepsPerMm);
-    }
+    gear_for_bench(machine, kStepsPerMm);
     StepRecorder recorder(room);
     machine.port_connection->set_access_listener(
         [&recorder](const PortAccess& a) { recorder.note(a); });
