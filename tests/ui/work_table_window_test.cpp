@@ -16,6 +16,13 @@ QImage shown(QWidget& w) {
     return w.grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+// The work table window, as "Виртуальный стол" on the settings tab shows it.
+TRab_stol& work_table_shown(UiFixture& f) {
+    f.show_page(PAGE_SETTINGS);
+    f.click("CheckBox9");
+    return f.desktop->rab_stol();
+}
+
 bool has_red(const QImage& picture) {
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
@@ -32,9 +39,7 @@ bool has_red(const QImage& picture) {
 // pixels with the rest of the view white; "очистить" clicked there leaves no trace on the screen.
 TEST(WorkTableWindowTest, ShowsTheTraceOfAMoveAtEachZoomUntilCleared) {
     UiFixture f;
-    TRab_stol& window = f.desktop->rab_stol();
-    f.show_page(PAGE_SETTINGS);
-    f.click("CheckBox9");
+    TRab_stol& window = work_table_shown(f);
     ASSERT_TRUE(window.isVisible());
     auto* image = window.findChild<QWidget*>("Image1");
     auto* zoom = window.findChild<QSlider*>("TrackBar1");
@@ -90,9 +95,7 @@ class PaintedAreas : public QObject {
 // shows the picture pixel for pixel; a picture drawn on while hidden is shown whole when shown.
 TEST(WorkTableWindowTest, ASegmentRepaintsItsOwnPixelsAndTheWindowShowsThePicture) {
     UiFixture f;
-    TRab_stol& window = f.desktop->rab_stol();
-    f.show_page(PAGE_SETTINGS);
-    f.click("CheckBox9");
+    TRab_stol& window = work_table_shown(f);
     ASSERT_TRUE(window.isVisible());
     auto* image = window.findChild<QWidget*>("Image1");
     window.follow();
