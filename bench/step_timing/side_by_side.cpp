@@ -26,6 +26,7 @@
 #include "port/channel_factory.h"
 #include "port/simulated_machine.h"
 #include "step_recorder.h"
+#include "support/bench_folder.h"
 #include "ui/desktop.h"
 #include "ui/main_window.h"
 
@@ -156,17 +157,6 @@ SideFigures headless(double seconds, std::size_t room) {
     const SideFigures f = measure(machine, recorder, seconds, arm_stop, handled);
     machine.executor = &inline_executor();
     return f;
-}
-
-std::filesystem::path config_folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mirtak-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::exit(1);
-    }
-    std::ofstream(std::filesystem::path(pattern) / "cfg.ini")
-        << "[SOME]\nitx=400\nity=400\nitz=400\nx_gab=150\ny_gab=150\nz_gab=50\ngab=0\n";
-    return pattern;
 }
 
 // The longest time between two consecutive pumps of the interface thread while a run is on the

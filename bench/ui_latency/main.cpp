@@ -21,6 +21,7 @@
 #include "port/channel_factory.h"
 #include "port/lpt_constants.h"
 #include "port/simulated_machine.h"
+#include "support/bench_folder.h"
 #include "ui/desktop.h"
 #include "ui/main_window.h"
 
@@ -43,17 +44,6 @@ Figures figures(std::vector<double> v) {
                           static_cast<std::size_t>(q * static_cast<double>(v.size())))];
     };
     return {at(0.5), at(0.99), v.back()};
-}
-
-std::filesystem::path config_folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "mirtak-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::perror("mkdtemp");
-        std::exit(1);
-    }
-    std::ofstream(std::filesystem::path(pattern) / "cfg.ini")
-        << "[SOME]\nitx=400\nity=400\nitz=400\nx_gab=150\ny_gab=150\nz_gab=50\ngab=0\n";
-    return pattern;
 }
 
 // A port write as the listener saw it, on the host's clock.
