@@ -88,7 +88,7 @@ class EstimateExecutor : public CountingExecutor {
             return false;
         }
         const bool z_run = run.axis == AXIS_Z;
-        const bool was_below = z_run && tool_below(s, s.pos_z);
+        const bool was_below = z_run && below_travel_height(s, s.pos_z);
         // The spindle bit goes out with the bytes of the run's first step, after its pacing wait:
         // when it switches the spindle, that step is counted apart so that the switching falls at
         // its time.
@@ -120,7 +120,7 @@ class EstimateExecutor : public CountingExecutor {
         estimate_.low[run.axis] = std::min(estimate_.low[run.axis], at);
         estimate_.high[run.axis] = std::max(estimate_.high[run.axis], at);
         if (z_run) {
-            const bool is_below = tool_below(s, at);
+            const bool is_below = below_travel_height(s, at);
             estimate_.lifts += was_below && !is_below ? 1 : 0;
             estimate_.plunges += !was_below && is_below ? 1 : 0;
         }
@@ -150,8 +150,9 @@ class EstimateExecutor : public CountingExecutor {
     // The move in progress has ended: its length in the plane goes to the work or the travel.
     void end_move(const MachineState& s) {
         const double length = std::hypot(s.pos_x - mark_[AXIS_X], s.pos_y - mark_[AXIS_Y]);
-        (tool_below(s, mark_[AXIS_Z]) || tool_below(s, s.pos_z) ? estimate_.work_mm
-                                                                : estimate_.travel_mm) += length;
+        (below_travel_height(s, mark_[AXIS_Z]) || below_travel_height(s, s.pos_z)
+             ? estimate_.work_mm
+             : estimate_.travel_mm) += length;
         for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
             mark_[axis] = s.pos(axis);
         }
@@ -197,11 +198,6 @@ class EstimateExecutor : public CountingExecutor {
             spindle_ticks_ += elapsed() - spindle_since_;
         }
         spindle_on_ = on;
-    }
-
-    // Below the travel height, both taken to one decimal place as the spindle rule takes them.
-    static bool tool_below(const MachineState& s, double z) {
-        return round_whole(s.travel_height / 0.1L) > round_whole(z / 0.1L);
     }
 
     // Beyond the table by more than half a step: 0..table on X and Y, up to the table's Z travel.

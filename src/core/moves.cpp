@@ -59,15 +59,17 @@ int utf8_length(const std::string& text) {
     return length;
 }
 
-// The spindle runs while the tool is below the travel height, both taken to one decimal place.
+// The spindle runs while the tool is below the travel height.
 void apply_spindle_rule(Machine& m) {
     MachineState& s = m.state;
-    const long double height = round_whole(s.travel_height / 0.1L);
-    const long double z = round_whole(s.pos_z / 0.1L);
-    s.spindle_bits = height > z ? 128 : 0;
+    s.spindle_bits = below_travel_height(s, s.pos_z) ? 128 : 0;
 }
 
 }  // namespace
+
+bool below_travel_height(const MachineState& s, double z) {
+    return round_whole(s.travel_height / 0.1L) > round_whole(z / 0.1L);
+}
 
 void move_to_xy(Machine& m, double x, double y, double speed) {
     const std::int32_t dx = steps_to(m, AXIS_X, x);

@@ -10,6 +10,10 @@ namespace mirtak {
 void move_to_xy(Machine& m, double x, double y, double speed);
 void move_to_xyz(Machine& m, double x, double y, double z, double speed);
 
+// Whether a tool at height `z` is below the travel height, both taken to a tenth of a mm: the
+// automatic spindle rule's test, and so what the estimate and the console call working.
+bool below_travel_height(const MachineState& s, double z);
+
 // Z alone to an absolute height, with the automatic spindle rule.
 void down_up(Machine& m, double z, double speed);
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/step_count.h"
+#include "core/moves.h"
 #include "port/port_operations.h"
 #include "port/simulated_machine.h"
 
@@ -13,12 +13,6 @@ namespace mirtak {
 namespace {
 
 constexpr double kNsPerSecond = 1e9;
-
-// Below the travel height, both taken to a tenth of a mm: the tool working, as the estimate and
-// the spindle rule tell it.
-bool tool_below(const MachineState& s, double z) {
-    return round_whole(s.travel_height / 0.1L) > round_whole(z / 0.1L);
-}
 
 // The negative switches of X, Y and Z, then the common "max" one, as the status byte says them.
 std::array<bool, 4> switches_pressed(std::uint8_t status) {
@@ -101,13 +95,13 @@ void MachineMotion::step(const MachineState& s, int axis, std::int64_t delta) {
     m_.low[axis] = std::min(m_.low[axis], to);
     m_.high[axis] = std::max(m_.high[axis], to);
     if (axis == AXIS_Z) {
-        const bool was_below = tool_below(s, from);
-        const bool is_below = tool_below(s, to);
+        const bool was_below = below_travel_height(s, from);
+        const bool is_below = below_travel_height(s, to);
         m_.lifts += was_below && !is_below ? 1 : 0;
         m_.plunges += !was_below && is_below ? 1 : 0;
         return;
     }
-    const bool work = tool_below(s, mm(AXIS_Z));
+    const bool work = below_travel_height(s, mm(AXIS_Z));
     plane_step(work, axis, delta);
     const double from_x = axis == AXIS_X ? from : mm(AXIS_X);
     const double from_y = axis == AXIS_Y ? from : mm(AXIS_Y);
