@@ -5,8 +5,10 @@
 #include "core/motion_thread.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <csignal>
 #include <cstdint>
@@ -163,14 +165,25 @@ TEST(MotionThreadTest, TheInterfaceThreadsReadsDuringARunMakeNoAccess) {
     f.machine.executor = &inline_executor();
 
     ASSERT_FALSE(before.empty());
-    EXPECT_EQ(after.size(), before.size());
-    std::uint8_t latched = 0;
-    for (const RecordedAccess& a : before) {
-        if (a.write && a.address == (LPT_SEL_2 | LPT_DATA)) {
-            latched = a.value;
+    // The motion thread goes on stepping meanwhile, and its steps and its status read may fall
+    // between the two looks; a read of the data register is the interface thread's alone.
+    ASSERT_GE(after.size(), before.size());
+    for (std::size_t i = before.size(); i < after.size(); ++i) {
+        EXPECT_FALSE(!after[i].write && after[i].address == (LPT_SEL_2 | LPT_DATA));
+    }
+    // The byte read is one the latch held while the interface thread looked: the last written
+    // before its first look, or one written between its two looks.
+    std::vector<std::uint8_t> latched;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (after[i].write && after[i].address == (LPT_SEL_2 | LPT_DATA)) {
+            if (i < before.size()) {
+                latched.assign(1, after[i].value);
+            } else {
+                latched.push_back(after[i].value);
+            }
         }
     }
-    EXPECT_EQ(data, latched);
+    EXPECT_NE(std::find(latched.begin(), latched.end(), data), latched.end());
     // Away from its switch: the status read before the run says so.
     EXPECT_TRUE(x_free);
     // The status asked for was read once more, on the motion thread, after the next step.
