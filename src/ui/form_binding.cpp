@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include "ui/repaint_pacer.h"
 #include "ui/window_look.h"
 
 namespace mirtak {
@@ -151,18 +152,17 @@ void bind_range(RangeControl& c, RangeWidget& w, const Dispatch& dispatch) {
 }
 
 void bind_gauge(Gauge& c, QProgressBar& w) {
-    c.on_update = [&c, p = QPointer<QProgressBar>(&w)] {
+    // A progress bar repaints itself at once whenever its text changes, which during a job is
+    // every percent, and holds up whatever the interface thread is to do next (the release of
+    // B_stop among it) for the length of a repaint. Its repaints come with the event loop's paint
+    // instead, at most ten a second.
+    auto* pacer = new RepaintPacer(w, std::chrono::milliseconds(100));
+    c.on_update = [&c, p = QPointer<QProgressBar>(&w), pacer] {
         if (!p) {
             return;
         }
-        // A progress bar repaints itself at once whenever its text changes, which during a job is
-        // every percent, and holds up whatever the interface thread is to do next (the release of
-        // B_stop among it) for the length of a repaint. With its updates off while the value
-        // changes, it is repainted with the event loop's next paint instead.
         if (p->value() != c.progress()) {
-            p->setUpdatesEnabled(false);
-            p->setValue(c.progress());
-            p->setUpdatesEnabled(true);
+            pacer->change([&c, &p] { p->setValue(c.progress()); });
         }
         show_common(c, *p);
     };

@@ -21,8 +21,10 @@ TForm2::TForm2(PreviewForm& model, Canvas& picture, QWidget* owner)
     ui_->setupUi(this);
     ui_->Image1->set_canvas(&picture);
     // Created hidden, with its window, so that the first preview is made at the size the window
-    // will show it at.
-    winId();
+    // will show it at. Not through winId(), which would mark it native and, with it, make every
+    // other child of the main window a native window of its own, each repainted and flushed
+    // apart.
+    create();
     learn_frame();
     const QSize client = client_at_outer_size();
     resize(client);

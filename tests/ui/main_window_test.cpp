@@ -223,6 +223,24 @@ TEST(FormSeamTest, WidgetsAndModelFollowEachOther) {
     EXPECT_EQ(f.desktop->form1().focusWidget(), f.widget("name_files"));
 }
 
+// The windows own their platform windows and nothing inside them does: a native child is
+// repainted and flushed apart from its window, which during a run holds the interface thread for
+// longer at every repaint. The preview is made with its window before it is shown, which must not
+// make the main window's other children native with it.
+TEST(SecondaryWindowsTest, OnlyTheWindowsHaveNativeWindows) {
+    UiFixture f;
+    f.show_page(PAGE_SETTINGS);
+    f.click("CheckBox9");
+    f.desktop->app().forms.Form2.visible = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.desktop->form2().isVisible(); }, 2000));
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (!w->isWindow()) {
+            EXPECT_EQ(w->internalWinId(), 0u)
+                << w->metaObject()->className() << " " << w->objectName().toStdString();
+        }
+    }
+}
+
 TEST(SecondaryWindowsTest, WorkTableAndPreviewWindowsShowAndHideAsTheModelSays) {
     UiFixture f;
     TRab_stol& table = f.desktop->rab_stol();

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QPaintEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <functional>
+#include <utility>
 
 #include "ui_fixture.h"
 
@@ -91,6 +94,25 @@ class PaintedAreas : public QObject {
     }
 };
 
+// Calls `seen` as the widget is painted.
+class PaintWatch : public QObject {
+  public:
+    PaintWatch(QWidget& w, std::function<void()> seen) : seen_(std::move(seen)) {
+        w.installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            seen_();
+        }
+        return false;
+    }
+
+  private:
+    std::function<void()> seen_;
+};
+
 // A trace segment repaints the few pixels it drew, not all the window shows, and the window then
 // shows the picture pixel for pixel; a picture drawn on while hidden is shown whole when shown.
 TEST(WorkTableWindowTest, ASegmentRepaintsItsOwnPixelsAndTheWindowShowsThePicture) {
@@ -122,19 +144,34 @@ TEST(WorkTableWindowTest, ASegmentRepaintsItsOwnPixelsAndTheWindowShowsThePictur
     EXPECT_EQ(shown(*image).copy(visible), canvas.picture().copy(visible));
 }
 
-// The job's gauge is repainted with the event loop's next paint, not at once: a repaint at every
-// percent of a job would hold the interface thread, and the release of B_stop with it.
-TEST(MainWindowGaugeTest, FollowsTheProgressWithTheNextPaintNotAtOnce) {
+// The job's gauge is repainted with the event loop's next paint, not at once, and at most ten
+// times a second however often it moves: a repaint at every percent of a job would hold the
+// interface thread, and the release of B_stop with it. Its value is taken at once all the same,
+// and its last one is shown.
+TEST(MainWindowGaugeTest, FollowsTheProgressWithTheNextPaintAFewTimesASecond) {
     UiFixture f;
     auto* gauge = f.widget<QProgressBar>("Gauge1");
     f.show_page(PAGE_MANUAL);
     QCoreApplication::processEvents();
     const PaintedAreas painted(*gauge);
+    int painted_value = -1;
+    const PaintWatch watch(*gauge, [&] { painted_value = gauge->value(); });
     f.form().Gauge1.set_progress(37);
     EXPECT_TRUE(painted.areas.empty()) << "no repaint inside the change";
     EXPECT_EQ(gauge->value(), 37);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !painted.areas.empty(); }, 2000));
-    EXPECT_TRUE(gauge->updatesEnabled());
+
+    const std::size_t first = painted.areas.size();
+    QElapsedTimer clock;
+    clock.start();
+    for (int percent = 38; percent < 100; ++percent) {
+        f.form().Gauge1.set_progress(percent);
+        EXPECT_EQ(gauge->value(), percent);
+        QTest::qWait(2);
+    }
+    const auto repaints = static_cast<qint64>(painted.areas.size() - first);
+    EXPECT_LE(repaints, 1 + clock.elapsed() / 100) << "in " << clock.elapsed() << " ms";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return painted_value == 99; }, 2000)) << "the last shown";
 }
 
 }  // namespace
