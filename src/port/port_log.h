@@ -13,16 +13,56 @@
 
 namespace mirtak {
 
-// Every number below base² as its two digits in `base`, upper case: two digits a lookup.
-template <std::size_t base>
-constexpr std::array<char, 2 * base * base> two_digit_table() {
+// Every byte as its two upper-case hexadecimal digits.
+constexpr std::array<char, 512> hex_pair_table() {
     constexpr char kDigits[] = "0123456789ABCDEF";
-    std::array<char, 2 * base * base> pairs{};
-    for (std::size_t i = 0; i < base * base; ++i) {
-        pairs[2 * i] = kDigits[i / base];
-        pairs[2 * i + 1] = kDigits[i % base];
+    std::array<char, 512> pairs{};
+    for (std::size_t i = 0; i < 256; ++i) {
+        pairs[2 * i] = kDigits[i / 16];
+        pairs[2 * i + 1] = kDigits[i % 16];
     }
     return pairs;
+}
+
+// Every number below 10 000 as its four decimal digits.
+constexpr std::array<char, 40'000> four_digit_table() {
+    std::array<char, 40'000> digits{};
+    for (std::size_t i = 0; i < 10'000; ++i) {
+        digits[4 * i] = static_cast<char>('0' + i / 1000);
+        digits[4 * i + 1] = static_cast<char>('0' + i / 100 % 10);
+        digits[4 * i + 2] = static_cast<char>('0' + i / 10 % 10);
+        digits[4 * i + 3] = static_cast<char>('0' + i % 10);
+    }
+    return digits;
+}
+
+// What a line says between its time and its value, " W 78 ", for a read (0) or a write (1) at
+// each address byte: eight characters a row, the last two never written out.
+constexpr std::array<char, 8 * 512> kind_and_address_table() {
+    constexpr auto hex = hex_pair_table();
+    std::array<char, 8 * 512> rows{};
+    for (std::size_t i = 0; i < 512; ++i) {
+        char* row = rows.data() + 8 * i;
+        row[0] = ' ';
+        row[1] = i < 256 ? 'R' : 'W';
+        row[2] = ' ';
+        row[3] = hex[2 * (i % 256)];
+        row[4] = hex[2 * (i % 256) + 1];
+        row[5] = ' ';
+    }
+    return rows;
+}
+
+// A line's end, "5A\n", for each value byte: four characters a row, the last never written out.
+constexpr std::array<char, 4 * 256> value_and_newline_table() {
+    constexpr auto hex = hex_pair_table();
+    std::array<char, 4 * 256> rows{};
+    for (std::size_t i = 0; i < 256; ++i) {
+        rows[4 * i] = hex[2 * i];
+        rows[4 * i + 1] = hex[2 * i + 1];
+        rows[4 * i + 2] = '\n';
+    }
+    return rows;
 }
 
 // The port log that the console and the window write for an operator checking the wiring: one
@@ -43,15 +83,26 @@ class PortLog {
         if (used_ + kLongestLine > kBufferSize) {
             flush();
         }
-        char* out = write_time(buffer_.get() + used_, ns);
-        out[0] = ' ';
-        out[1] = access.write ? 'W' : 'R';
-        out[2] = ' ';
-        std::memcpy(out + 3, kHexPairs.data() + 2 * access.address, 2);
-        out[5] = ' ';
-        std::memcpy(out + 6, kHexPairs.data() + 2 * access.value, 2);
-        out[8] = '\n';
-        used_ = static_cast<std::size_t>(out + 9 - buffer_.get());
+        char* out = buffer_.get() + used_;
+        // Consecutive lines nearly always fall in the same ten microseconds: the digits down to
+        // those are kept, and such a line copies them and looks up its last four. The general
+        // conversion was most of what a line cost.
+        std::uint64_t into_window = static_cast<std::uint64_t>(ns) - window_start_;
+        if (into_window >= kWindowNs) {
+            if (ns < kNsPerSecond) {
+                out = std::to_chars(out, out + kLongestLine, static_cast<long long>(ns)).ptr;
+                used_ = static_cast<std::size_t>(write_access(out, access) - buffer_.get());
+                return;
+            }
+            start_window(ns);
+            into_window = static_cast<std::uint64_t>(ns) - window_start_;
+        }
+        // The whole prefix at once, a fixed size being cheaper than the length; what lies beyond
+        // it is overwritten next.
+        std::memcpy(out, prefix_.data(), prefix_.size());
+        out += prefix_length_;
+        std::memcpy(out, kFourDigits.data() + 4 * into_window, 4);
+        used_ = static_cast<std::size_t>(write_access(out + 4, access) - buffer_.get());
     }
 
     // Hands every buffered line to the sink now.
@@ -59,42 +110,31 @@ class PortLog {
 
   private:
     static constexpr std::size_t kBufferSize = std::size_t{1} << 18;
-    // A 64-bit count with its sign, and the nine characters after it.
-    static constexpr std::size_t kLongestLine = 20 + 9;
+    // A 64-bit count with its sign, the nine characters after it, and room for the unused ends
+    // of the rows they are copied from.
+    static constexpr std::size_t kLongestLine = 20 + 9 + 3;
     static constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+    static constexpr std::uint64_t kWindowNs = 10'000;
+    // No time falls in the window before the first one is started (nor any in the first second,
+    // which is written whole).
+    static constexpr std::uint64_t kNoWindow = std::uint64_t{1} << 63;
 
-    static constexpr std::array<char, 200> kDigitPairs = two_digit_table<10>();
-    static constexpr std::array<char, 512> kHexPairs = two_digit_table<16>();
+    static constexpr std::array<char, 40'000> kFourDigits = four_digit_table();
+    static constexpr std::array<char, 8 * 512> kKindAndAddress = kind_and_address_table();
+    static constexpr std::array<char, 4 * 256> kValueAndNewline = value_and_newline_table();
 
-    static void put_pair(char* out, std::uint32_t below_100) {
-        std::memcpy(out, kDigitPairs.data() + 2 * below_100, 2);
+    // " W 78 5A\n" after the time.
+    static char* write_access(char* out, const PortAccess& access) {
+        const std::size_t row = (access.write ? 256 : 0) + access.address;
+        std::memcpy(out, kKindAndAddress.data() + 8 * row, 8);
+        std::memcpy(out + 6, kValueAndNewline.data() + 4 * std::size_t{access.value}, 4);
+        return out + 9;
     }
 
-    // The time in decimal. Consecutive lines nearly always fall in the same ten microseconds, so
-    // the digits down to those are kept and formatted anew only when they change (the seconds'
-    // only when a second passes), and each line formats its last four digits: the general
-    // conversion was most of what a line cost.
-    char* write_time(char* out, std::int64_t ns) {
-        if (ns < kNsPerSecond) {
-            return std::to_chars(out, out + kLongestLine, static_cast<long long>(ns)).ptr;
-        }
-        const auto tens_of_us = static_cast<std::uint64_t>(ns / 10'000);
-        const auto last_four = static_cast<std::uint32_t>(ns % 10'000);
-        if (tens_of_us != prefix_tens_of_us_) {
-            format_prefix(ns);
-            prefix_tens_of_us_ = tens_of_us;
-        }
-        // The whole array at once, a fixed size being cheaper than the length; what lies beyond
-        // the prefix is overwritten next.
-        std::memcpy(out, prefix_.data(), prefix_.size());
-        out += prefix_length_;
-        put_pair(out, last_four / 100);
-        put_pair(out + 2, last_four % 100);
-        return out + 4;
-    }
-
-    // The seconds (at most ten digits) and the next five digits of `ns`, at least a second.
-    void format_prefix(std::int64_t ns) {
+    // The ten microseconds `ns` (at least a second) falls in: its seconds (at most ten digits,
+    // formatted anew only when a second passes) and the next five digits.
+    void start_window(std::int64_t ns) {
+        window_start_ = static_cast<std::uint64_t>(ns - ns % static_cast<std::int64_t>(kWindowNs));
         const auto seconds = static_cast<std::uint64_t>(ns / kNsPerSecond);
         if (seconds != seconds_) {
             seconds_ = seconds;
@@ -105,17 +145,16 @@ class PortLog {
         const auto tens_of_us = static_cast<std::uint32_t>(ns % kNsPerSecond / 10'000);
         char* out = prefix_.data() + seconds_length_;
         out[0] = static_cast<char>('0' + tens_of_us / 10'000);
-        put_pair(out + 1, tens_of_us / 100 % 100);
-        put_pair(out + 3, tens_of_us % 100);
+        std::memcpy(out + 1, kFourDigits.data() + 4 * std::size_t{tens_of_us % 10'000}, 4);
         prefix_length_ = seconds_length_ + 5;
     }
 
     Sink sink_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
-    // The last line's time past the first second down to its ten microseconds, in decimal: its
-    // seconds, then five digits.
-    std::uint64_t prefix_tens_of_us_ = 0;
+    // The last line's time past the first second down to its ten microseconds: where those ten
+    // microseconds begin, and in decimal its seconds, then five digits.
+    std::uint64_t window_start_ = kNoWindow;
     std::uint64_t seconds_ = 0;
     std::array<char, 16> prefix_{};
     std::size_t seconds_length_ = 0;
