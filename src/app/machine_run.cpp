@@ -31,7 +31,7 @@ class Running {
 MachineRun::MachineRun(Host& host, std::filesystem::path config_dir, RunPort port)
     : host_(host),
       port_(std::move(port)),
-      log_(port_.log ? std::make_unique<PortLog>(port_.log) : nullptr),
+      log_(port_.log ? std::make_unique<PortLog>(port_.log, port_.log_writing) : nullptr),
       app_(forms_, host, std::move(config_dir), [this] { return make_port(); }) {
     wire_controls(app_, [this] { match_machine(); });
 }
@@ -84,8 +84,13 @@ void MachineRun::flush_port_log() {
     if (!log_) {
         return;
     }
-    // A motion thread may be making accesses, and so adding lines, right now.
+    // During a motion run the motion thread adds the lines, and hands them on with its next one
+    // when asked: the access lock stays its own.
     TLptPortConnection* port = app_.machine.port_connection.get();
+    if (port != nullptr && port->in_motion_run()) {
+        log_->ask_for_flush();
+        return;
+    }
     std::unique_lock<std::mutex> lock;
     if (port != nullptr) {
         lock = std::unique_lock<std::mutex>(port->access_mutex());

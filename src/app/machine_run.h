@@ -30,6 +30,8 @@ struct RunPort {
     // The port log's text, many lines at a time (each access a line, its time counted from the
     // port object's construction); empty: no log.
     PortLog::Sink log;
+    // Whether the log's sink is called on the thread making the accesses or on one of its own.
+    PortLog::Writing log_writing = PortLog::Writing::in_place;
     // Each access after its log line (the console's virtual clock charges the access here).
     std::function<void(const Machine&, const PortAccess&)> on_access;
     // Where the simulated machine's limit switches are.
@@ -67,7 +69,8 @@ class MachineRun {
     bool closed() const { return closed_; }
     // Closes if nobody did, and lets the port go (FormDestroy), so its last accesses are logged.
     void tear_down();
-    // Hands the port log's buffered lines to its sink now (tear_down does it at the end).
+    // Hands the port log's buffered lines on now; during a motion run, with the motion thread's
+    // next line (tear_down does it at the end).
     void flush_port_log();
 
     // From now on the steps are made on a motion thread (the window, on the steady clock); after

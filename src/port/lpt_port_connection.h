@@ -75,6 +75,9 @@ class TLptPortConnection {
     // access and so reach no listener. Every other access keeps going to the channel.
     void begin_motion_run(std::thread::id motion);
     void end_motion_run();
+    bool in_motion_run() const {
+        return motion_thread_.load(std::memory_order_acquire) != std::thread::id();
+    }
     // On the motion thread between steps: reads the status of `selector` when another thread has
     // asked for it since.
     void serve_status_request(std::uint8_t selector);

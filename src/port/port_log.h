@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -72,18 +73,25 @@ constexpr std::array<char, 4 * 256> value_and_newline_table() {
 class PortLog {
   public:
     using Sink = std::function<void(std::string_view)>;
+    // Where the sink is called. `in_place`: by flush(), on the thread adding the lines, as a full
+    // buffer is handed on (the console, whose clock is its own). `own_thread`: on a thread of the
+    // log's own, which is handed the full buffers and gives back their room once written, so that
+    // a motion thread adding lines never waits on a file (it waits only when the sink is behind
+    // by every buffer the log has).
+    enum class Writing { in_place, own_thread };
 
-    explicit PortLog(Sink sink);
-    // Hands on what is still buffered.
+    explicit PortLog(Sink sink, Writing writing = Writing::in_place);
+    // Hands on what is still buffered and, on its own thread, waits until all is written.
     ~PortLog();
     PortLog(const PortLog&) = delete;
     PortLog& operator=(const PortLog&) = delete;
 
+    // From the thread whose accesses are logged, one at a time (the access lock orders them).
     void add(std::int64_t ns, const PortAccess& access) {
-        if (used_ + kLongestLine > kBufferSize) {
+        if (used_ + kLongestLine > kBufferSize || flush_asked_.load(std::memory_order_relaxed)) {
             flush();
         }
-        char* out = buffer_.get() + used_;
+        char* out = buffer_ + used_;
         // Consecutive lines nearly always fall in the same ten microseconds: the digits down to
         // those are kept, and such a line copies them and looks up its last four. The general
         // conversion was most of what a line cost.
@@ -91,7 +99,7 @@ class PortLog {
         if (into_window >= kWindowNs) {
             if (ns < kNsPerSecond) {
                 out = std::to_chars(out, out + kLongestLine, static_cast<long long>(ns)).ptr;
-                used_ = static_cast<std::size_t>(write_access(out, access) - buffer_.get());
+                used_ = static_cast<std::size_t>(write_access(out, access) - buffer_);
                 return;
             }
             start_window(ns);
@@ -102,11 +110,15 @@ class PortLog {
         std::memcpy(out, prefix_.data(), prefix_.size());
         out += prefix_length_;
         std::memcpy(out, kFourDigits.data() + 4 * into_window, 4);
-        used_ = static_cast<std::size_t>(write_access(out + 4, access) - buffer_.get());
+        used_ = static_cast<std::size_t>(write_access(out + 4, access) - buffer_);
     }
 
-    // Hands every buffered line to the sink now.
+    // Hands every buffered line on now: to the sink in place, to the log's thread otherwise. From
+    // the thread adding the lines, or from another one holding the access lock while none adds.
     void flush();
+    // From any thread, without the access lock: the thread adding the lines hands them on with its
+    // next line. A motion run's lines are written out a few times a second so.
+    void ask_for_flush() { flush_asked_.store(true, std::memory_order_relaxed); }
 
   private:
     static constexpr std::size_t kBufferSize = std::size_t{1} << 18;
@@ -149,8 +161,14 @@ class PortLog {
         prefix_length_ = seconds_length_ + 5;
     }
 
+    class Writer;
+
     Sink sink_;
-    std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<char[]> own_buffer_;
+    std::unique_ptr<Writer> writer_;
+    // The buffer the lines go into: the log's own in place, else the writer's current one.
+    char* buffer_ = nullptr;
+    std::atomic<bool> flush_asked_{false};
     std::size_t used_ = 0;
     // The last line's time past the first second down to its ten microseconds: where those ten
     // microseconds begin, and in decimal its seconds, then five digits.

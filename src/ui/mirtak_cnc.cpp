@@ -77,7 +77,10 @@ int main(int argc, char** argv) {
 
     RunPort port{make_channel(o.port)};
     if (port_log.is_open()) {
-        port.log = [&port_log](std::string_view lines) { port_log << lines; };
+        // On the log's own thread, so that neither the motion thread nor the window waits on the
+        // disk; each buffer goes to the file whole.
+        port.log = [&port_log](std::string_view lines) { port_log << lines << std::flush; };
+        port.log_writing = PortLog::Writing::own_thread;
     }
     const std::filesystem::path settings = config_folder(o.dir);
     std::cout << config_folder_line(settings) << std::endl;
@@ -98,10 +101,7 @@ int main(int argc, char** argv) {
     // killed leaves all but its last moments on disk.
     QTimer log_flush;
     if (port_log.is_open()) {
-        QObject::connect(&log_flush, &QTimer::timeout, [&desktop, &port_log] {
-            desktop.flush_port_log();
-            port_log.flush();
-        });
+        QObject::connect(&log_flush, &QTimer::timeout, [&desktop] { desktop.flush_port_log(); });
         log_flush.start(kLogFlushMs);
     }
     const int code = QApplication::exec();

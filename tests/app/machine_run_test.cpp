@@ -5,8 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
 
 #include "core/headless_host.h"
 #include "core/step_generator.h"
@@ -71,6 +78,69 @@ TEST(MachineRunTest, TheSimulatedMachineFollowsTheSettingsAsTheyChange) {
         run.simulated_machine()->write(LPT_SEL_2 | LPT_DATA, 1);
         EXPECT_DOUBLE_EQ(x_units_per_mm(run), c.units_per_mm) << c.name;
     }
+}
+
+// With the steps on a motion thread, the log's timed flush during a run takes no lock the motion
+// thread takes (the interface thread, put aside while it held one, would hold a step back): the
+// lines are handed on by the motion thread with its next one, and none is lost.
+TEST(MachineRunTest, APortLogFlushDuringAMotionRunLeavesTheAccessLockAloneAndLosesNoLine) {
+    const TempFolder dir;
+    dir.write("cfg.ini", "[SOME]\nitx=400\nity=400\nitz=400\nx_gab=150\ny_gab=150\nz_gab=50\n");
+    HeadlessHost host({.real_time = true, .pump_cost_ns = 0, .port_access_cost_ns = 0});
+    std::mutex written_mutex;
+    std::string written;
+    std::atomic<long> accesses{0};
+    RunPort port{make_simulated_channel()};
+    port.log = [&](std::string_view lines) {
+        const std::lock_guard<std::mutex> lock(written_mutex);
+        written.append(lines);
+    };
+    port.log_writing = PortLog::Writing::own_thread;
+    port.on_access = [&](const Machine&, const PortAccess&) { ++accesses; };
+    const auto written_size = [&] {
+        const std::lock_guard<std::mutex> lock(written_mutex);
+        return written.size();
+    };
+    {
+        MachineRun run(host, dir.path(), std::move(port));
+        run.start();
+        run.make_steps_on_a_motion_thread();
+        TLptPortConnection& connection = *run.machine().port_connection;
+        bool lock_was_free_for_the_flush = false;
+        bool lines_came_during_the_run = false;
+        host.schedule(
+            [&] {
+                EXPECT_EQ(written_size(), 0u) << "start-up's lines still buffered";
+                std::atomic<bool> held{false};
+                std::atomic<bool> flushed{false};
+                bool gave_up = false;
+                std::thread holder([&] {
+                    const std::lock_guard<std::mutex> lock(connection.access_mutex());
+                    held = true;
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                    while (!flushed && std::chrono::steady_clock::now() < until) {
+                    }
+                    gave_up = !flushed;
+                });
+                while (!held) {
+                }
+                run.flush_port_log();
+                flushed = true;
+                holder.join();
+                lock_was_free_for_the_flush = !gave_up;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (written_size() == 0 && std::chrono::steady_clock::now() < until) {
+                }
+                lines_came_during_the_run = written_size() > 0;
+            },
+            host.now() + 50'000'000, true);
+        const double speed = 1.8 / (400 * 50e-6);  // a step every 50 µs: about a second
+        lpt_out(run.machine(), AXIS_X, 20000, speed);
+        EXPECT_EQ(run.simulated_machine()->axis(AXIS_X).steps, 20000);
+        EXPECT_TRUE(lock_was_free_for_the_flush);
+        EXPECT_TRUE(lines_came_during_the_run);
+    }
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), accesses.load());
 }
 
 }  // namespace
