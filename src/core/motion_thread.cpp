@@ -9,8 +9,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "core/machine.h"
 #include "core/port_failures.h"
@@ -58,11 +61,13 @@ std::string lock_memory() {
     return "memory locked";
 }
 
-// The motion thread on the last core, and the calling (interface) thread, with the threads it
-// starts from now on, on the others: a busy interface thread placed on the motion thread's core
-// would take that core from it under normal scheduling, and under SCHED_FIFO would itself wait
-// there, with the operator's STOP, until the system moved it.
-std::string keep_to_one_core(pthread_t thread) {
+// The motion thread on the last core, and every other thread of the process on the others: the
+// interface thread and those it starts from now on, and those started before (the X connection's
+// reader, the port log's writer), which would otherwise keep the right to run there. A busy
+// interface thread placed on the motion thread's core would take that core from it under normal
+// scheduling, and under SCHED_FIFO would itself wait there, with the operator's STOP, until the
+// system moved it.
+std::string keep_to_one_core(pthread_t thread, pid_t thread_id) {
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
     if (cores < 2) {
         return "one core";
@@ -74,11 +79,17 @@ std::string keep_to_one_core(pthread_t thread) {
     if (pthread_setaffinity_np(thread, sizeof set, &set) != 0) {
         return "any core";
     }
-    cpu_set_t others;
-    if (pthread_getaffinity_np(pthread_self(), sizeof others, &others) == 0) {
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        const pid_t id =
+            static_cast<pid_t>(std::strtol(task.path().filename().c_str(), nullptr, 10));
+        cpu_set_t others;
+        if (id <= 0 || id == thread_id || sched_getaffinity(id, sizeof others, &others) != 0) {
+            continue;
+        }
         CPU_CLR(core, &others);
         if (CPU_COUNT(&others) > 0) {
-            pthread_setaffinity_np(pthread_self(), sizeof others, &others);
+            sched_setaffinity(id, sizeof others, &others);
         }
     }
     return "core " + std::to_string(core);
@@ -267,14 +278,19 @@ MotionThread::MotionThread() {
     sigset_t before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
-    thread_ = std::thread([this] { serve(); });
+    thread_ = std::thread([this] {
+        thread_id_.store(gettid());
+        thread_id_.notify_one();
+        serve();
+    });
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 std::string MotionThread::ask_for_real_time() {
     const pthread_t handle = thread_.native_handle();
+    thread_id_.wait(0);
     return "motion thread: " + fifo_scheduling(handle) + ", " + lock_memory() + ", " +
-           keep_to_one_core(handle);
+           keep_to_one_core(handle, static_cast<pid_t>(thread_id_.load()));
 }
 
 MotionThread::~MotionThread() {

@@ -64,6 +64,8 @@ class MotionThread : public MotionExecutor {
     std::atomic<Request*> handed_over_{nullptr};
     // The run whose end state the machine has not yet taken; interface thread only.
     Request* pending_ = nullptr;
+    // The motion thread's id with the system, once it has started.
+    std::atomic<long> thread_id_{0};
     std::thread thread_;
 };
 
