@@ -70,6 +70,7 @@ class Side {
     // Passes of X back and forth with a row of Y between them for `seconds`, the lateness of
     // every step noted; the passes go on from where the side's last turn left them.
     void run_passes(double seconds) {
+        take_the_core();
         const std::int64_t end = steady_ns() + static_cast<std::int64_t>(seconds * 1e9);
         while (steady_ns() < end) {
             run(AXIS_X, pass_ % 2 == 0 ? kPassSteps : -kPassSteps);
@@ -81,6 +82,7 @@ class Side {
     // Runs of X, each stopped 20 to 80 ms in, for `seconds` and at least `least` of them.
     void run_stops(double seconds, int least) {
         std::uniform_int_distribution<int> delay_ms(20, 80);
+        take_the_core();
         const std::int64_t end = steady_ns() + static_cast<std::int64_t>(seconds * 1e9);
         for (int n = 0; steady_ns() < end || n < least; ++n) {
             Machine& m = machine();
@@ -100,6 +102,10 @@ class Side {
             m.state.stop_flag = false;
         }
     }
+
+    // At the start of each turn: the side's motion thread takes the core kept for it, and every
+    // other thread, the other side's motion thread among them, leaves it. Says what it got.
+    virtual std::string take_the_core() = 0;
 
     int stops() const { return static_cast<int>(stop_us_.size()); }
 
@@ -182,12 +188,12 @@ class HeadlessSide final : public Side {
         gear_for_bench(machine_, kStepsPerMm);
         machine_.port_connection->set_access_listener(
             [this](const PortAccess& a) { recorder().note(a); });
-        thread_.ask_for_real_time();
         machine_.port_connection->share_between_threads();
         machine_.executor = &thread_;
         reserve_lateness();
     }
     ~HeadlessSide() override { machine_.executor = &inline_executor(); }
+    std::string take_the_core() override { return thread_.ask_for_real_time(); }
 
   private:
     Machine& machine() override { return machine_; }
@@ -259,12 +265,11 @@ std::unique_ptr<QMouseEvent> mouse_event(QWidget* w, QEvent::Type type, Qt::Mous
 // The window, its work table window shown and its trace growing: STOP is a click on B_stop.
 class WindowSide final : public Side {
   public:
-    WindowSide(double seconds, std::string& real_time)
+    explicit WindowSide(double seconds)
         : Side(seconds),
           dir_(config_folder()),
           desktop_(dir_, port(), WindowMotion::motion_thread) {
         desktop_.start();
-        real_time = desktop_.ask_for_real_time();
         // The motors stay on after a STOP: the release would come after the last step.
         machine().form.off_dv_ru.set_checked(false);
         TForm1& form = desktop_.form1();
@@ -305,6 +310,7 @@ class WindowSide final : public Side {
     ~WindowSide() override { std::filesystem::remove_all(dir_); }
 
     std::pair<double, double> busy() const { return gaps_.figures(); }
+    std::string take_the_core() override { return desktop_.ask_for_real_time(); }
 
   private:
     RunPort port() {
@@ -335,7 +341,7 @@ SideBySide measure_side_by_side(int& argc, char** argv, double seconds) {
     SideBySide s;
     QApplication application(argc, argv);
     HeadlessSide headless(seconds);
-    WindowSide window(seconds, s.real_time);
+    WindowSide window(seconds);
     // The sides take turns of about a second each, so that both see the machine alike: a
     // virtual machine's speed can change by half from one minute to the next.
     const int turns = std::max(1, static_cast<int>(std::lround(seconds)));
@@ -352,6 +358,8 @@ SideBySide measure_side_by_side(int& argc, char** argv, double seconds) {
         headless.run_stops(0, std::min(kStopsPerTurn, kLeastStops - headless.stops()));
         window.run_stops(0, std::min(kStopsPerTurn, kLeastStops - window.stops()));
     }
+    // What the window's motion thread gets, as the window says it.
+    s.real_time = window.take_the_core();
     s.headless = headless.figures();
     s.window = window.figures();
     std::tie(s.window.busy_p9999_us, s.window.busy_max_us) = window.busy();
