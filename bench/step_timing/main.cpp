@@ -22,11 +22,11 @@
 #include "core/motion_thread.h"
 #include "core/moves.h"
 #include "core/step_generator.h"
-#include "port/channel_factory.h"
 #include "port/lpt_constants.h"
 #include "port/port_log.h"
 #include "port/simulated_machine.h"
 #include "side_by_side.h"
+#include "support/simulated_port.h"
 
 namespace mirtak {
 namespace {
@@ -69,13 +69,8 @@ class WaitRecordingHost : public Host {
 };
 
 struct Bench {
-    Bench()
-        : machine(forms, host, ".",
-                  [] { return std::make_unique<TLptPortConnection>(make_simulated_channel()); }) {
-        machine.port_connection = machine.make_port();
-        machine.form.ComboBox1.add_item("$378");
-        machine.form.ComboBox1.set_item_index(0);
-        sim = machine.port_connection->simulated_machine();
+    Bench() : machine(forms, host, ".", simulated_port) {
+        sim = &open_simulated_port(machine);
         sim->set_clock([this] { return host.now(); });
         sim->set_phase_wiring();
         machine.state.steps_per_mm[AXIS_X] = kStepsPerMm;
@@ -147,8 +142,7 @@ double max_rate_hz(Bench& b, std::int32_t steps) {
 double virtual_million_steps_s() {
     Forms forms;
     HeadlessHost host;
-    Machine machine(forms, host, ".",
-                    [] { return std::make_unique<TLptPortConnection>(make_simulated_channel()); });
+    Machine machine(forms, host, ".", simulated_port);
     machine.port_connection = machine.make_port();
     machine.port_connection->set_access_listener(
         [&host](const PortAccess&) { host.charge_port_access(); });
@@ -167,11 +161,8 @@ double virtual_million_steps_s() {
 double virtual_steps_per_s(bool log) {
     Forms forms;
     HeadlessHost host;
-    Machine machine(forms, host, ".",
-                    [] { return std::make_unique<TLptPortConnection>(make_simulated_channel()); });
-    machine.port_connection = machine.make_port();
-    machine.form.ComboBox1.add_item("$378");
-    machine.form.ComboBox1.set_item_index(0);
+    Machine machine(forms, host, ".", simulated_port);
+    open_simulated_port(machine);
     const int null_fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     std::optional<PortLog> port_log;
     if (log) {
@@ -225,12 +216,8 @@ struct PaintedRun {
 PaintedRun run_while_painting(bool motion_thread) {
     Forms forms;
     HeadlessHost host({.real_time = true, .pump_cost_ns = 0, .port_access_cost_ns = 0});
-    Machine machine(forms, host, ".",
-                    [] { return std::make_unique<TLptPortConnection>(make_simulated_channel()); });
-    machine.port_connection = machine.make_port();
-    machine.form.ComboBox1.add_item("$378");
-    machine.form.ComboBox1.set_item_index(0);
-    SimulatedMachine* sim = machine.port_connection->simulated_machine();
+    Machine machine(forms, host, ".", simulated_port);
+    SimulatedMachine* sim = &open_simulated_port(machine);
     sim->set_clock([&host] { return host.now(); });
     sim->set_phase_wiring();
     machine.state.steps_per_mm[AXIS_X] = kStepsPerMm;

@@ -27,6 +27,7 @@
 #include "port/simulated_machine.h"
 #include "step_recorder.h"
 #include "support/bench_folder.h"
+#include "support/simulated_port.h"
 #include "ui/desktop.h"
 #include "ui/main_window.h"
 
@@ -180,11 +181,8 @@ class HeadlessSide final : public Side {
     explicit HeadlessSide(double seconds)
         : Side(seconds),
           host_({.real_time = true, .pump_cost_ns = 0, .port_access_cost_ns = 0}),
-          machine_(forms_, host_, ".",
-                   [] { return std::make_unique<TLptPortConnection>(make_simulated_channel()); }) {
-        machine_.port_connection = machine_.make_port();
-        machine_.form.ComboBox1.add_item("$378");
-        machine_.form.ComboBox1.set_item_index(0);
+          machine_(forms_, host_, ".", simulated_port) {
+        open_simulated_port(machine_);
         gear_for_bench(machine_, kStepsPerMm);
         machine_.port_connection->set_access_listener(
             [this](const PortAccess& a) { recorder().note(a); });

@@ -22,6 +22,7 @@
 #include "port/lpt_constants.h"
 #include "port/simulated_machine.h"
 #include "support/bench_folder.h"
+#include "support/simulated_port.h"
 #include "ui/desktop.h"
 #include "ui/main_window.h"
 
@@ -121,12 +122,8 @@ class WaitRecordingHost : public QtHost {
 Figures measure_pacing(double period_us, std::int32_t steps) {
     Forms forms;
     WaitRecordingHost host;
-    Machine m(forms, host, ".",
-              [] { return std::make_unique<TLptPortConnection>(make_simulated_channel()); });
-    m.port_connection = m.make_port();
-    m.form.ComboBox1.add_item("$378");
-    m.form.ComboBox1.set_item_index(0);
-    SimulatedMachine* sim = m.port_connection->simulated_machine();
+    Machine m(forms, host, ".", simulated_port);
+    SimulatedMachine* sim = &open_simulated_port(m);
     sim->clear_accesses();
     sim->set_clock([&host] { return host.now(); });
     sim->set_phase_wiring();
