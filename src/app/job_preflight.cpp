@@ -113,6 +113,18 @@ std::optional<JobEstimate> estimate_before_start(App& app, EstimatedJob job) {
     return estimate;
 }
 
+// The console's estimate, counted on this thread: its host does not pump, so the virtual clock
+// stands still and the job's port log is what it would have been unchecked. A signal that asks
+// the program to end stops the count as it stops a job, and then nothing starts.
+std::optional<JobEstimate> estimate_in_place(App& app, EstimatedJob job) {
+    Machine& m = app.machine;
+    JobEstimate estimate = EstimateRun(app, job, default_counting_costs(m.host.frequency())).run();
+    if (termination_requested()) {
+        return std::nullopt;
+    }
+    return estimate;
+}
+
 void run_handler(App& app, EstimatedJob job) {
     if (job == EstimatedJob::draw) {
         B_risovClick(app);
@@ -125,7 +137,7 @@ void run_handler(App& app, EstimatedJob job) {
 
 void start_job(App& app, EstimatedJob job) {
     Machine& m = app.machine;
-    if (!app.job_checks || m.state.job_running) {
+    if (app.job_checks == JobChecks::none || m.state.job_running) {
         run_handler(app, job);
         return;
     }
@@ -133,12 +145,18 @@ void start_job(App& app, EstimatedJob job) {
     if (app.job_checking) {
         return;
     }
-    std::optional<JobEstimate> estimate = estimate_before_start(app, job);
+    const bool window = app.job_checks == JobChecks::window;
+    std::optional<JobEstimate> estimate =
+        window ? estimate_before_start(app, job) : estimate_in_place(app, job);
     if (!estimate) {
         return;
     }
     if (estimate->first_exit &&
         !ask_question(m, table_exit_text(*estimate->first_exit) + "\nПродолжить?")) {
+        return;
+    }
+    if (!window) {
+        run_handler(app, job);
         return;
     }
     const ShownProgress shown(app, std::move(*estimate));

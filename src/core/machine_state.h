@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "core/axis_table.h"
 
@@ -63,6 +64,24 @@ struct MachineState {
     std::size_t job_line = 0;
     // The program is to end: what runs stops, and a stopped job raises no tool on its way out.
     bool closing = false;
+
+    // What stopped the motion when neither the operator (STOP, a "no" answer) nor a signal that
+    // ends the program did: a SIGTSTP (Ctrl-Z), or a limit switch that refused a step of a job.
+    // Set where the stop happens, the first cause kept (stopped_by); cleared when a job starts.
+    struct StopCause {
+        enum class Kind { none, suspension, limit_switch };
+        Kind kind = Kind::none;
+        // A limit switch: its name as the status bar shows it ("kX", "kY", "kZ", "max"), and the
+        // line of the job file the job was carrying out (0 before its first entity or command).
+        std::string_view switch_name;
+        std::size_t line = 0;
+    } stop_cause;
+
+    void stopped_by(const StopCause& cause) {
+        if (stop_cause.kind == StopCause::Kind::none) {
+            stop_cause = cause;
+        }
+    }
 
     // How deep the guarded handlers are nested, and whether the handler that is running at the
     // top has told the operator of a failed status read or a failed write already: a failing port

@@ -55,6 +55,20 @@ std::int64_t remembered_step_period(std::int64_t freq, double steps_per_mm, doub
     return last.ticks;
 }
 
+// A switch refused a step of `axis` that moved its coordinate the way `direction` says. A job
+// ends there as after STOP: its moves would go on with every later step refused against the same
+// switch, and with whatever steps the other axes can still make, far from the path of the file.
+// A jog, a go-to or homing (which looks for the switches) only loses the run.
+void limit_switch_met(Machine& m, int axis, int direction) {
+    MachineState& s = m.state;
+    if (!s.job_running) {
+        return;
+    }
+    s.stop_flag = true;
+    s.stopped_by(
+        {MachineState::StopCause::Kind::limit_switch, switch_name(axis, direction), s.job_line});
+}
+
 }  // namespace
 
 std::int64_t step_period_ticks(Machine& m, int axis, double speed) {
@@ -157,6 +171,20 @@ bool switch_free(Machine& m, int axis, int direction) {
     }
 }
 
+std::string_view switch_name(int axis, int direction) {
+    if (direction > 0) {
+        return "max";
+    }
+    switch (axis) {
+        case AXIS_X:
+            return "kX";
+        case AXIS_Y:
+            return "kY";
+        default:
+            return "kZ";
+    }
+}
+
 std::string_view pacing_fault(const Machine& m, int axis, double speed) {
     if (!(std::isfinite(speed) && speed > 0)) {
         return kSpeedNotPositive;
@@ -222,7 +250,11 @@ void lpt_out(Machine& m, int axis, std::int32_t steps, double speed) {
     const bool completed = m.executor->run_steps(m, run);
     if (!completed) {
         // A tripped switch keeps every step made, backlash included, and the old direction, so
-        // the next run this way takes the backlash up again.
+        // the next run this way takes the backlash up again. A status read that failed has set
+        // stop_flag already.
+        if (!s.stop_flag) {
+            limit_switch_met(m, axis, run.coordinate_direction);
+        }
         return;
     }
     if (reversing) {

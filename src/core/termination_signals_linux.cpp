@@ -81,8 +81,11 @@ void termination::install_system_handlers() {
 
 void termination::carry_out_suspension(Machine& m) {
     suspension_requested = 0;
-    // As STOP does: the motion ends and stays ended after the process is continued.
+    // As STOP does: the motion ends and stays ended after the process is continued. The job it
+    // belonged to then ends without another step: nothing moves and the spindle stays off until
+    // the operator acts.
     m.state.stop_flag = true;
+    m.state.stopped_by({MachineState::StopCause::Kind::suspension, {}, 0});
     motors_off(m);
     std::raise(SIGSTOP);
 }

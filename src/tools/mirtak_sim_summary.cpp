@@ -2,12 +2,17 @@
 
 namespace mirtak {
 
-std::string outcome_line(RunOutcome outcome) {
+std::string outcome_line(RunOutcome outcome, const MachineState::StopCause& stop) {
     switch (outcome) {
         case RunOutcome::Finished:
             return "result: finished";
         case RunOutcome::Stopped:
             return "result: stopped by STOP or a \"no\" answer";
+        case RunOutcome::Suspended:
+            return "result: stopped by SIGTSTP (Ctrl-Z)";
+        case RunOutcome::LimitSwitch:
+            return "result: stopped by the limit switch " + std::string(stop.switch_name) +
+                   " at line " + std::to_string(stop.line);
         case RunOutcome::Signalled:
             return "result: stopped by a signal";
         case RunOutcome::Error:

@@ -58,9 +58,8 @@ Desktop::Desktop(std::filesystem::path config_dir, RunPort port, WindowMotion mo
         }
     };
     run_.start();
-    // The window checks a job against the table before it starts and shows its progress; the
-    // console's jobs start as they come, so its port logs and summaries stay as they are.
-    app().job_checks = true;
+    // The window checks a job against the table before it starts and shows its progress.
+    app().job_checks = JobChecks::window;
     if (motion == WindowMotion::motion_thread) {
         run_.make_steps_on_a_motion_thread();
     }
