@@ -410,6 +410,15 @@ void MotionThread::run(Machine& m, Request& r) {
     take_end_state(m, r);
 }
 
+void MotionThread::end_run_at_exit() {
+    if (pending_ == nullptr) {
+        return;
+    }
+    pending_->abandoned.store(true);
+    while (!pending_->done.load(std::memory_order_acquire)) {
+    }
+}
+
 bool MotionThread::run_steps(Machine& m, const StepRun& run_of_steps) {
     finish_pending(m);
     Request r;
