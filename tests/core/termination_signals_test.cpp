@@ -34,7 +34,8 @@ namespace mirtak {
 namespace {
 
 int out_pipe = -1;  // the child's end; -1 while the port object is being built
-// Set: the next out instruction, once in the pipe, overflows the stack of the thread making it.
+// Set: the next out instruction off the main thread, once in the pipe, overflows the stack of the
+// thread making it.
 volatile std::sig_atomic_t overflow_at_next_out = 0;
 // Never reached; it only gives the recursion an end the compiler cannot see through.
 volatile int deepest = -1;
@@ -62,7 +63,7 @@ DirectCalls piped_io() {
                     ::_exit(3);
                 }
             }
-            if (overflow_at_next_out != 0) {
+            if (overflow_at_next_out != 0 && ::gettid() != ::getpid()) {
                 overflow_at_next_out = 0;
                 overflow_the_stack(0);
             }
@@ -224,7 +225,8 @@ TEST(TerminationSignalsTest, AStackOverflowOnAnyThreadReleasesTheMachine) {
     EXPECT_EQ(motion_thread.signal, SIGSEGV);
     const std::vector<unsigned char> released_phase_drivers = {0x78, 0x00, 0x78, 0x70, 0x78, 0x00};
     EXPECT_EQ(last_writes(motion_thread.writes, 6), released_phase_drivers) << "motion thread";
-    EXPECT_GT(motion_thread.writes.size(), 6u) << "no step byte came before the release";
+    // The step's byte that overflowed the stack came before.
+    EXPECT_GT(motion_thread.writes.size(), 6u);
 
     // The port log's sink overflows the stack of the thread that writes the lines.
     const Ending log_writer = run_child([] {
