@@ -10,6 +10,7 @@
 #include "app/estimate_caption.h"
 #include "app/job_buttons.h"
 #include "app/job_status.h"
+#include "common/fault_stack.h"
 #include "core/question.h"
 #include "core/termination_signals.h"
 
@@ -92,8 +93,10 @@ std::optional<JobEstimate> estimate_before_start(App& app, EstimatedJob job) {
         return counted;
     }
     app.job_checking = true;
-    std::future<JobEstimate> counting =
-        std::async(std::launch::async, [&run] { return run->run(); });
+    std::future<JobEstimate> counting = std::async(std::launch::async, [&run] {
+        const FaultStack fault_stack;
+        return run->run();
+    });
     bool stopped = false;
     while (counting.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         if (interrupted(m)) {

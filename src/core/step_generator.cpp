@@ -276,6 +276,18 @@ std::uint8_t release_byte(const Machine& m) {
     return static_cast<std::uint8_t>(release);
 }
 
+bool write_release_bytes(Machine& m, int attempts) {
+    bool released = true;
+    for (const int byte : {0x00, int{release_byte(m)}, 0x00}) {
+        bool written = write_data(m, byte);
+        for (int tries = 1; !written && tries < attempts; ++tries) {
+            written = write_data(m, byte);
+        }
+        released = released && written;
+    }
+    return released;
+}
+
 bool motors_off(Machine& m, int attempts) {
     return m.executor->release_motors(m, attempts);
 }

@@ -26,6 +26,7 @@
 #include "app/status_texts.h"
 #include "app/wiring.h"
 #include "common/number_text.h"
+#include "common/output_file.h"
 #include "core/config_folder.h"
 #include "core/headless_host.h"
 #include "core/termination_signals.h"
@@ -37,7 +38,6 @@
 #include "tools/mirtak_sim_machine_path.h"
 #include "tools/mirtak_sim_motion.h"
 #include "tools/mirtak_sim_options.h"
-#include "tools/mirtak_sim_output.h"
 #include "tools/mirtak_sim_report.h"
 #include "tools/mirtak_sim_summary.h"
 
