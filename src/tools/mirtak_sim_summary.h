@@ -6,7 +6,8 @@
 namespace mirtak {
 
 // How the operator's session ended, as the console's summary says it.
-enum class RunOutcome { Finished, Stopped, Signalled, Error, PortFailure };
+// How a session ended. SettingsUnread: cfg.ini was not read, so no motion could run.
+enum class RunOutcome { Finished, Stopped, Signalled, Error, PortFailure, SettingsUnread };
 
 std::string outcome_line(RunOutcome outcome);
 
