@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "common/number_text.h"
@@ -40,25 +41,11 @@ bool file_present(const std::filesystem::path& path) {
 // The pixel width of the work table bitmap that the larger table travel fills.
 constexpr long double kTablePixels = 2000;
 
-// How a value of cfg.ini reads: a float in the general form with either separator (the file may
-// have been written under another locale), or a whole number; and what a text that does not read
-// is called when it is refused.
-void parse_value(std::string_view text, double& value) {
-    value = parse_settings_float(text);
-}
-void parse_value(std::string_view text, std::int32_t& value) {
-    value = parse_edit_integer(text);
-}
-std::string_view unreadable_reason(double /*kind*/) {
-    return kNotANumber;
-}
-std::string_view unreadable_reason(std::int32_t /*kind*/) {
-    return kNotAWholeNumber;
-}
-
-// One key of cfg.ini as the machine takes it. A key the file lacks gives its default without a
-// word. A text that does not read, or a value that `fault` finds the machine cannot work with, is
-// refused and the operator told, naming the key: the value in effect stays where there is one
+// One key of cfg.ini as the machine takes it: a float in the general form with either separator
+// (the file may have been written under another locale), or a whole number. A key the file lacks
+// gives its default without a word. A text that does not read, or a value that `fault` finds the
+// machine cannot work with, is refused and the operator told, naming the key: the value in effect
+// stays where there is one
 // (`in_effect`) that the machine can use, else the key's default is taken.
 template <typename T, typename Fault>
 T read_setting(Machine& m, const IniDocument& ini, std::string_view key, T fallback, Fault fault,
@@ -70,10 +57,14 @@ T read_setting(Machine& m, const IniDocument& ini, std::string_view key, T fallb
     T value{};
     std::string reason;
     try {
-        parse_value(*text, value);
+        if constexpr (std::is_same_v<T, double>) {
+            value = parse_settings_float(*text);
+        } else {
+            value = parse_edit_integer(*text);
+        }
         reason = fault(value);
     } catch (const ConversionError&) {
-        reason = unreadable_reason(value);
+        reason = std::is_same_v<T, double> ? kNotANumber : kNotAWholeNumber;
     }
     if (reason.empty()) {
         return value;
@@ -93,8 +84,9 @@ bool read_switch(Machine& m, const IniDocument& ini, std::string_view key) {
 // no line of the port and would give a mask that shifts out of the byte or collides with the
 // spindle bit in a way no wiring can mean: it is refused, and the key's default line taken.
 int read_pin_mask(Machine& m, const IniDocument& ini, std::string_view key, int default_line) {
-    return 1 << (read_setting<std::int32_t>(m, ini, key, default_line, pin_line_fault, nullptr) -
-                 1);
+    const std::int32_t line =
+        read_setting<std::int32_t>(m, ini, key, default_line, pin_line_fault, nullptr);
+    return 1 << (line - 1);
 }
 
 void set_float(IniDocument& ini, std::string_view key, double value) {
@@ -125,20 +117,6 @@ std::int32_t& table_size(MachineState& s, int axis) {
 
 void show_manual_speed(Machine& m) {
     m.form.Label46.set_caption(format_fixed4(speed_ru(m), locale_decimal_separator()));
-}
-
-// Without a readable cfg.ini the machine would keep a geometry of zeros, with which no grid can be
-// drawn and no table shown. It takes the values the settings edits show instead (the form's 400
-// steps per mm, 150 x 150 x 50 mm, no backlash), as "Применить/сохранить" would; no motion runs
-// on them (settings_unread).
-void take_settings_edits(Machine& m) {
-    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-        m.state.steps_per_mm[axis] = edit_number(*steps_edits(m.form)[axis]);
-        table_size(m.state, axis) = edit_integer(*table_edits(m.form)[axis]);
-        m.state.backlash_mm[axis] = edit_number(*backlash_edits(m.form)[axis]);
-    }
-    show_manual_speed(m);
-    mashtab_stola(m);
 }
 
 // The settings tab into the machine and into the text of cfg.ini, in the order of a save. Each
@@ -214,6 +192,20 @@ void read_cfg_again(Machine& m) {
         show_message(m,
                      "Настройки прочитаны из «" + m.cfg_path().string() + "»: движение разрешено.");
     }
+}
+
+// Without a readable cfg.ini the machine would keep a geometry of zeros, with which no grid can be
+// drawn and no table shown. It takes the values the settings edits show instead (the form's 400
+// steps per mm, 150 x 150 x 50 mm, no backlash), as "Применить/сохранить" would; no motion runs
+// on them (settings_unread).
+void take_settings_edits(Machine& m) {
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        m.state.steps_per_mm[axis] = edit_number(*steps_edits(m.form)[axis]);
+        table_size(m.state, axis) = edit_integer(*table_edits(m.form)[axis]);
+        m.state.backlash_mm[axis] = edit_number(*backlash_edits(m.form)[axis]);
+    }
+    show_manual_speed(m);
+    mashtab_stola(m);
 }
 
 struct RezKey {
