@@ -8,6 +8,7 @@
 #include "core/edit_number.h"
 #include "core/message.h"
 #include "core/moves.h"
+#include "core/settings_gate.h"
 #include "core/step_generator.h"
 #include "core/termination_signals.h"
 #include "formats/byte_source.h"
@@ -130,7 +131,7 @@ std::function<void()> hole_marker(App& app) {
 
 void B_risovClick(App& app) {
     Machine& m = app.machine;
-    if (m.state.job_running || !job_file_present(m)) {
+    if (m.state.job_running || !settings_allow_motion(m) || !job_file_present(m)) {
         return;
     }
     const bool stopped_at_start = m.state.stop_flag;
@@ -151,7 +152,7 @@ void B_risovClick(App& app) {
 
 void B_drillClick(App& app) {
     Machine& m = app.machine;
-    if (m.state.job_running || !job_file_present(m)) {
+    if (m.state.job_running || !settings_allow_motion(m) || !job_file_present(m)) {
         return;
     }
     const bool stopped_at_start = m.state.stop_flag;

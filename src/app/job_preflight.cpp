@@ -12,6 +12,7 @@
 #include "app/job_status.h"
 #include "common/fault_stack.h"
 #include "core/question.h"
+#include "core/settings_gate.h"
 #include "core/termination_signals.h"
 
 namespace mirtak {
@@ -144,8 +145,9 @@ void start_job(App& app, EstimatedJob job) {
         run_handler(app, job);
         return;
     }
-    // A second click while the first one's estimate is counted.
-    if (app.job_checking) {
+    // A second click while the first one's estimate is counted; a job on settings that were not
+    // read is refused before anything is counted.
+    if (app.job_checking || !settings_allow_motion(m)) {
         return;
     }
     const bool window = app.job_checks == JobChecks::window;

@@ -32,6 +32,10 @@ struct MachineState {
     std::int32_t table_z = 0;
     AxisTable<double> backlash_mm{0, 0, 0};
     std::int32_t table_scale = 0;  // pixels per mm on the work table bitmap
+    // cfg.ini could not be read (missing, no regular file, unreadable): the geometry is the
+    // settings tab's own, which no machine was measured for, and no motion runs until the file
+    // has been read ("Применить/сохранить" reads it again).
+    bool settings_unread = false;
 
     // Job parameters, from the job edits when a job starts.
     double work_speed = 0;
@@ -84,11 +88,13 @@ struct MachineState {
     }
 
     // How deep the guarded handlers are nested, and whether the handler that is running at the
-    // top has told the operator of a failed status read or a failed write already: a failing port
-    // fails at every step, and one message per handler says all there is to say.
+    // top has told the operator of a failed status read, a failed write or unread settings
+    // already: a failing port fails at every step, and one message per handler says all there is
+    // to say.
     int handler_depth = 0;
     bool read_failure_told = false;
     bool write_failure_told = false;
+    bool settings_unread_told = false;
     // Set by the first failed port access the operator was told of, and kept for the whole run:
     // the console reports such a run as failed.
     bool port_failed = false;

@@ -12,6 +12,7 @@
 #include "core/message.h"
 #include "core/motion_executor.h"
 #include "core/port_failures.h"
+#include "core/settings_gate.h"
 #include "core/step_count.h"
 #include "core/termination_signals.h"
 #include "port/lpt_constants.h"
@@ -226,7 +227,16 @@ bool stop_requested(Machine& m) {
 
 void lpt_out(Machine& m, int axis, std::int32_t steps, double speed) {
     MachineState& s = m.state;
-    if (stop_requested(m) || steps == 0) {
+    if (stop_requested(m)) {
+        return;
+    }
+    // Checked before a run of no steps too: a move whose first axis has nothing to do is refused
+    // all the same, and says so.
+    if (!settings_allow_motion(m)) {
+        s.stop_flag = true;
+        return;
+    }
+    if (steps == 0) {
         return;
     }
     if (const std::string_view fault = pacing_fault(m, axis, speed); !fault.empty()) {

@@ -371,15 +371,17 @@ int run(const SimOptions& o) {
     const std::string steps = steps_line(run, at_start);
     const std::int64_t elapsed_ns = host.now() - started;
     const std::string elapsed = elapsed_line(elapsed_ns);
-    const RunOutcome outcome = host.error_shown()                ? RunOutcome::Error
-                               : run.machine().state.port_failed ? RunOutcome::PortFailure
-                               : signal_seen                     ? RunOutcome::Signalled
-                               : switch_stop                     ? RunOutcome::LimitSwitch
-                               : suspension_seen                 ? RunOutcome::Suspended
-                               : stop_seen                       ? RunOutcome::Stopped
-                                                                 : RunOutcome::Finished;
+    const MachineState& end_state = run.machine().state;
+    const RunOutcome outcome = host.error_shown()          ? RunOutcome::Error
+                               : end_state.port_failed     ? RunOutcome::PortFailure
+                               : end_state.settings_unread ? RunOutcome::SettingsUnread
+                               : signal_seen               ? RunOutcome::Signalled
+                               : switch_stop               ? RunOutcome::LimitSwitch
+                               : suspension_seen           ? RunOutcome::Suspended
+                               : stop_seen                 ? RunOutcome::Stopped
+                                                           : RunOutcome::Finished;
     const bool failed = outcome == RunOutcome::Error || outcome == RunOutcome::PortFailure ||
-                        outcome == RunOutcome::LimitSwitch;
+                        outcome == RunOutcome::LimitSwitch || outcome == RunOutcome::SettingsUnread;
     int code = finish(failed ? 1 : 0);
 
     std::cout << outcome_line(outcome, switch_stop.value_or(MachineState::StopCause{})) << "\n";

@@ -197,6 +197,17 @@ TEST_F(MirtakSimTest, TheLastLinesReadTheSameInADecimalCommaLocale) {
     EXPECT_TRUE(is_elapsed_line(jog.from_end(0))) << jog.from_end(0);
 }
 
+// A session whose cfg.ini is missing moves nothing and exits with 1, so that a script sees it.
+TEST_F(MirtakSimTest, WithoutCfgIniNothingMovesAndTheRunFails) {
+    fs::remove(dir_.path() / "cfg.ini");
+    const SimRun r = run({"--set", "TrackBar2=7", "click", "B_right"});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_TRUE(r.has("message: Фай конфигурации отсутствует"));
+    EXPECT_EQ(r.from_end(3),
+              "result: nothing could move, cfg.ini was not read (see the message line above)");
+    EXPECT_EQ(r.from_end(1), "steps X=0 Y=0 Z=0 faults=0");
+}
+
 TEST_F(MirtakSimTest, StopArrivesWhileTheJogRuns) {
     const SimRun r =
         run({"--set", "TrackBar2=12", "click", "B_right", "wait", "100", "click", "B_stop"});
