@@ -254,6 +254,7 @@ class GerberReader {
         if (code == "AM") {
             ApertureMacro& m = macros_[first.substr(2)];
             m.blocks.assign(blocks.begin() + 1, blocks.end());
+            m.line = block_line_;
             return;
         }
         for (const std::string& b : blocks) {
@@ -719,8 +720,13 @@ class GerberReader {
         // each of its primitives is counted as an element worked out.
         const ApertureMacro& macro = macros_.at(a.shape);
         elements_.add(macro.blocks.size());
-        std::vector<std::vector<Point>> outlines =
-            macro_outlines(macro, a.params, tolerance_ / u, dropped_);
+        std::vector<std::vector<Point>> outlines;
+        try {
+            outlines = macro_outlines(macro, a.params, tolerance_ / u, dropped_);
+        } catch (const ImportError& e) {
+            throw ImportError("макрос " + quoted_text(a.shape) + " (строка " +
+                              std::to_string(macro.line) + "): " + e.what());
+        }
         for (auto& outline : outlines) {
             for (Point& p : outline) {
                 p = {read_length(p.x * u, "точка макроса"), read_length(p.y * u, "точка макроса")};

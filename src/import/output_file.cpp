@@ -13,7 +13,8 @@
 
 namespace mirtak {
 
-ImportOutputFile::ImportOutputFile(std::filesystem::path target) : target_(std::move(target)) {
+ImportOutputFile::ImportOutputFile(std::filesystem::path target, std::uint64_t largest)
+    : target_(std::move(target)), largest_(largest) {
     int error = 0;
     {
         const TerminationSignalsHeld held;
@@ -52,10 +53,12 @@ void ImportOutputFile::discard() {
     remembered_ = -1;
 }
 
-void ImportOutputFile::too_large() {
-    throw ImportError("записываемый файл вышел бы больше " +
-                      std::to_string(kLargestOutput >> 30) +
-                      " ГиБ: столько не бывает ни в одной плате или чертеже");
+void ImportOutputFile::too_large() const {
+    const std::string size = largest_ >= (1 << 30) ? std::to_string(largest_ >> 30) + " ГиБ"
+                             : largest_ >= (1 << 20) ? std::to_string(largest_ >> 20) + " МиБ"
+                                                     : std::to_string(largest_) + " байт";
+    throw ImportError("записываемый файл вышел бы больше " + size +
+                      ": столько не бывает ни в одной плате или чертеже");
 }
 
 void ImportOutputFile::flush() {

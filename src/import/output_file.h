@@ -14,17 +14,18 @@ namespace mirtak {
 // The temporary file has no name until commit() where the file system allows it (O_TMPFILE), so
 // that not even a killed process leaves it behind; a named one is removed when the object is
 // destroyed without commit(), and by remove_temporaries_on_termination_signals() on a signal.
-// Throws FileError, and ImportError for a file larger than kLargestOutput.
+// Throws FileError, and ImportError for a file larger than `largest` bytes.
 class ImportOutputFile {
   public:
-    explicit ImportOutputFile(std::filesystem::path target);
+    explicit ImportOutputFile(std::filesystem::path target,
+                              std::uint64_t largest = kLargestOutput);
     ~ImportOutputFile();
     ImportOutputFile(const ImportOutputFile&) = delete;
     ImportOutputFile& operator=(const ImportOutputFile&) = delete;
 
     void write(std::string_view text) {
         written_ += text.size();
-        if (written_ > kLargestOutput) {
+        if (written_ > largest_) {
             too_large();
         }
         buffer_ += text;
@@ -37,7 +38,7 @@ class ImportOutputFile {
   private:
     static constexpr std::size_t kFlushSize = 1 << 20;
 
-    [[noreturn]] static void too_large();
+    [[noreturn]] void too_large() const;
     void flush();
     // Closes and removes the temporary file.
     void discard();
@@ -47,6 +48,7 @@ class ImportOutputFile {
     int remembered_ = -1;              // its slot in the files a signal removes
     int fd_ = -1;
     std::string buffer_;
+    std::uint64_t largest_;
     std::uint64_t written_ = 0;
 };
 
