@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "import/checked_drawing_sink.h"
+#include "import/dxf_group_buffer.h"
 #include "import/import_error.h"
 #include "import/import_limits.h"
-#include "import/dxf_group_buffer.h"
 #include "import/spline.h"
 
 namespace mirtak {
@@ -177,6 +177,10 @@ class Reader : public DL_CreationAdapter {
     }
     void addVertex(const DL_VertexData& d) override {
         if (pending_ == Pending::polyline) {
+            if (vertices_.size() >= kMostPoints) {
+                throw ImportError(pending_line_, "больше " + std::to_string(kMostPoints) +
+                                                     " точек в одном элементе");
+            }
             vertices_.push_back({{d.x, d.y}, d.bulge});
         }
     }
@@ -215,7 +219,8 @@ class Reader : public DL_CreationAdapter {
                 throw ImportError(line, "INSERT: блок " + quoted_text(name) + " не определён");
             }
             if (std::find(inserting_.begin(), inserting_.end(), name) != inserting_.end()) {
-                throw ImportError(line, "INSERT: блок " + quoted_text(name) + " вставляет сам себя");
+                throw ImportError(line,
+                                  "INSERT: блок " + quoted_text(name) + " вставляет сам себя");
             }
             if (depth >= kDeepestNesting) {
                 throw ImportError(line, "INSERT: блоки вложены глубже " +
@@ -503,7 +508,6 @@ bool is_point_count(Counted entity, int code) {
            (code == 76 && entity == Counted::leader);
 }
 
-
 // The number a line spells as the library reads it (strtol): blanks, a sign and digits, 0
 // without any.
 long line_number(std::string_view line) {
@@ -555,7 +559,8 @@ GroupsRead read_groups(DL_Dxf& dxf, std::istream& in, Reader& reader) {
         const DxfGroupBuffer::Next next = groups.peek(code_line, value_line);
         if (next == DxfGroupBuffer::Next::long_line) {
             throw ImportError("строка " + std::to_string(groups.line()) + " длиннее " +
-                              std::to_string(kLibraryLine) + " байт: в чертеже DXF таких строк нет");
+                              std::to_string(kLibraryLine) +
+                              " байт: в чертеже DXF таких строк нет");
         }
         if (next == DxfGroupBuffer::Next::end) {
             break;
@@ -565,9 +570,9 @@ GroupsRead read_groups(DL_Dxf& dxf, std::istream& in, Reader& reader) {
         const int code = static_cast<int>(line_number(code_line));
         if (is_point_count(entity, code) &&
             line_number(value_line) > static_cast<long>(kMostPoints)) {
-            throw ImportError(groups.line(), "больше " + std::to_string(kMostPoints) +
-                                                 " точек в одном элементе: " +
-                                                 quoted_text(trimmed(value_line)));
+            throw ImportError(groups.line(),
+                              "больше " + std::to_string(kMostPoints) +
+                                  " точек в одном элементе: " + quoted_text(trimmed(value_line)));
         }
         // Only a group 0 or 9 makes the library hand on what it has gathered: the entity before
         // it, whose line is the one to name.

@@ -47,8 +47,8 @@ class DxfGroupBuffer : public std::streambuf {
     // The "\n" ending the line at `from` within the buffer and within the longest line, or
     // nullptr. Byte by byte: most lines of a drawing are shorter than memchr's setting up.
     const char* newline(const char* from) const {
-        const char* const stop = from + std::min<std::size_t>(
-                                            static_cast<std::size_t>(egptr() - from), longest_ + 1);
+        const char* const stop =
+            from + std::min<std::size_t>(static_cast<std::size_t>(egptr() - from), longest_ + 1);
         for (const char* p = from; p < stop; ++p) {
             if (*p == '\n') {
                 return p;

@@ -140,8 +140,7 @@ class ExcellonReader {
             }
             diameters_[t] = read_length(d * unit_, "диаметр инструмента");
             if (!job_dialect_ && text.find('.', c) == std::string_view::npos) {
-                throw ImportError("диаметр инструмента без десятичной точки: " +
-                                  quoted_text(text));
+                throw ImportError("диаметр инструмента без десятичной точки: " + quoted_text(text));
             }
         }
         if (c == std::string_view::npos || in_body_) {
@@ -227,9 +226,9 @@ class ExcellonReader {
             return it->second;
         }
         if (!job_dialect_) {
-            throw ImportError(tool_ == 0 ? std::string("отверстие до выбора инструмента")
-                                         : "инструмент T" + std::to_string(tool_) +
-                                               " не определён");
+            throw ImportError(tool_ == 0
+                                  ? std::string("отверстие до выбора инструмента")
+                                  : "инструмент T" + std::to_string(tool_) + " не определён");
         }
         return 0;
     }
@@ -242,9 +241,9 @@ class ExcellonReader {
                                 ? 2 * std::sqrt(2 * r * tolerance_ - tolerance_ * tolerance_)
                                 : std::max(r, tolerance_);
         const double length = std::hypot(to.x - from.x, to.y - from.y);
-        const long n = std::max(
-            1L, whole_number(std::ceil(length / step - 1e-9), 0,
-                             static_cast<long>(kMostElements), "число отверстий паза"));
+        const long n =
+            std::max(1L, whole_number(std::ceil(length / step - 1e-9), 0,
+                                      static_cast<long>(kMostElements), "число отверстий паза"));
         elements_.add(static_cast<std::uint64_t>(n) + 1);
         for (long k = 0; k <= n; ++k) {
             const double t = static_cast<double>(k) / static_cast<double>(n);

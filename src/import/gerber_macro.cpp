@@ -225,8 +225,8 @@ std::vector<std::vector<Point>> macro_outlines(const ApertureMacro& macro,
                 rotation = v.size() > 5 ? v[5] : 0;
                 break;
             case 4: {
-                const int n = static_cast<int>(whole_number(
-                    at(2), 0, static_cast<long>(v.size()), "число вершин контура макроса"));
+                const int n = static_cast<int>(whole_number(at(2), 0, static_cast<long>(v.size()),
+                                                            "число вершин контура макроса"));
                 for (int i = 0; i <= n; ++i) {
                     outline.push_back({at(3 + 2 * static_cast<std::size_t>(i)),
                                        at(4 + 2 * static_cast<std::size_t>(i))});

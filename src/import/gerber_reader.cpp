@@ -686,7 +686,8 @@ class GerberReader {
         if (a.shape == "R" || a.shape == "O") {
             return std::min(a.params[0], a.params[1]) * a.unit;
         }
-        throw ImportError("штрих апертурой " + quoted_text(a.shape) + ": допустимы только C, R и O");
+        throw ImportError("штрих апертурой " + quoted_text(a.shape) +
+                          ": допустимы только C, R и O");
     }
 
     void flash(Point at) {

@@ -54,7 +54,7 @@ void ImportOutputFile::discard() {
 }
 
 void ImportOutputFile::too_large() const {
-    const std::string size = largest_ >= (1 << 30) ? std::to_string(largest_ >> 30) + " ГиБ"
+    const std::string size = largest_ >= (1 << 30)   ? std::to_string(largest_ >> 30) + " ГиБ"
                              : largest_ >= (1 << 20) ? std::to_string(largest_ >> 20) + " МиБ"
                                                      : std::to_string(largest_) + " байт";
     throw ImportError("записываемый файл вышел бы больше " + size +

@@ -17,8 +17,7 @@ namespace mirtak {
 // Throws FileError, and ImportError for a file larger than `largest` bytes.
 class ImportOutputFile {
   public:
-    explicit ImportOutputFile(std::filesystem::path target,
-                              std::uint64_t largest = kLargestOutput);
+    explicit ImportOutputFile(std::filesystem::path target, std::uint64_t largest = kLargestOutput);
     ~ImportOutputFile();
     ImportOutputFile(const ImportOutputFile&) = delete;
     ImportOutputFile& operator=(const ImportOutputFile&) = delete;

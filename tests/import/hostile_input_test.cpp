@@ -30,7 +30,8 @@ std::string repeated(const std::string& piece, std::size_t times) {
 // The line (from 1) on which `needle` starts in `text`.
 long line_of(const std::string& text, const std::string& needle) {
     const std::size_t at = text.find(needle);
-    return 1 + static_cast<long>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+    return 1 +
+           static_cast<long>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
 }
 
 std::string gerber(const std::string& body) {
@@ -112,8 +113,8 @@ TEST(HostileInput, IsRefusedNamingItsFileAndLineAndLeavesNoFile) {
         // Numbers no real file holds, and counts beyond an int.
         at("huge_circle.dxf", drawing("", "0\nCIRCLE\n8\n0\n10\n0\n20\n0\n40\n1e300\n"),
            "0\nCIRCLE", "радиус 1e+300 мм лежит дальше 1 000 000 км от нуля"),
-        at("far_line.dxf", drawing("", "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n2e6\n21\n1\n"),
-           "0\nLINE", "координата 2e+06 мм лежит дальше 1 км от нуля: такого стола нет"),
+        at("far_line.dxf", drawing("", "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n2e6\n21\n1\n"), "0\nLINE",
+           "координата 2e+06 мм лежит дальше 1 км от нуля: такого стола нет"),
         at("inch_overflow.dxf", inch + drawing("", "0\nPOINT\n8\n0\n10\n1e308\n20\n0\n"),
            "0\nPOINT", "координата inf мм лежит дальше 1 000 000 км от нуля"),
         at("format.gbr", "%FSTAX,0Y46*%\n%MOMM*%\n%ADD10C,0.1*%\nD10*\nX1Y1D03*\nM02*\n", "%FS",
@@ -123,9 +124,8 @@ TEST(HostileInput, IsRefusedNamingItsFileAndLineAndLeavesNoFile) {
         at("nan_aperture.gbr", gerber("%ADD10C,nan*%\n"), "%ADD", "размер апертуры — не число"),
         at("polygon.gbr", gerber("%ADD10P,1X1e10*%\n"), "%ADD",
            "число вершин апертуры 1e+10: допустимо от 0 до 1000000"),
-        at("far_coordinate.gbr",
-           gerber("%ADD10C,0.1*%\nD10*\nX" + repeated("9", 400) + "Y0D03*\n"), "X9",
-           "координата inf мм лежит дальше 1 000 000 км от нуля"),
+        at("far_coordinate.gbr", gerber("%ADD10C,0.1*%\nD10*\nX" + repeated("9", 400) + "Y0D03*\n"),
+           "X9", "координата inf мм лежит дальше 1 000 000 км от нуля"),
         at("infinite_macro.gbr", macro_flash("1/0"), "X0Y0D03",
            "макрос «X» (строка 3): дуга радиуса inf мм на 360° — не число"),
         at("macro_code.gbr", gerber("%AMX*100000000000,1,1,0,0*%\n%ADD10X*%\nD10*\nX0Y0D03*\n"),
@@ -138,8 +138,8 @@ TEST(HostileInput, IsRefusedNamingItsFileAndLineAndLeavesNoFile) {
         at("no_tool.drl", drill("X1.0Y1.0\n"), "X1.0", "отверстие до выбора инструмента"),
         at("long_slot.drl", drill("T1\nX0.0Y0G85X30000000000.0Y0\n"), "X0.0",
            "число отверстий паза 2.14286e+11: допустимо от 0 до 50000000"),
-        at("points.dxf", drawing("", "0\nLWPOLYLINE\n8\n0\n90\n2000000000\n10\n0\n20\n0\n"),
-           "90\n", "больше 1000000 точек в одном элементе: «2000000000»"),
+        at("points.dxf", drawing("", "0\nLWPOLYLINE\n8\n0\n90\n2000000000\n10\n0\n20\n0\n"), "90\n",
+           "больше 1000000 точек в одном элементе: «2000000000»"),
         at("knots.dxf", drawing("", "0\nSPLINE\n8\n0\n72\n1000000000\n"), "72\n",
            "больше 1000000 точек в одном элементе"),
         // Work beyond any board or drawing: refused at once, not after hours and gigabytes.
@@ -169,7 +169,8 @@ TEST(HostileInput, IsRefusedNamingItsFileAndLineAndLeavesNoFile) {
             import_files({file}, out, {});
             ADD_FAILURE() << c.name << ": imported";
         } catch (const ImportError& e) {
-            const std::string expected = c.name + ": строка " + std::to_string(c.line) + ": " + c.reason;
+            const std::string expected =
+                c.name + ": строка " + std::to_string(c.line) + ": " + c.reason;
             EXPECT_EQ(std::string(e.what()).rfind(expected, 0), 0u)
                 << c.name << "\n  " << e.what() << "\n  expected " << expected;
         }
@@ -184,7 +185,8 @@ TEST(HostileInput, FilesAsDeepAsRealOnesImport) {
     const std::vector<std::pair<std::string, std::string>> files = {
         {"nested.dxf", nested_blocks(32)},
         {"brackets.gbr", macro_flash(repeated("(", 31) + "1" + repeated(")", 31))},
-        {"panel.gbr", gerber("%ADD10C,0.1*%\n%SRX100Y100I30J30*%\nD10*\nX0Y0D02*\nX1Y1D01*\n%SR*%\n")},
+        {"panel.gbr",
+         gerber("%ADD10C,0.1*%\n%SRX100Y100I30J30*%\nD10*\nX0Y0D02*\nX1Y1D01*\n%SR*%\n")},
         {"slot.drl", drill("T1\nX0.0Y0G85X500.0Y0\n")},
     };
     for (const auto& [name, bytes] : files) {
@@ -200,8 +202,9 @@ TEST(HostileInput, FilesAsDeepAsRealOnesImport) {
 TEST(HostileInput, ABulgeWithoutAChordDrawsNothing) {
     TempFolder folder;
     const fs::path file = folder.write(
-        "bulge.dxf", drawing("", "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n0\n10\n0\n20\n0\n42\n1\n10\n0\n"
-                                 "20\n0\n10\n5\n20\n0\n"));
+        "bulge.dxf", drawing("",
+                             "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n0\n10\n0\n20\n0\n42\n1\n10\n0\n"
+                             "20\n0\n10\n5\n20\n0\n"));
     const ImportResult r = import_files({file}, folder.path() / "out", {});
     const std::string written = folder.read("out/bulge.dxf");
     EXPECT_EQ(written.find("nan"), std::string::npos) << written;
@@ -217,8 +220,7 @@ TEST(HostileInput, EntityKindsTheLibraryDoesNotKnowAreCounted) {
         folder.write("unknown.dxf", drawing("", "0\nWIPEOUT\n8\n0\n10\n0\n20\n0\n" + kLine +
                                                     "0\n3DSOLID\n8\n0\n0\nWIPEOUT\n8\n0\n"));
     const ImportResult r = import_files({file}, folder.path() / "out", {});
-    const std::vector<std::pair<std::string, std::size_t>> dropped{{"WIPEOUT", 2},
-                                                                   {"3DSOLID", 1}};
+    const std::vector<std::pair<std::string, std::size_t>> dropped{{"WIPEOUT", 2}, {"3DSOLID", 1}};
     EXPECT_EQ(r.files.at(0).dropped.kinds(), dropped);
 }
 
