@@ -139,6 +139,46 @@ TEST(JobPreflightTest, ThePreviewsEstimateIsTakenWhileNothingHasChanged) {
     EXPECT_NE(key(), previewed) << "the file";
 }
 
+// A job file rewritten after its preview, so that the job now leaves the table: the preview's
+// estimate no longer says what the job does, and the job's start counts it anew and asks.
+TEST(JobPreflightTest, AFileChangedSinceItsPreviewIsCountedAnew) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string on_table;
+        std::string off_table;
+    };
+    const std::string gerber_head = "%FSLAX32Y32*%\n%MOMM*%\n%ADD10C,0.30*%\nG54D10*\n";
+    const Case cases[] = {
+        {"DXF", "job.dxf", dxf_lines(dxf_line("0", "0", "5", "5")),
+         dxf_lines(dxf_line("0", "0", "412.5", "5"))},
+        {"Gerber", "job.gbr", gerber_head + "X1000Y1000D02*\nX3000Y1000D01*\nM02*\n",
+         gerber_head + "X1000Y1000D02*\nX41250Y1000D01*\nM02*\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowJobs w;
+        w.state().table_x = 150;
+        TempFolder files;
+        const std::string path = files.write(c.file, c.on_table).string();
+        if (c.name == std::string("DXF")) {
+            w.form().name_files.set_text(path);
+            w.form().Call_V_render.operator_click();
+        } else {
+            w.form().PageControl2.set_active_page(PAGE_GERBER);
+            w.form().OpenFile.file_name = path;
+            w.form().BitBtn2.operator_click();
+            w.form().Button10.operator_click();
+        }
+        w.app.preview_estimate.wait();
+        files.write(c.file, c.off_table);
+        w.host.queue_answer(false);
+        w.form().B_risov.operator_click();
+        EXPECT_EQ(w.questions(), 1u) << "the table question";
+        EXPECT_EQ(w.port_writes(), 0u) << "asked before any step";
+    }
+}
+
 // The seconds of a time as the progress writes it: "1 ч 2 мин", "12 мин 5 с", "45 с".
 double seconds_in(const std::string& text) {
     std::istringstream words(text);
