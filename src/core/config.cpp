@@ -125,18 +125,6 @@ void take_settings_edits(Machine& m) {
     mashtab_stola(m);
 }
 
-struct RezKey {
-    std::string_view key;
-    Edit MainForm::*edit;
-    std::string_view fallback;
-};
-
-constexpr RezKey kRezKeys[] = {
-    {"sped", &MainForm::e_sped, "2"},         {"sped2", &MainForm::e_sped2, "2"},
-    {"sped_dow", &MainForm::e_sped_dow, "2"}, {"sped_up", &MainForm::e_sped_up, "2"},
-    {"pero", &MainForm::e_pero, "1"},         {"glubs", &MainForm::e_glubs, "1"},
-};
-
 // The job file of each tab and the kind of job, kept in rez.ini under keys of their own so that
 // the next start opens where the operator left off.
 struct LastChoiceKey {
@@ -355,27 +343,6 @@ void save_cfg(Machine& m) {
     write_bool(m, "off_move", f.CheckBox16.checked());
 
     mashtab_stola(m);
-}
-
-void SpeedButton1Click(Machine& m) {
-    if (!file_present(m.rez_path())) {
-        return;
-    }
-    const IniDocument ini = read_ini_file(m.rez_path());
-    for (const RezKey& k : kRezKeys) {
-        (m.form.*k.edit).set_text(ini.read_string(kRezSection, k.key, k.fallback));
-    }
-}
-
-void SpeedButton2Click(Machine& m) {
-    const SettingsSaveLock lock(m.rez_path());
-    if (!lock.refusal().empty()) {
-        show_message(m, lock.refusal());
-        return;
-    }
-    for (const RezKey& k : kRezKeys) {
-        write_ini_value(m.rez_path(), kRezSection, k.key, (m.form.*k.edit).text());
-    }
 }
 
 void get_rejim(Machine& m) {
