@@ -17,7 +17,6 @@
 #include "core/config.h"
 #include "core/handler_guard.h"
 #include "core/moves.h"
-#include "core/step_generator.h"
 
 namespace mirtak {
 

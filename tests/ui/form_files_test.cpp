@@ -158,6 +158,13 @@ TEST(FormFiles, WorkTableWindowHasAWidgetForEachControlAndNoOtherInput) {
     EXPECT_TRUE(found.empty()) << joined(found);
 }
 
+TEST(FormFiles, ContinueWindowHasAWidgetForEachControlAndNoOtherInput) {
+    ContinueForm form;
+    const std::vector<std::string> found =
+        mismatches(form.controls(), read_ui_widgets(ui_file("TF_stop.ui")), {});
+    EXPECT_TRUE(found.empty()) << joined(found);
+}
+
 // The comparison itself sees each way a control and its widget can part.
 TEST(FormFiles, EachKindOfMismatchIsFound) {
     struct SmallForm : Form {
