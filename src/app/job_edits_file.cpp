@@ -6,7 +6,7 @@
 
 #include "core/ini_file.h"
 #include "core/message.h"
-#include "core/settings_lock.h"
+#include "core/settings_file.h"
 
 namespace mirtak {
 
@@ -39,21 +39,22 @@ void SpeedButton1Click(Machine& m) {
     if (!file_present(m.rez_path())) {
         return;
     }
-    const IniDocument ini = read_ini_file(m.rez_path());
+    const IniDocument ini = read_settings_file(m.rez_path());
     for (const RezKey& k : kRezKeys) {
         (m.form.*k.edit).set_text(ini.read_string(kRezSection, k.key, k.fallback));
     }
 }
 
 void SpeedButton2Click(Machine& m) {
-    const SettingsSaveLock lock(m.rez_path());
-    if (!lock.refusal().empty()) {
-        show_message(m, lock.refusal());
+    SettingsFileSave save(m.rez_path());
+    if (!save.refusal().empty()) {
+        show_message(m, save.refusal());
         return;
     }
     for (const RezKey& k : kRezKeys) {
-        write_ini_value(m.rez_path(), kRezSection, k.key, (m.form.*k.edit).text());
+        save.document().set(kRezSection, k.key, (m.form.*k.edit).text());
     }
+    save.write();
 }
 
 }  // namespace mirtak

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "core/axis_table.h"
 
@@ -33,6 +34,10 @@ struct MachineCondition {
     std::int32_t table_z = 0;
     AxisTable<double> backlash_mm{0, 0, 0};
     std::int32_t table_scale = 0;  // pixels per mm on the work table bitmap
+    // cfg.ini could not be read (missing, no regular file, unreadable): the geometry is the
+    // settings tab's own, which no machine was measured for, and no motion runs until the file
+    // has been read ("Применить/сохранить" reads it again).
+    bool settings_unread = false;
 
     // Job parameters, from the job edits when a job starts.
     double work_speed = 0;
@@ -78,12 +83,32 @@ struct MachineState : MachineCondition {
     // The program is to end: what runs stops, and a stopped job raises no tool on its way out.
     bool closing = false;
 
+    // What stopped the motion when neither the operator (STOP, a "no" answer) nor a signal that
+    // ends the program did: a SIGTSTP (Ctrl-Z), or a limit switch that refused a step of a job.
+    // Set where the stop happens, the first cause kept (stopped_by); cleared when a job starts.
+    struct StopCause {
+        enum class Kind { none, suspension, limit_switch };
+        Kind kind = Kind::none;
+        // A limit switch: its name as the status bar shows it ("kX", "kY", "kZ", "max"), and the
+        // line of the job file the job was carrying out (0 before its first entity or command).
+        std::string_view switch_name;
+        std::size_t line = 0;
+    } stop_cause;
+
+    void stopped_by(const StopCause& cause) {
+        if (stop_cause.kind == StopCause::Kind::none) {
+            stop_cause = cause;
+        }
+    }
+
     // How deep the guarded handlers are nested, and whether the handler that is running at the
-    // top has told the operator of a failed status read or a failed write already: a failing port
-    // fails at every step, and one message per handler says all there is to say.
+    // top has told the operator of a failed status read, a failed write or unread settings
+    // already: a failing port fails at every step, and one message per handler says all there is
+    // to say.
     int handler_depth = 0;
     bool read_failure_told = false;
     bool write_failure_told = false;
+    bool settings_unread_told = false;
     // Set by the first failed port access the operator was told of, and kept for the whole run:
     // the console reports such a run as failed.
     bool port_failed = false;

@@ -83,10 +83,8 @@ void FormCreate(Machine& m, const StartupHooks& hooks) {
 }
 
 void FormClose(Machine& m) {
-    // The release at close is the last chance to leave the machine safe: a byte the port refuses
-    // is tried again a few times, and a release that did not get out is told.
-    constexpr int kReleaseAttempts = 5;
-    if (!motors_off(m, kReleaseAttempts)) {
+    // A release that did not get out is told.
+    if (!motors_off(m, kCloseReleaseAttempts)) {
         report_release_failure(m);
     }
     save_last_job_choice(m);

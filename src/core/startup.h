@@ -24,6 +24,10 @@ void FormCreate(Machine& m, const StartupHooks& hooks);
 // when the release did not get out.
 void FormClose(Machine& m);
 
+// How many times the release at close tries each byte the port refuses: it is the last chance to
+// leave the machine safe.
+inline constexpr int kCloseReleaseAttempts = 5;
+
 // The main window's destruction handler: destroys the port object.
 void FormDestroy(Machine& m);
 

@@ -12,6 +12,7 @@
 #include "core/message.h"
 #include "core/motion_executor.h"
 #include "core/port_failures.h"
+#include "core/settings_gate.h"
 #include "core/step_count.h"
 #include "core/termination_signals.h"
 #include "port/lpt_constants.h"
@@ -51,6 +52,20 @@ std::int64_t remembered_step_period(std::int64_t freq, double steps_per_mm, doub
         last = {freq, steps_per_mm, speed, step_period(freq, steps_per_mm, speed)};
     }
     return last.ticks;
+}
+
+// A switch refused a step of `axis` that moved its coordinate the way `direction` says. A job
+// ends there as after STOP: its moves would go on with every later step refused against the same
+// switch, and with whatever steps the other axes can still make, far from the path of the file.
+// A jog, a go-to or homing (which looks for the switches) only loses the run.
+void limit_switch_met(Machine& m, int axis, int direction) {
+    MachineState& s = m.state;
+    if (!s.job_running) {
+        return;
+    }
+    s.stop_flag = true;
+    s.stopped_by(
+        {MachineState::StopCause::Kind::limit_switch, switch_name(axis, direction), s.job_line});
 }
 
 }  // namespace
@@ -155,6 +170,20 @@ bool switch_free(Machine& m, int axis, int direction) {
     }
 }
 
+std::string_view switch_name(int axis, int direction) {
+    if (direction > 0) {
+        return "max";
+    }
+    switch (axis) {
+        case AXIS_X:
+            return "kX";
+        case AXIS_Y:
+            return "kY";
+        default:
+            return "kZ";
+    }
+}
+
 std::string_view pacing_fault(const Machine& m, int axis, double speed) {
     if (!(std::isfinite(speed) && speed > 0)) {
         return kSpeedNotPositive;
@@ -196,7 +225,16 @@ bool stop_requested(Machine& m) {
 
 void lpt_out(Machine& m, int axis, std::int32_t steps, double speed) {
     MachineState& s = m.state;
-    if (stop_requested(m) || steps == 0) {
+    if (stop_requested(m)) {
+        return;
+    }
+    // Checked before a run of no steps too: a move whose first axis has nothing to do is refused
+    // all the same, and says so.
+    if (!settings_allow_motion(m)) {
+        s.stop_flag = true;
+        return;
+    }
+    if (steps == 0) {
         return;
     }
     if (const std::string_view fault = pacing_fault(m, axis, speed); !fault.empty()) {
@@ -220,7 +258,11 @@ void lpt_out(Machine& m, int axis, std::int32_t steps, double speed) {
     const bool completed = m.executor->run_steps(m, run);
     if (!completed) {
         // A tripped switch keeps every step made, backlash included, and the old direction, so
-        // the next run this way takes the backlash up again.
+        // the next run this way takes the backlash up again. A status read that failed has set
+        // stop_flag already.
+        if (!s.stop_flag) {
+            limit_switch_met(m, axis, run.coordinate_direction);
+        }
         return;
     }
     if (reversing) {
@@ -240,6 +282,18 @@ std::uint8_t release_byte(const Machine& m) {
         release &= ~(s.step_mask[AXIS_X] | s.step_mask[AXIS_Y] | s.step_mask[AXIS_Z]);
     }
     return static_cast<std::uint8_t>(release);
+}
+
+bool write_release_bytes(Machine& m, int attempts) {
+    bool released = true;
+    for (const int byte : {0x00, int{release_byte(m)}, 0x00}) {
+        bool written = write_data(m, byte);
+        for (int tries = 1; !written && tries < attempts; ++tries) {
+            written = write_data(m, byte);
+        }
+        released = released && written;
+    }
+    return released;
 }
 
 bool motors_off(Machine& m, int attempts) {

@@ -82,7 +82,7 @@ TEST(JobEditsFileTest, ASaveThatCannotHaveTheLockChangesNothing) {
     MachineInFolder t;
     t.folder.write("rez.ini", "[rez]\nsped=7\n");
     t.f.e_sped.set_text("9");
-    const SettingsSaveLock other(t.machine.rez_path());
+    const SettingsLock other(t.machine.rez_path(), SettingsLock::Use::save);
     ASSERT_EQ(other.refusal(), "");
     SpeedButton2Click(t.machine);
     EXPECT_EQ(t.host.transcript(),

@@ -31,7 +31,7 @@ class WindowJobs : public AppFixture {
   public:
     WindowJobs() : AppFixture(setup()) {
         std::setlocale(LC_NUMERIC, kCommaLocale);
-        app.job_checks = true;
+        app.job_checks = JobChecks::window;
         form().PageControl1.set_active_page(PAGE_PROGRAM);
         form().PageControl2.set_active_page(PAGE_DXF);
         form().Programs.operator_choose(0);
@@ -104,14 +104,42 @@ TEST(JobPreflightTest, ADrawingOnTheTableAsksNothing) {
     EXPECT_GT(w.sim->axis(AXIS_X).steps, 0);
 }
 
-TEST(JobPreflightTest, TheConsoleStartsTheJobUnchecked) {
-    WindowJobs w;
-    w.app.job_checks = false;
-    w.state().table_x = 150;
-    w.form().name_files.set_text(w.off_table_drawing());
-    w.form().B_risov.operator_click();
-    EXPECT_EQ(w.questions(), 0u);
-    EXPECT_GT(w.sim->axis(AXIS_X).steps, 0);
+// The console asks the same question before a job that leaves the table; its count moves no
+// clock, so a job on the table makes the same accesses at the same times as one started unchecked.
+TEST(JobPreflightTest, TheConsoleAsksTheSameQuestionAndLeavesItsClockAlone) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "ДА" : "НЕТ");
+        WindowJobs w;
+        w.app.job_checks = JobChecks::table_question;
+        w.state().table_x = 150;
+        w.form().name_files.set_text(w.off_table_drawing());
+        w.host.queue_answer(yes);
+        w.form().B_risov.operator_click();
+        EXPECT_TRUE(w.transcript_has(kLeaves));
+        EXPECT_EQ(w.questions(), 1u);
+        if (yes) {
+            EXPECT_GT(w.sim->axis(AXIS_X).steps, 0) << "the job ran";
+        } else {
+            EXPECT_EQ(w.port_writes(), 0u) << "nothing written to the port at all";
+        }
+        EXPECT_FALSE(w.state().job_running);
+    }
+    const auto accesses = [](JobChecks checks) {
+        WindowJobs w;
+        w.app.job_checks = checks;
+        w.form().name_files.set_text(kExamples + "/drawing.dxf");
+        w.form().B_risov.operator_click();
+        std::ostringstream log;
+        for (const RecordedAccess& a : w.sim->accesses()) {
+            log << a.time_ns << (a.write ? " W " : " R ") << int{a.address} << " " << int{a.value}
+                << "\n";
+        }
+        EXPECT_EQ(w.questions(), 0u);
+        return log.str();
+    };
+    const std::string unchecked = accesses(JobChecks::none);
+    EXPECT_GT(unchecked.size(), 1000u);
+    EXPECT_EQ(accesses(JobChecks::table_question), unchecked);
 }
 
 // Each part of what the estimate counts from, changed after the preview, makes the preview's

@@ -32,7 +32,7 @@ class NumericLocale {
 };
 
 // What load_cfg leaves in the machine and on the settings tab; the defaults are what a key the
-// file lacks, or does not read, gives.
+// file lacks gives (a value that does not read is refused: settings_refusal_test).
 struct LoadCfgCase {
     const char* what;
     const char* locale;
@@ -63,11 +63,10 @@ TEST(LoadCfgTest, TakesWhatTheFileSaysAndTheDefaultForTheRest) {
         {
             .what = "a full file in a comma locale",
             .locale = kCommaLocale,
-            .file =
-                "[some]\r\nITX=400,123456\r\nity=-200\r\nitz=1E3\r\nx_gab=300\r\ny_gab=200\r\n"
-                "z_gab=60\r\nly_x=0,05\r\nly_y=0,125\r\nly_z=1E-6\r\nst/dir=1\r\nkonech=2\r\n"
-                "ful_st=1\r\ngab=-1\r\noff_move=1\r\nxstep=2\r\nystep=4\r\nzstep=6\r\nxdir=3\r\n"
-                "ydir=5\r\nzdir=8\r\n",
+            .file = "[some]\r\nITX=400,123456\r\nity=-200\r\nitz=1E3\r\nx_gab=300\r\ny_gab=200\r\n"
+                    "z_gab=60\r\nly_x=0,05\r\nly_y=0,125\r\nly_z=1E-6\r\nst/dir=1\r\nkonech=1\r\n"
+                    "ful_st=1\r\ngab=1\r\noff_move=1\r\nxstep=2\r\nystep=4\r\nzstep=6\r\nxdir=3\r\n"
+                    "ydir=5\r\nzdir=8\r\n",
             .texts = {"400,1235", "-200", "1000", "300", "200", "60", "0,05", "0,125", "1E-6",
                       "1,286"},
             .steps_per_mm = {400.123456, -200, 1000},
@@ -95,15 +94,6 @@ TEST(LoadCfgTest, TakesWhatTheFileSaysAndTheDefaultForTheRest) {
             .texts = {"400,5", "400", "400", "100", "100", "100", "0,05", "0", "0", "1,286"},
             .steps_per_mm = {400.5, 400, 400},
             .backlash_mm = {0.05, 0, 0},
-        },
-        // Two separators do not read whichever they are.
-        {
-            .what = "unreadable values and pins outside the connector",
-            .locale = kCommaLocale,
-            .file = "[SOME]\nitx=400.5,1\nity=abc\nitz=\nx_gab=1,5\ny_gab=99999999999\nly_x=0,0,1\n"
-                    "st/dir=yes\nful_st=\nxstep=0\nystep=9\nzstep=-1\nxdir=x\nydir=1\nzdir=8\n",
-            .texts = {"400", "400", "400", "100", "100", "100", "0", "0", "0", "1,286"},
-            .dir_mask = {32, 1, 128},
         },
     };
     for (const LoadCfgCase& c : cases) {

@@ -84,10 +84,16 @@ TEST(FormCreateTest, WithoutCfgIniSaysSoAndStartsWithTheSettingsEditsValues) {
     EXPECT_EQ(t.s.travel_height, 1);
     EXPECT_EQ(t.f.StatusBar1.font_size(), 11);
 
-    // The machine can move: a step run on the simulated port reaches the motor.
+    // The machine does not move on values no machine was measured for: a step run makes no step
+    // and says why.
     lpt_out(t.machine, AXIS_X, 4, 5);
-    EXPECT_EQ(t.machine.port_connection->simulated_machine()->axis(AXIS_X).steps, 4);
-    EXPECT_EQ(t.s.pos_x, 0.01);
+    EXPECT_EQ(t.machine.port_connection->simulated_machine()->axis(AXIS_X).steps, 0);
+    EXPECT_EQ(t.s.pos_x, 0);
+    ASSERT_EQ(t.host.transcript().size(), 2u);
+    EXPECT_EQ(t.host.transcript()[1],
+              "message: Настройки станка не прочитаны из «" + t.machine.cfg_path().string() +
+                  "»: движение запрещено. Исправьте файл и нажмите «Применить/сохранить» или "
+                  "запустите программу снова.");
 }
 
 TEST(FormCreateTest, ListsOnlyThePortsThatAnswer) {
