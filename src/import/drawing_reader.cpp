@@ -508,9 +508,14 @@ bool is_point_count(Counted entity, int code) {
            (code == 76 && entity == Counted::leader);
 }
 
+// A number of more digits than a long holds, as strtol reads it.
+[[gnu::noinline]] long long_line_number(std::string_view line) {
+    return std::strtol(std::string(line).c_str(), nullptr, 10);
+}
+
 // The number a line spells as the library reads it (strtol): blanks, a sign and digits, 0
-// without any.
-long line_number(std::string_view line) {
+// without any. Inline: every group's code passes here.
+inline long line_number(std::string_view line) {
     std::size_t i = 0;
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
         ++i;
@@ -519,16 +524,12 @@ long line_number(std::string_view line) {
     if (i < line.size() && (line[i] == '-' || line[i] == '+')) {
         ++i;
     }
-    std::size_t end = i;
-    while (end < line.size() && line[end] >= '0' && line[end] <= '9') {
-        ++end;
-    }
-    // Up to 18 digits fit a long; strtol itself says what a longer number reads as.
-    if (end - i > 18) {
-        return std::strtol(std::string(line).c_str(), nullptr, 10);
-    }
     long n = 0;
-    for (; i < end; ++i) {
+    for (const std::size_t first = i; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+        // Up to 18 digits fit a long.
+        if (i - first == 18) {
+            return long_line_number(line);
+        }
         n = n * 10 + (line[i] - '0');
     }
     return negative ? -n : n;
