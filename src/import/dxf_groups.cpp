@@ -1,7 +1,6 @@
 #include "import/dxf_groups.h"
 
-#include <dl_dxf.h>
-
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -53,10 +52,29 @@ std::string decimal(T v) {
 
 }  // namespace
 
+bool TextDxfGroups::line(std::string& s, bool strip_spaces) {
+    if (in_.eof()) {
+        return false;
+    }
+    std::getline(in_, s);
+    // The library keeps a line up to its first NUL, without the line end, and strips blanks at
+    // either end of a code line.
+    s.resize(std::min(s.size(), s.find('\0')));
+    const auto blank = [strip_spaces](char c) {
+        return c == '\n' || c == '\r' || (strip_spaces && (c == ' ' || c == '\t'));
+    };
+    while (!s.empty() && blank(s.back())) {
+        s.pop_back();
+    }
+    if (strip_spaces) {
+        s.erase(0, std::min(s.size(), s.find_first_not_of(" \t")));
+    }
+    return true;
+}
+
 bool TextDxfGroups::next(int& code, std::string& value) {
     while (!in_.eof()) {
-        if (DL_Dxf::getStrippedLine(code_, DL_DXF_MAXLINE, in_) &&
-            DL_Dxf::getStrippedLine(value, DL_DXF_MAXLINE, in_, false)) {
+        if (line(code_, true) && line(value, false)) {
             code = static_cast<int>(std::strtol(code_.c_str(), nullptr, 10));
             return true;
         }

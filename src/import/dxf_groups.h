@@ -17,13 +17,16 @@ class DxfGroups {
     virtual bool next(int& code, std::string& value) = 0;
 };
 
-// A text DXF, its lines split and stripped as the DXF library splits them.
+// A text DXF, its lines split and stripped as the DXF library splits them when it reads a file
+// itself.
 class TextDxfGroups : public DxfGroups {
   public:
     explicit TextDxfGroups(std::istream& in) : in_(in) {}
     bool next(int& code, std::string& value) override;
 
   private:
+    bool line(std::string& s, bool strip_spaces);
+
     std::istream& in_;
     std::string code_;
 };

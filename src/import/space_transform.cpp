@@ -118,6 +118,9 @@ SpaceTransform object_coordinate_system(Vector3 extrusion) {
     if (!(size > 0) || !std::isfinite(size)) {
         throw ImportError("направление выдавливания (коды 210, 220, 230) не задаёт направления");
     }
+    if (extrusion == Vector3{0, 0, 1}) {
+        return {};  // the world itself, as nearly every entity has it
+    }
     const Vector3 n = normalised(extrusion);
     constexpr double kNearPole = 1.0 / 64;
     const Vector3 world_axis = std::fabs(n.x) < kNearPole && std::fabs(n.y) < kNearPole
