@@ -3,6 +3,7 @@
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -415,17 +416,25 @@ class Reader : public DL_CreationAdapter {
         }
     }
 
-    // The spline's control points are taken into the model space, where it is flattened: a
-    // NURBS curve is its control points' curve under any affine map.
+    // A spline in a plane that stays parallel to XY is flattened in its own plane, as the arcs
+    // are; one that leaves it is drawn as its projection, its control points taken into the model
+    // space, where it is flattened: a NURBS curve is its control points' curve under any affine
+    // map.
     void draw_spline(const SpaceTransform& t, Spline s) {
-        bool projected = false;
-        const Vector3 first = t.apply(s.control.front());
+        const Vector3 first = s.control.front();
+        const bool planar = std::none_of(s.control.begin(), s.control.end(),
+                                         [&](Vector3 p) { return leaves_xy_plane(p - first); });
+        if (planar && !t.tilts_planes()) {
+            const Affine a = t.on_plane(first.z);
+            const std::vector<Point> points = flatten_spline(s, tolerance_ / a.largest_scale());
+            for (std::size_t k = 1; k < points.size(); ++k) {
+                segment(a.apply(points[k - 1]), a.apply(points[k]));
+            }
+            return;
+        }
+        dropped_.count_projected("SPLINE");
         for (Vector3& p : s.control) {
             p = t.apply(p);
-            projected = projected || leaves_xy_plane(p - first);
-        }
-        if (projected) {
-            dropped_.count_projected("SPLINE");
         }
         const std::vector<Point> points = flatten_spline(s, tolerance_);
         for (std::size_t k = 1; k < points.size(); ++k) {

@@ -26,6 +26,8 @@ TEST_F(ModernDrawings, ABinaryDrawingIsWrittenAsItsTextIs) {
         EXPECT_EQ(folder_->read(from_binary.files[0].written), written);
         EXPECT_EQ(from_binary.files[0].dropped.kinds(), from_text.files[0].dropped.kinds());
     }
+    // The window offers to import it, as any drawing the jobs would not read.
+    EXPECT_EQ(kind_needing_import(file("r12_binary.dxf")), FileKind::drawing);
     const ImportResult r = import("r12_binary");
     ImportJobFixture job;
     job.run_plot(r.files[0].written);

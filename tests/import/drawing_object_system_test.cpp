@@ -2,6 +2,7 @@
 // in a turned plane, plotted where they lie seen from above.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -49,7 +50,8 @@ Point on_circle(Point c, double r, double a) {
 // The entities in their own coordinates: the circle and the arc of radius 3 round (20, 10) at
 // height 2; the polylines at height 3, a line from (10, 0) to (16, 0) and a half circle on to
 // (16, 6) round (16, 3), counter-clockwise in their plane; the block, a line from (0, 0) to
-// (6, 0) and a half circle round (6, 2), placed at (10, 20) at height 2, turned by 30 degrees.
+// (6, 0), a half circle round (6, 2) on to (6, 4) and a quadratic spline from there by (3, 7) to
+// (0, 4), placed at (10, 20) at height 2, turned by 30 degrees.
 Samples circle(Land land) {
     return along([=](double a) { return land(on_circle({20, 10}, 3, a), 2); }, 0, 2 * kPi);
 }
@@ -74,6 +76,14 @@ Samples insert(Land land) {
     };
     Samples s = along([=](double t) { return placed({6 * t, 0}); }, 0, 1);
     append(s, along([=](double a) { return placed(on_circle({6, 2}, 2, a)); }, -kPi / 2, kPi / 2));
+    append(s, along(
+                  [=](double t) {
+                      const double a = (1 - t) * (1 - t);
+                      const double b = 2 * t * (1 - t);
+                      const double c = t * t;
+                      return placed({6 * a + 3 * b, 4 * a + 7 * b + 4 * c});
+                  },
+                  0, 1));
     return s;
 }
 
@@ -94,21 +104,21 @@ TEST_F(ModernDrawings, EntitiesInAnObjectCoordinateSystemPlotWhereTheyLieSeenFro
     const struct {
         const char* name;
         Samples where;
-        const char* projected;  // the kind counted as projected, if any
+        std::vector<std::string> projected;  // the kinds counted as projected, once each
     } cases[] = {
-        {"circle_mirrored", circle(mirrored), nullptr},
-        {"arc_mirrored", arc(mirrored), nullptr},
-        {"lwpolyline_mirrored", polyline(mirrored), nullptr},
-        {"polyline_mirrored", polyline(mirrored), nullptr},
-        {"ellipse_mirrored", ellipse({4, 1.5}, {0.75, -2}), nullptr},
-        {"insert_mirrored", insert(mirrored), nullptr},
-        {"circle_tilted", circle(tilted), "CIRCLE"},
-        {"arc_tilted", arc(tilted), "ARC"},
-        {"lwpolyline_tilted", polyline(tilted), "LWPOLYLINE"},
-        {"polyline_tilted", polyline(tilted), "POLYLINE"},
-        {"ellipse_tilted", ellipse({0, 4}, {-1.6, 0}), "ELLIPSE"},
-        // The block's line keeps its heights, as every LINE does; its arc is projected.
-        {"insert_tilted", insert(tilted), "ARC"},
+        {"circle_mirrored", circle(mirrored), {}},
+        {"arc_mirrored", arc(mirrored), {}},
+        {"lwpolyline_mirrored", polyline(mirrored), {}},
+        {"polyline_mirrored", polyline(mirrored), {}},
+        {"ellipse_mirrored", ellipse({4, 1.5}, {0.75, -2}), {}},
+        {"insert_mirrored", insert(mirrored), {}},
+        {"circle_tilted", circle(tilted), {"CIRCLE"}},
+        {"arc_tilted", arc(tilted), {"ARC"}},
+        {"lwpolyline_tilted", polyline(tilted), {"LWPOLYLINE"}},
+        {"polyline_tilted", polyline(tilted), {"POLYLINE"}},
+        {"ellipse_tilted", ellipse({0, 4}, {-1.6, 0}), {"ELLIPSE"}},
+        // The block's line keeps its heights, as every LINE does; its arc and spline are projected.
+        {"insert_tilted", insert(tilted), {"ARC", "SPLINE"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,15 +127,17 @@ TEST_F(ModernDrawings, EntitiesInAnObjectCoordinateSystemPlotWhereTheyLieSeenFro
         job.run_plot(r.files[0].written);
         job.expect_drawn(c.where, kPlotTolerance);
         EXPECT_TRUE(r.files[0].dropped.kinds().empty());
-        if (c.projected == nullptr) {
-            EXPECT_TRUE(r.files[0].dropped.projected().empty());
-            continue;
+        std::vector<std::pair<std::string, std::size_t>> projected;
+        const std::vector<std::string> report = import_report(r);
+        for (const std::string& kind : c.projected) {
+            projected.emplace_back(kind, 1);
+            EXPECT_NE(std::find(report.begin(), report.end(),
+                                std::string(c.name) +
+                                    ".dxf: наклонено к плоскости XY, перенесена проекция: " + kind +
+                                    " — 1"),
+                      report.end());
         }
-        const std::vector<std::pair<std::string, std::size_t>> projected{{c.projected, 1}};
         EXPECT_EQ(r.files[0].dropped.projected(), projected);
-        EXPECT_EQ(import_report(r).back(),
-                  std::string(c.name) + ".dxf: наклонено к плоскости XY, перенесена проекция: " +
-                      c.projected + " — 1");
     }
 }
 

@@ -78,6 +78,7 @@ def part_block(doc):
     block = doc.blocks.new("PART", base_point=(0, 0))
     block.add_line((0, 0), (6, 0))
     block.add_arc((6, 2), 2, -90, 90)
+    block.add_open_spline([(6, 4), (3, 7), (0, 4)], degree=2)
 
 
 def ocs_entity(msp, kind, extrusion):
