@@ -51,7 +51,7 @@ std::optional<std::string> PreviewEstimate::take_finished() {
     return preview_caption(finished_->estimate, finished_->job);
 }
 
-std::optional<JobEstimate> PreviewEstimate::finished_for(const std::string& key) {
+std::optional<JobEstimate> PreviewEstimate::finished_for(const EstimateKey& key) {
     collect();
     if (!finished_ || finished_->key != key) {
         return std::nullopt;

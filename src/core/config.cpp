@@ -208,18 +208,6 @@ void take_settings_edits(Machine& m) {
     mashtab_stola(m);
 }
 
-struct RezKey {
-    std::string_view key;
-    Edit MainForm::*edit;
-    std::string_view fallback;
-};
-
-constexpr RezKey kRezKeys[] = {
-    {"sped", &MainForm::e_sped, "2"},         {"sped2", &MainForm::e_sped2, "2"},
-    {"sped_dow", &MainForm::e_sped_dow, "2"}, {"sped_up", &MainForm::e_sped_up, "2"},
-    {"pero", &MainForm::e_pero, "1"},         {"glubs", &MainForm::e_glubs, "1"},
-};
-
 // The job file of each tab and the kind of job, kept in rez.ini under keys of their own so that
 // the next start opens where the operator left off.
 struct LastChoiceKey {
@@ -387,28 +375,6 @@ void save_cfg(Machine& m) {
     }
     save.write();
     mashtab_stola(m);
-}
-
-void SpeedButton1Click(Machine& m) {
-    if (!file_present(m.rez_path())) {
-        return;
-    }
-    const IniDocument ini = read_settings_file(m.rez_path());
-    for (const RezKey& k : kRezKeys) {
-        (m.form.*k.edit).set_text(ini.read_string(kRezSection, k.key, k.fallback));
-    }
-}
-
-void SpeedButton2Click(Machine& m) {
-    SettingsFileSave save(m.rez_path());
-    if (!save.refusal().empty()) {
-        show_message(m, save.refusal());
-        return;
-    }
-    for (const RezKey& k : kRezKeys) {
-        save.document().set(kRezSection, k.key, (m.form.*k.edit).text());
-    }
-    save.write();
 }
 
 void get_rejim(Machine& m) {

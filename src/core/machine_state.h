@@ -18,8 +18,10 @@ inline constexpr OneBased<int, 8> phase_pattern{1, 3, 2, 6, 4, 12, 8, 9};
 // Data bits 4, 5, 6: the latch lines of the X, Y, Z drivers.
 inline constexpr AxisTable<int> latch_mask{16, 32, 64};
 
-// The machine variables every part of the program reads and writes, alive for the whole run.
-struct MachineState {
+// What the machine is and where it stands: its settings, the job's parameters, the position and
+// what the motors were last given. A copy of these is the machine as it stands, without a run in
+// progress (the estimate counts a job on one); compared whole, so that no field is left out.
+struct MachineCondition {
     // The program's belief of where the tool is, in mm; (0, 0, 0) wherever it stands at start.
     double pos_x = 0;
     double pos_y = 0;
@@ -53,6 +55,18 @@ struct MachineState {
     int spindle_bits = 0;  // 0 or 128
     int last_output = 0;   // pattern part of the last step byte
 
+    // The Z of the previous position refresh; chooses the pen of the next trace segment.
+    double trace_prev_z = 0;
+
+    bool operator==(const MachineCondition&) const = default;
+
+    double& pos(int axis) { return axis == AXIS_X ? pos_x : axis == AXIS_Y ? pos_y : pos_z; }
+    double pos(int axis) const { return axis == AXIS_X ? pos_x : axis == AXIS_Y ? pos_y : pos_z; }
+};
+
+// The machine variables every part of the program reads and writes, alive for the whole run: the
+// machine's condition and the state of the run in progress.
+struct MachineState : MachineCondition {
     // Pacing and stop.
     std::int64_t last_step_stamp = 0;
     // Atomic: a motion thread that makes the steps reads it at every step while the handlers that
@@ -99,8 +113,6 @@ struct MachineState {
     // the console reports such a run as failed.
     bool port_failed = false;
 
-    // The Z of the previous position refresh; chooses the pen of the next trace segment.
-    double trace_prev_z = 0;
     // Where the coordinates were last set rather than moved to (zeroing, new values, the drilling
     // job's reset), until the next refresh: its trace segment starts there, as no motion joins
     // the old position to the new one.
@@ -112,9 +124,6 @@ struct MachineState {
 
     // The coordinates were set, the tool did not move.
     void coordinates_set() { trace_restart = {true, pos_x, pos_y}; }
-
-    double& pos(int axis) { return axis == AXIS_X ? pos_x : axis == AXIS_Y ? pos_y : pos_z; }
-    double pos(int axis) const { return axis == AXIS_X ? pos_x : axis == AXIS_Y ? pos_y : pos_z; }
 };
 
 }  // namespace mirtak

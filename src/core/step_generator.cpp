@@ -25,8 +25,6 @@ namespace {
 constexpr std::string_view kSpeedNotPositive = "Скорость должна быть больше нуля";
 constexpr std::string_view kZeroStepsPerMm = "Число шагов на мм не может быть равно 0";
 
-constexpr int kSpindleBit = 128;
-
 // Longest wait one step may ask for, in counter ticks: far beyond any real period, and small
 // enough that adding it to a counter reading cannot overflow.
 constexpr long double kMaxPeriodTicks = static_cast<long double>(std::int64_t{1} << 62);
@@ -302,11 +300,6 @@ bool motors_off(Machine& m, int attempts) {
     return m.executor->release_motors(m, attempts);
 }
 
-void CheckBox10Click(Machine& m) {
-    m.state.spindle_bits = m.form.CheckBox10.checked() ? kSpindleBit : 0;
-    m.executor->write_output(m, m.state.last_output + m.state.spindle_bits);
-}
-
 void spindle_off(Machine& m) {
     MachineState& s = m.state;
     s.spindle_bits = 0;
@@ -319,17 +312,6 @@ void spindle_off(Machine& m) {
     // Between steps the phase pattern stays on bits 0..3 (no latch pulse: the coils keep it) and
     // the Step/Dir lines are all low.
     m.executor->write_output(m, wiring(m) == Wiring::step_dir ? 0 : s.last_output);
-}
-
-void CheckBox11Click(Machine& m) {
-    m.form.CheckBox10.set_enabled(!m.form.CheckBox11.checked());
-    m.form.CheckBox10.set_checked(false);
-}
-
-void CheckBox12Click(Machine& m) {
-    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-        m.state.phase_index[axis] = 1;
-    }
 }
 
 }  // namespace mirtak

@@ -102,9 +102,4 @@ std::string_view switch_name(int axis, int direction);
 // moves no motor), for a job that ended in an error: the axes stay where they are.
 void spindle_off(Machine& m);
 
-// Check-box handlers: spindle by hand, automatic spindle, full-step mode.
-void CheckBox10Click(Machine& m);
-void CheckBox11Click(Machine& m);
-void CheckBox12Click(Machine& m);
-
 }  // namespace mirtak

@@ -1,10 +1,15 @@
 #include "import/drill_format.h"
 
-#include <cctype>
 #include <stdexcept>
+
+#include "common/platform_error.h"
+#include "import/import_error.h"
 
 namespace mirtak {
 namespace {
+
+// Digits of a stated number format: a coordinate of more could not be a double's exact integer.
+constexpr std::size_t kMostFormatDigits = 15;
 
 bool digit(char c) {
     return c >= '0' && c <= '9';
@@ -26,6 +31,10 @@ bool zeros_format(std::string_view word, DrillStatement& stated) {
     if (dot == std::string_view::npos || word.find_first_not_of("0.") != std::string_view::npos ||
         word.find('.', dot + 1) != std::string_view::npos) {
         return false;
+    }
+    if (word.size() - 1 > kMostFormatDigits) {
+        throw ImportError("формат чисел длиннее " + std::to_string(kMostFormatDigits) +
+                          " цифр: " + quoted_text(word));
     }
     stated.integer_digits = static_cast<int>(dot);
     stated.decimals = static_cast<int>(word.size() - dot - 1);

@@ -38,7 +38,7 @@ struct DrillStatement {
 // Takes into `stated` what `line` says of the format: METRIC or INCH with LZ or TZ and a number
 // format (000.000), M71 and M72, and the comments that state it: ;FILE_FORMAT=4:4,
 // ;FORMAT={2:4/ absolute / inch / suppress leading zeros}, and Gerber's FSLAX24Y24. False for
-// every other line.
+// every other line; throws ImportError for a number format of more digits than a double holds.
 bool take_format_statement(std::string_view line, DrillStatement& stated);
 
 // `stated`, completed with `fallback` where it says nothing.

@@ -8,11 +8,16 @@
 #include <string>
 #include <string_view>
 
+#include "import/bounded_line.h"
 #include "import/excellon_survey.h"
 #include "import/import_error.h"
+#include "import/import_limits.h"
 
 namespace mirtak {
 namespace {
+
+// Tool numbers of up to nine digits, so that every one is an int; drill files number a few dozen.
+constexpr std::size_t kToolDigits = 9;
 
 class ExcellonReader {
   public:
@@ -32,7 +37,15 @@ class ExcellonReader {
             format_ = completed(stated_, fallback_);
             return;
         }
-        if (text[0] == ';' || text == "M48" || text == "%" || text == "M95") {
+        if (text[0] == ';') {
+            return;
+        }
+        if (text == "M48") {
+            in_header_ = true;
+            return;
+        }
+        if (text == "%" || text == "M95") {
+            in_header_ = false;
             return;
         }
         if (text == "M30" || text == "M00") {
@@ -47,6 +60,7 @@ class ExcellonReader {
             // The tool goes down where it stands: a hole there, and a cut along every move until
             // it is raised.
             tool_down_ = true;
+            elements_.add();
             sink_.hole(at_, diameter());
             return;
         }
@@ -86,6 +100,8 @@ class ExcellonReader {
     }
 
     bool ended() const { return ended_; }
+    // An M48 header that neither ended (% or M95) nor was followed by a hole: a file cut short.
+    bool in_header() const { return in_header_; }
 
   private:
     void tool(std::string_view text) {
@@ -93,17 +109,35 @@ class ExcellonReader {
         while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) {
             ++p;
         }
+        // Header words such as TCST,OFF name no tool.
+        if (p == 1) {
+            return;
+        }
+        if (p - 1 > kToolDigits) {
+            throw ImportError("номер инструмента длиннее " + std::to_string(kToolDigits) +
+                              " цифр: " + quoted_text(text));
+        }
         const int t = std::atoi(std::string(text.substr(1, p - 1)).c_str());
         const std::size_t c = text.find('C', p);
         if (c != std::string_view::npos) {
-            diameters_[t] =
-                std::strtod(std::string(text.substr(c + 1)).c_str(), nullptr) * format_.unit();
+            const std::string value(text.substr(c + 1));
+            char* end = nullptr;
+            const double d = std::strtod(value.c_str(), &end);
+            if (end == value.c_str()) {
+                throw ImportError("у инструмента T" + std::to_string(t) +
+                                  " нет диаметра: " + quoted_text(text));
+            }
+            if (!(d >= 0)) {
+                throw ImportError("диаметр инструмента T" + std::to_string(t) +
+                                  " меньше нуля: " + quoted_text(text));
+            }
+            diameters_[t] = read_length(d * format_.unit(), "диаметр инструмента");
             if (!job_dialect_ && text.find('.', c) == std::string_view::npos) {
-                throw ImportError("диаметр инструмента без десятичной точки: «" +
-                                  std::string(text) + "»");
+                throw ImportError("диаметр инструмента без десятичной точки: " + quoted_text(text));
             }
         }
-        if (c == std::string_view::npos || in_body_) {
+        // A tool defined outside an M48 header, as in the files with none, is also the one taken.
+        if (c == std::string_view::npos || !in_header_) {
             tool_ = t;
         }
     }
@@ -119,7 +153,7 @@ class ExcellonReader {
             s.erase(0, 1);
         }
         if (s.empty() || s.find_first_not_of("0123456789.") != std::string::npos) {
-            throw ImportError("не число в координате: «" + std::string(digits) + "»");
+            throw ImportError("не число в координате: " + quoted_text(digits));
         }
         double v = 0;
         if (job_dialect_) {
@@ -134,7 +168,7 @@ class ExcellonReader {
                                      : format_.decimals;
             v = std::strtod(s.c_str(), nullptr) / std::pow(10.0, decimals) * format_.unit();
         }
-        return negative ? -v : v;
+        return read_length(negative ? -v : v, "координата");
     }
 
     // X and Y, each kept from the line before when left out; G85 joins two such points.
@@ -142,7 +176,7 @@ class ExcellonReader {
         if (text.empty()) {
             return;
         }
-        in_body_ = true;
+        in_header_ = false;
         const std::size_t g85 = text.find("G85");
         if (g85 != std::string_view::npos) {
             const Point from = point(text.substr(0, g85));
@@ -153,6 +187,7 @@ class ExcellonReader {
         const Point from = at_;
         const Point p = point(text);
         if (!routing_) {
+            elements_.add();
             sink_.hole(p, diameter());
         } else if (tool_down_) {
             row(from, p, false);
@@ -168,11 +203,14 @@ class ExcellonReader {
         if (p == 0) {
             throw ImportError("нет числа повторов после R");
         }
-        const long times = std::atol(std::string(text.substr(0, p)).c_str());
+        const long times =
+            whole_number(std::strtod(std::string(text.substr(0, p)).c_str(), nullptr), 0,
+                         static_cast<long>(kMostElements), "число повторов");
         const Point from = at_;
         at_ = {};
         const Point step = point(text.substr(p));
         at_ = from;
+        elements_.add(static_cast<std::uint64_t>(times));
         for (long k = 0; k < times; ++k) {
             at_ = {at_.x + step.x, at_.y + step.y};
             sink_.hole(at_, diameter());
@@ -204,16 +242,27 @@ class ExcellonReader {
             } else if (letter == 'Y') {
                 at_.y = coordinate(digits);
             } else {
-                throw ImportError(std::string("непонятная команда «") + letter +
-                                  std::string(digits) + "» в координатах");
+                throw ImportError("непонятная команда " +
+                                  quoted_text(std::string(1, letter) + std::string(digits)) +
+                                  " в координатах");
             }
         }
         return at_;
     }
 
+    // The diameter of the tool in use. The jobs' own files may have no tool table, their holes
+    // none; a current file that drills with a tool it never defined is broken.
     double diameter() const {
         const auto it = diameters_.find(tool_);
-        return it == diameters_.end() ? 0 : it->second;
+        if (it != diameters_.end()) {
+            return it->second;
+        }
+        if (!job_dialect_) {
+            throw ImportError(tool_ == 0
+                                  ? std::string("отверстие до выбора инструмента")
+                                  : "инструмент T" + std::to_string(tool_) + " не определён");
+        }
+        return 0;
     }
 
     // Holes along a slot or a routed cut, each so close to the next that the ridge between them
@@ -228,10 +277,14 @@ class ExcellonReader {
         if (!with_start && length == 0) {
             return;
         }
-        const int n = std::max(1, static_cast<int>(std::ceil(length / step - 1e-9)));
-        for (int k = with_start ? 0 : 1; k <= n; ++k) {
-            sink_.hole({from.x + (to.x - from.x) * k / n, from.y + (to.y - from.y) * k / n},
-                       diameter());
+        const long n =
+            std::max(1L, whole_number(std::ceil(length / step - 1e-9), 0,
+                                      static_cast<long>(kMostElements), "число отверстий паза"));
+        const long first = with_start ? 0 : 1;
+        elements_.add(static_cast<std::uint64_t>(n - first + 1));
+        for (long k = first; k <= n; ++k) {
+            const double t = static_cast<double>(k) / static_cast<double>(n);
+            sink_.hole({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, diameter());
         }
     }
 
@@ -245,10 +298,11 @@ class ExcellonReader {
     std::map<int, double> diameters_;
     bool routing_ = false;
     bool tool_down_ = false;
-    bool in_body_ = false;
+    bool in_header_ = false;
     bool ended_ = false;
     int tool_ = 0;
     Point at_;
+    ElementCount elements_;
 };
 
 std::string_view trimmed(std::string_view s) {
@@ -266,15 +320,26 @@ std::string_view trimmed(std::string_view s) {
 void read_excellon(std::istream& in, double tolerance, const DrillReading& reading, HoleSink& sink,
                    Dropped& dropped) {
     ExcellonReader reader(tolerance, reading, sink, dropped);
-    std::string text;
-    long number = 0;
-    while (!reader.ended() && std::getline(in, text)) {
-        ++number;
-        try {
-            reader.line(trimmed(text));
-        } catch (const ImportError& e) {
-            throw ImportError("строка " + std::to_string(number) + ": " + e.what());
+    BoundedLines lines(in, kLongestLine);
+    std::string_view text;
+    for (;;) {
+        const BoundedLines::Got got = lines.next(text);
+        if (got == BoundedLines::Got::end) {
+            break;
         }
+        if (got == BoundedLines::Got::too_long) {
+            throw ImportError(lines.number(), "строка длиннее " +
+                                                  std::to_string(kLongestLine >> 20) +
+                                                  " МиБ: в файлах сверловки таких нет");
+        }
+        at_line(lines.number(), [&] { reader.line(trimmed(text)); });
+        if (reader.ended()) {
+            return;
+        }
+    }
+    if (reader.in_header()) {
+        throw ImportError(lines.number(),
+                          "файл кончается в заголовке M48, без «%» или M95: он обрезан");
     }
 }
 

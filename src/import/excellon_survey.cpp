@@ -1,8 +1,11 @@
 #include "import/excellon_survey.h"
 
 #include <algorithm>
-#include <string>
 #include <string_view>
+
+#include "import/bounded_line.h"
+#include "import/import_error.h"
+#include "import/import_limits.h"
 
 namespace mirtak {
 namespace {
@@ -59,16 +62,39 @@ bool routing(std::string_view line) {
     return false;
 }
 
+// Whether `line` states the format; one the reader will refuse leaves the file to the reader.
+bool statement(std::string_view line, ExcellonSurvey& s) {
+    try {
+        if (take_format_statement(line, s.stated)) {
+            s.job_dialect = s.job_dialect && (line == "METRIC" || line == "M71");
+            return true;
+        }
+    } catch (const ImportError&) {
+        s.job_dialect = false;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ExcellonSurvey survey_excellon(std::istream& in) {
     ExcellonSurvey s;
     bool tool_sizes = false;
-    std::string text;
-    while (std::getline(in, text)) {
+    BoundedLines lines(in, kLongestLine);
+    std::string_view text;
+    for (;;) {
+        const BoundedLines::Got got = lines.next(text);
+        if (got == BoundedLines::Got::end) {
+            break;
+        }
+        // The jobs' files are written line by line; a longer line is the reader's to judge.
+        if (got == BoundedLines::Got::too_long) {
+            s.job_dialect = false;
+            break;
+        }
         const std::string_view line = trimmed(text);
-        if (take_format_statement(line, s.stated)) {
-            s.job_dialect = s.job_dialect && (line == "METRIC" || line == "M71");
+        if (statement(line, s)) {
             continue;
         }
         if (line.empty() || line[0] == ';') {

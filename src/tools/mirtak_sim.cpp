@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/console_clock.h"
 #include "app/estimate.h"
 #include "app/job_file_choice.h"
 #include "app/machine_run.h"
@@ -32,6 +31,7 @@
 #include "core/termination_signals.h"
 #include "port/channel_factory.h"
 #include "port/simulated_machine.h"
+#include "tools/console_clock.h"
 #include "tools/mirtak_sim_controls.h"
 #include "tools/mirtak_sim_estimate.h"
 #include "tools/mirtak_sim_host.h"

@@ -4,7 +4,6 @@
 
 #include <clocale>
 #include <filesystem>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,7 +44,8 @@ struct LoadCfgCase {
     AxisTable<double> backlash_mm{0, 0, 0};
     std::int32_t table_scale = 20;
     bool boxes_checked = false;  // CheckBox20, CheckBox18, CheckBox12, CheckBox19, CheckBox16
-    AxisTable<int> phase_index{3, 5, 8};  // as they were before
+    // As they were before: load_cfg leaves the phases to the full-step box's handler.
+    AxisTable<int> phase_index{3, 5, 8};
     AxisTable<int> step_mask{16, 4, 1};
     AxisTable<int> dir_mask{32, 8, 2};
 };
@@ -59,8 +59,7 @@ TEST(LoadCfgTest, TakesWhatTheFileSaysAndTheDefaultForTheRest) {
             .texts = {"200", "400", "400", "100", "100", "100", "0", "0", "0", "1.286"},
             .steps_per_mm = {200, 400, 400},
         },
-        // The file's floats keep their full precision; checking the full-step box runs its
-        // click handler.
+        // The file's floats keep their full precision.
         {
             .what = "a full file in a comma locale",
             .locale = kCommaLocale,
@@ -75,7 +74,6 @@ TEST(LoadCfgTest, TakesWhatTheFileSaysAndTheDefaultForTheRest) {
             .backlash_mm = {0.05, 0.125, 1E-6},
             .table_scale = 7,
             .boxes_checked = true,
-            .phase_index = {1, 1, 1},
             .step_mask = {2, 8, 32},
             .dir_mask = {4, 16, 128},
         },
@@ -299,55 +297,6 @@ TEST(SaveCfgTest, WithoutCfgIniSaysSoAndChangesNothing) {
     EXPECT_FALSE(fs::exists(t.folder.path() / "cfg.ini"));
 }
 
-TEST(RezIniTest, LoadFillsTheJobEditsOnlyAsText) {
-    MachineInFolder t;
-    t.folder.write("rez.ini", "[REZ]\r\nPero=3,5\r\nsped=abc\r\nglubs=\r\n");
-    t.f.e_sped2.set_text("9");
-    t.s.travel_height = 1;
-    SpeedButton1Click(t.machine);
-    EXPECT_EQ(t.f.e_pero.text(), "3,5");
-    EXPECT_EQ(t.f.e_sped.text(), "abc");
-    EXPECT_EQ(t.f.e_sped2.text(), "2");  // absent: the default
-    EXPECT_EQ(t.f.e_sped_dow.text(), "2");
-    EXPECT_EQ(t.f.e_sped_up.text(), "2");
-    EXPECT_EQ(t.f.e_glubs.text(), "");
-    EXPECT_EQ(t.s.travel_height, 1);
-    EXPECT_TRUE(t.host.transcript().empty());
-}
-
-TEST(RezIniTest, LoadWithoutTheFileIsSilent) {
-    MachineInFolder t;
-    t.f.e_pero.set_text("7");
-    EXPECT_TRUE(guarded(t.host, [&t] { SpeedButton1Click(t.machine); }));
-    EXPECT_EQ(t.f.e_pero.text(), "7");
-    EXPECT_TRUE(t.host.transcript().empty());
-    EXPECT_FALSE(fs::exists(t.folder.path() / "rez.ini"));
-}
-
-TEST(RezIniTest, SaveStoresTheTextsAsTypedAndCreatesTheFile) {
-    MachineInFolder t;
-    t.f.e_sped.set_text("быстро");
-    t.f.e_pero.set_text("3,5");
-    SpeedButton2Click(t.machine);
-    EXPECT_EQ(t.folder.read("rez.ini"),
-              "[rez]\nsped=быстро\nsped2=2\nsped_dow=2\nsped_up=2\npero=3,5\nglubs=1\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(t.folder.path()), fs::directory_iterator()), 1);
-
-    // The letters are found out only when a job starts.
-    EXPECT_FALSE(guarded(t.host, [&t] { get_rejim(t.machine); }));
-    EXPECT_EQ(t.host.transcript().size(), 1u);
-}
-
-TEST(RezIniTest, SaveIntoAnExistingFileKeepsItsOtherLines) {
-    MachineInFolder t;
-    t.folder.write("rez.ini", "; speeds\r\n[rez]\r\nsped=5\r\nold=1\r\n");
-    SpeedButton2Click(t.machine);
-    EXPECT_EQ(t.folder.read("rez.ini"),
-              "; "
-              "speeds\r\n[rez]\r\nsped=2\r\nold=1\r\nsped2=2\r\nsped_dow=2\r\nsped_up=2\r\npero="
-              "1\r\nglubs=1\r\n");
-}
-
 TEST(LastJobChoiceTest, TheFilesAndTheKindComeBackAtTheNextStart) {
     MachineInFolder t;
     t.folder.write("rez.ini", "[rez]\nsped=10\n");
@@ -421,13 +370,16 @@ TEST(GetRejimTest, TakesTheJobEditsInItsOrderAndStopsAtABadOne) {
     EXPECT_EQ(u.s.z_rapid_speed, 0);
 }
 
-TEST(GetRejimTest, JobEditsAndRezIniTakeEitherSeparatorUnderEitherLocale) {
+// The edits' texts as rez.ini may hold them, written under either locale.
+TEST(GetRejimTest, JobEditsTakeEitherSeparatorUnderEitherLocale) {
     for (const char* name : {"C", kCommaLocale}) {
         NumericLocale locale(name);
         ASSERT_TRUE(locale.ok) << name;
         MachineInFolder t;
-        t.folder.write("rez.ini", "[rez]\nsped=12,5\nsped2=7.5\npero=0.05\nsped_up=,5\n");
-        SpeedButton1Click(t.machine);
+        t.f.e_sped.set_text("12,5");
+        t.f.e_sped2.set_text("7.5");
+        t.f.e_pero.set_text("0.05");
+        t.f.e_sped_up.set_text(",5");
         t.f.e_sped_dow.set_text("0,123456");
         get_rejim(t.machine);
         EXPECT_EQ(t.s.work_speed, 12.5) << name;

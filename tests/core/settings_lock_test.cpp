@@ -91,7 +91,7 @@ TEST(SettingsLock, ASaveWaitsForAnotherProgramsSaveToEnd) {
 // file, and changes nothing: neither the file nor the machine.
 TEST(SettingsLock, ASaveThatCannotHaveTheLockChangesNothing) {
     const std::vector<std::pair<std::string, std::function<void(Machine&)>>> saves = {
-        {"cfg.ini", save_cfg}, {"rez.ini", SpeedButton2Click}};
+        {"cfg.ini", save_cfg}};
     for (const auto& [file, save] : saves) {
         MachineInFolder t;
         t.folder.write("cfg.ini", kCfg);
