@@ -90,7 +90,7 @@ void import_file_settings(App& app) {
     MainForm& f = app.machine.form;
     for (const bool gerber_tab : {false, true}) {
         const Edit& edit = gerber_tab ? f.Edit15 : f.name_files;
-        const JobFileImport imported = import_job_file(edit.text(), gerber_tab);
+        const JobFileImport imported = import_job_file(app.machine, edit.text(), gerber_tab);
         if (!imported.report.empty()) {
             use_job_file(app, imported.path, gerber_tab);
             say_imported(app.machine, imported);

@@ -129,19 +129,19 @@ std::string name_of(const DrillFormat& f, const ExcellonSurvey& s) {
     return drill_format_name(f, s.shortest != s.longest);
 }
 
-std::string percent(double share) {
-    return std::to_string(static_cast<int>(std::floor(share * 100 + 1e-9))) + " %";
-}
-
 std::string listed(const std::vector<WeighedReading>& readings, std::size_t n) {
     std::string text;
     for (std::size_t k = 0; k < std::min(n, readings.size()); ++k) {
-        text += (k == 0 ? "" : ", ") + readings[k].name + " — " + percent(readings[k].on_pads);
+        text += (k == 0 ? "" : ", ") + readings[k].name + " — " + percent_text(readings[k].on_pads);
     }
     return text;
 }
 
 }  // namespace
+
+std::string percent_text(double share) {
+    return std::to_string(static_cast<int>(std::floor(share * 100 + 1e-9))) + " %";
+}
 
 ChosenReading choose_drill_reading(const fs::path& file, const ExcellonSurvey& survey,
                                    const std::function<const PadShapes&()>& board_pads,
@@ -160,7 +160,7 @@ ChosenReading choose_drill_reading(const fs::path& file, const ExcellonSurvey& s
         if (!pads.empty()) {
             const PadCount count = weigh(file, f, pads, tolerance);
             if (count.holes > 0) {
-                note += ", " + percent(count.share()) + " отверстий на площадках";
+                note += ", " + percent_text(count.share()) + " отверстий на площадках";
             }
         }
         return {{false, f}, note};
@@ -192,17 +192,19 @@ ChosenReading choose_drill_reading(const fs::path& file, const ExcellonSurvey& s
     const std::string name = file.filename().string() + ": формат сверловки не указан";
     if (best.on_pads < kProven) {
         throw DrillFormatUnproven(name + ", и ни одно прочтение не ставит на площадки " +
-                                      percent(kProven) + " отверстий: " + listed(weighed, kNamed) +
-                                      "; укажите формат (--drill-format)",
+                                      percent_text(kProven) +
+                                      " отверстий: " + listed(weighed, kNamed) +
+                                      "; укажите формат (mirtak-import --drill-format)",
                                   file, weighed);
     }
     if (weighed.size() > 1 && weighed[1].on_pads >= best.on_pads - kClose) {
-        throw DrillFormatUnproven(name + ", и два прочтения почти равны: " + listed(weighed, 2) +
-                                      " отверстий на площадках; укажите формат (--drill-format)",
-                                  file, weighed);
+        throw DrillFormatUnproven(
+            name + ", и два прочтения почти равны: " + listed(weighed, 2) +
+                " отверстий на площадках; укажите формат (mirtak-import --drill-format)",
+            file, weighed);
     }
     return {{false, best.format},
-            "формат сверловки не указан: принят " + best.name + ", " + percent(best.on_pads) +
+            "формат сверловки не указан: принят " + best.name + ", " + percent_text(best.on_pads) +
                 " отверстий на площадках"};
 }
 

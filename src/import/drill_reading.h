@@ -37,6 +37,9 @@ class DrillFormatUnproven : public ImportError {
     std::vector<WeighedReading> readings_;
 };
 
+// A share as the messages give it, in whole percent cut down: "62 %".
+std::string percent_text(double share);
+
 struct ChosenReading {
     DrillReading reading;
     // One line for the report on how the format was found; empty when the file states it.

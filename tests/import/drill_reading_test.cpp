@@ -198,10 +198,11 @@ TEST(DrillReading, AReadingTheCopperDoesNotProveIsRefusedWithTheFigures) {
         {other_board,
          "board.drl: формат сверловки не указан, и ни одно прочтение не ставит на площадки 90 % "
          "отверстий: дюйм 2.4 LZ — 0 %, дюйм 3.4 LZ — 0 %, дюйм 2.4 TZ — 0 %, дюйм 3.3 TZ — 0 %; "
-         "укажите формат (--drill-format)"},
+         "укажите формат (mirtak-import --drill-format)"},
         {one_big_pad,
          "board.drl: формат сверловки не указан, и два прочтения почти равны: дюйм 2.4 LZ — "
-         "100 %, дюйм 2.4 TZ — 100 % отверстий на площадках; укажите формат (--drill-format)"},
+         "100 %, дюйм 2.4 TZ — 100 % отверстий на площадках; укажите формат (mirtak-import "
+         "--drill-format)"},
     };
     for (const Case& c : cases) {
         TempFolder folder;
