@@ -169,7 +169,7 @@ ChosenReading choose_drill_reading(const fs::path& file, const ExcellonSurvey& s
     if (pads.empty()) {
         return {{false, first},
                 "формат сверловки не указан: принят " + name_of(first, survey) +
-                    ", не проверен: нет слоя меди"};
+                    ", не проверен: нет площадок меди"};
     }
     std::vector<WeighedReading> weighed;
     std::vector<PadCount> counts;

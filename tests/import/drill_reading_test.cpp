@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -125,7 +127,7 @@ TEST(DrillReading, EachWritersFileIsDrilledWhereItsHolesAreMeant) {
          kEagleDrill,
          nullptr,
          kEagleHoles,
-         {"формат сверловки не указан: принят дюйм 2.4 LZ, не проверен: нет слоя меди"}},
+         {"формат сверловки не указан: принят дюйм 2.4 LZ, не проверен: нет площадок меди"}},
         // Leading zeros kept, four integer digits: a board of 203 × 124 mm.
         {"Altium",
          "M48\n;Layer_Color=9474304\n;FILE_FORMAT=4:4\nMETRIC,LZ\n;TYPE=PLATED\n"
@@ -172,12 +174,43 @@ TEST(DrillReading, EachWritersFileIsDrilledWhereItsHolesAreMeant) {
     }
 }
 
+// Allegro and PADS define each tool where they take it, with no header: its holes have its size.
+TEST(DrillReading, ToolsDefinedInTheBodyGiveTheirHolesTheirSize) {
+    const struct {
+        const char* drill;
+        const char* copper;
+        const char* tools;
+    } cases[] = {
+        {kAllegroDrill, kAllegroCopper, "M48\nMETRIC\nT1C0.81\n%\nT1\n"},
+        {kPadsDrill, kPadsCopper, "M48\nMETRIC\nT1C0.38\nT2C1.02\n%\nT1\n"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const ImportResult r = import_files(
+            {folder.write("board-F_Cu.gbr", c.copper), folder.write("board.drl", c.drill)},
+            folder.path() / "out", {});
+        std::ifstream in(r.files.back().written);
+        const std::string written((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(written.rfind(c.tools, 0), 0u) << written;
+    }
+}
+
+// The jobs' own files (METRIC alone, or a bare list of holes) are left as they are; a file whose
+// format is left open, or that repeats or routes, is offered for import.
 TEST(DrillReading, FilesThatLeaveTheirFormatOpenAreOfferedForImport) {
     TempFolder folder;
-    for (const char* drill : {kEagleDrill, kAllegroDrill, kPadsDrill}) {
+    const std::string routed =
+        "M48\nMETRIC\nT1C0.8\n%\nT1\nG00X001000Y001000\nM15\nG01X002000Y001000\nM16\nM30\n";
+    const std::string repeated = "M48\nMETRIC\nT1C0.8\n%\nT1\nX001000Y001000\nR02X000100\nM30\n";
+    for (const std::string& drill : {std::string(kEagleDrill), std::string(kAllegroDrill),
+                                     std::string(kPadsDrill), routed, repeated}) {
         EXPECT_EQ(kind_needing_import(folder.write("board.drl", drill)),
                   std::optional<FileKind>(FileKind::drill))
             << drill;
+    }
+    for (const char* drill : {"T1\nX001000Y001000\nX003000Y001000\n",
+                              "M48\nMETRIC\nT1C0.8\n%\nT1\nX001000Y001000\nM30\n"}) {
+        EXPECT_FALSE(kind_needing_import(folder.write("board.drl", drill))) << drill;
     }
 }
 
