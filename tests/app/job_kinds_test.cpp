@@ -10,6 +10,7 @@
 #include "app_fixture.h"
 #include "core/config.h"
 #include "core/moves.h"
+#include "support/dxf_text.h"
 
 namespace mirtak {
 namespace {
@@ -161,6 +162,28 @@ TEST(JobKindsTest, APageAddedToTheTableIsWhatTheHandlersLookUp) {
     EXPECT_NE(runs[1].app, &app.app);
     EXPECT_NEAR(e.high[AXIS_X], 7, 1e-9);
     EXPECT_NEAR(e.high[AXIS_Y], 3, 1e-9);
+}
+
+// The job a click starts is the kind of the page shown at the click, whose file was found there:
+// "Сверлить" raises the tool first, pumping the events, and a tab changed meanwhile changes
+// nothing.
+TEST(JobKindsTest, TheKindIsTheOneOfThePageShownAtTheClick) {
+    AppSetup setup;
+    setup.steps_x = setup.steps_y = setup.steps_z = 100;
+    setup.watch_table = false;
+    AppFixture app(setup);
+    MainForm& f = app.form();
+    TempFolder files;
+    f.Programs.operator_choose(1);
+    f.CB_vozvrat.set_checked(false);
+    f.name_files.set_text(files.write("holes.dxf", dxf_lines(dxf_point("3", "4"))).string());
+    f.Edit15.set_text(files.write("board.drl", "T1\nX001000Y001000\n").string());
+    app.host.schedule([&f] { f.PageControl2.set_active_page(PAGE_GERBER); },
+                      app.host.now() + 100'000'000LL, true);
+    f.B_drill.operator_click();
+    EXPECT_EQ(f.PageControl2.active_page(), PAGE_GERBER) << "the tab did change during the raise";
+    EXPECT_DOUBLE_EQ(app.sim->coordinate_mm(AXIS_X), 3) << "the DXF's hole, not the drill file's";
+    EXPECT_DOUBLE_EQ(app.sim->coordinate_mm(AXIS_Y), 4);
 }
 
 }  // namespace
