@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <functional>
 #include <istream>
 #include <map>
@@ -13,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "import/checked_drawing_sink.h"
 #include "import/dxf_group_stream.h"
 #include "import/dxf_groups.h"
 #include "import/import_error.h"
+#include "import/import_limits.h"
 #include "import/line_limit_buffer.h"
 #include "import/space_transform.h"
 #include "import/spline.h"
@@ -24,7 +27,6 @@ namespace mirtak {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr int kDeepestInsert = 32;
 
 double degrees(double radians) {
     return radians * 180 / kPi;
@@ -70,6 +72,24 @@ struct Polyline {
     std::vector<Vertex> vertices;
 };
 
+// The entities whose point counts the DXF library takes to size its arrays before it reads the
+// points: such a count is refused past kMostPoints before the library allocates, since it takes
+// any.
+enum class Counted { none, lwpolyline, spline, leader };
+
+Counted counted_entity(const std::string& name) {
+    return name == "LWPOLYLINE" ? Counted::lwpolyline
+           : name == "SPLINE"   ? Counted::spline
+           : name == "LEADER"   ? Counted::leader
+                                : Counted::none;
+}
+
+bool is_point_count(Counted entity, int code) {
+    return (code == 90 && entity == Counted::lwpolyline) ||
+           (code >= 72 && code <= 74 && entity == Counted::spline) ||
+           (code == 76 && entity == Counted::leader);
+}
+
 // Each entity is kept as what it does under a transform into the model space: drawn at once in
 // the model space, or stored with its block and drawn where an INSERT places it.
 using Shape = std::function<void(const SpaceTransform& to_model, int depth)>;
@@ -80,6 +100,23 @@ class Reader : public DL_CreationAdapter {
         : tolerance_(tolerance), sink_(sink), dropped_(dropped) {}
 
     void finish() { flush(); }
+
+    // Each group just before the library reads it, at its place in the file.
+    void see_group(int code, const std::string& value, FilePlace place) {
+        if (code == 0) {
+            ending_place_ = starting_place_;
+            starting_place_ = place;
+            counted_ = counted_entity(value);
+        } else if (is_point_count(counted_, code) &&
+                   std::strtol(value.c_str(), nullptr, 10) > static_cast<long>(kMostPoints)) {
+            throw ImportError(place, "больше " + std::to_string(kMostPoints) +
+                                         " точек в одном элементе: " + quoted_text(value));
+        }
+        processCodeValuePair(static_cast<unsigned int>(code), value);
+    }
+
+    // The place of the entity the library is handing on: it does so when the next one starts.
+    FilePlace entity_place() const { return ending_place_; }
 
     void setVariableInt(const std::string& key, int value, int) override {
         if (key == "$INSUNITS") {
@@ -188,6 +225,7 @@ class Reader : public DL_CreationAdapter {
             return;
         }
         pending_ = Pending::polyline;
+        pending_place_ = ending_place_;
         Polyline& p = polyline_;
         p.kind = ending_;
         p.closed = (d.flags & 1) != 0;
@@ -199,6 +237,10 @@ class Reader : public DL_CreationAdapter {
     }
     void addVertex(const DL_VertexData& d) override {
         if (pending_ == Pending::polyline) {
+            if (polyline_.vertices.size() >= kMostPoints) {
+                throw ImportError(pending_place_, "больше " + std::to_string(kMostPoints) +
+                                                      " точек в одном элементе");
+            }
             polyline_.vertices.push_back(
                 {{d.x, d.y, polyline_.in_space ? d.z : polyline_.elevation}, d.bulge});
         }
@@ -207,6 +249,7 @@ class Reader : public DL_CreationAdapter {
     void addSpline(const DL_SplineData& d) override {
         flush();
         pending_ = Pending::spline;
+        pending_place_ = ending_place_;
         pending_paper_ = in_paper_space();
         spline_ = Spline{};
         spline_.degree = static_cast<int>(d.degree);
@@ -233,29 +276,46 @@ class Reader : public DL_CreationAdapter {
         const double col_spacing = d.colSp;
         const double row_spacing = d.rowSp;
         const SpaceTransform ocs = object_system();
+        const FilePlace place = ending_place_;
         add([=, this](const SpaceTransform& t, int depth) {
             const auto it = blocks_.find(name);
             if (it == blocks_.end()) {
-                throw ImportError("INSERT: блок «" + name + "» не определён");
+                throw ImportError(place, "INSERT: блок " + quoted_text(name) + " не определён");
             }
-            if (depth >= kDeepestInsert) {
-                throw ImportError("INSERT: блок «" + name + "» вставляет сам себя");
+            if (std::find(inserting_.begin(), inserting_.end(), name) != inserting_.end()) {
+                throw ImportError(place,
+                                  "INSERT: блок " + quoted_text(name) + " вставляет сам себя");
             }
+            if (depth >= kDeepestNesting) {
+                throw ImportError(place, "INSERT: блоки вложены глубже " +
+                                             std::to_string(kDeepestNesting) + " уровней (блок " +
+                                             quoted_text(name) + ")");
+            }
+            // Every copy of every shape counts, those that draw nothing too: an array of an empty
+            // block is no less work.
+            at_place([place] { return place; },
+                     [&] {
+                         sink_.count(static_cast<std::uint64_t>(rows) *
+                                     static_cast<std::uint64_t>(cols) *
+                                     std::max<std::uint64_t>(1, it->second.size()));
+                     });
+            inserting_.push_back(name);
             const Vector3 base = block_base_[name];
             for (int r = 0; r < rows; ++r) {
                 for (int c = 0; c < cols; ++c) {
-                    const SpaceTransform place =
+                    const SpaceTransform placed =
                         ocs.after(SpaceTransform::translation(at))
                             .after(SpaceTransform::flat(Affine::rotation(angle)))
                             .after(SpaceTransform::translation({c * col_spacing, r * row_spacing}))
                             .after(SpaceTransform::scaling(sx, sy, sz))
                             .after(SpaceTransform::translation({-base.x, -base.y, -base.z}));
-                    const SpaceTransform inner = t.after(place);
+                    const SpaceTransform inner = t.after(placed);
                     for (const Shape& shape : it->second) {
                         shape(inner, depth + 1);
                     }
                 }
             }
+            inserting_.pop_back();
         });
     }
 
@@ -398,9 +458,15 @@ class Reader : public DL_CreationAdapter {
         add([this, kind](const SpaceTransform&, int) { dropped_.count(kind); });
     }
 
+    // Draws or stores the polyline or spline whose vertices have been gathered; what fails names
+    // the entity's own place.
     void flush() {
         const Pending pending = pending_;
         pending_ = Pending::none;
+        at_place([this] { return pending_place_; }, [&] { flush(pending); });
+    }
+
+    void flush(Pending pending) {
         if (pending == Pending::polyline && !in_block_) {
             if (!pending_paper_) {
                 polyline(model_, polyline_);
@@ -527,7 +593,7 @@ class Reader : public DL_CreationAdapter {
     }
 
     double tolerance_;
-    DrawingSink& sink_;
+    CheckedDrawingSink sink_;
     Dropped& dropped_;
     SpaceTransform model_;
     std::map<std::string, std::vector<Shape>> blocks_;
@@ -538,6 +604,13 @@ class Reader : public DL_CreationAdapter {
     Polyline polyline_;
     bool pending_paper_ = false;
     Spline spline_;
+    FilePlace starting_place_{1};  // of the entity whose groups are being read
+    FilePlace ending_place_{1};    // of the entity before it
+    FilePlace pending_place_{1};   // of the polyline or spline being gathered
+    Counted counted_ = Counted::none;
+    // The blocks being drawn, outermost first: a block among them that is inserted again would
+    // draw itself for ever.
+    std::vector<std::string> inserting_;
     std::string unknown_;
     std::string last_zero_;
     // The kind of the entity the library is handing on: it does so when the next one starts.
@@ -552,14 +625,18 @@ void read_drawing(std::istream& in, double tolerance, DrawingSink& sink, Dropped
         throw ImportError("файл не читается как DXF");
     }
     Reader reader(tolerance, sink, dropped);
-    const auto read = [&reader](DxfGroups& groups) {
-        DxfGroupStream text(groups, [&reader](int code, const std::string& value) {
-            reader.processCodeValuePair(static_cast<unsigned int>(code), value);
+    bool ended = false;
+    FilePlace last;
+    const auto read = [&](DxfGroups& groups) {
+        DxfGroupStream text(groups, [&](int code, const std::string& value) {
+            reader.see_group(code, value, groups.place());
         });
         std::istream text_in(&text);
         DL_Dxf dxf;
-        dxf.in(text_in, &reader);
+        at_place([&] { return reader.entity_place(); }, [&] { dxf.in(text_in, &reader); });
         text.rethrow_failure();
+        ended = text.ended();
+        last = groups.place();
     };
     if (skip_binary_sentinel(in)) {
         BinaryDxfGroups groups(in);
@@ -575,8 +652,14 @@ void read_drawing(std::istream& in, double tolerance, DrawingSink& sink, Dropped
                               " байт: в чертеже DXF таких строк нет");
         }
     }
-    reader.finish_unknown();
-    reader.finish();
+    if (!ended) {
+        throw ImportError(last, "чертёж обрывается на этой группе, без «0 EOF»: файл обрезан");
+    }
+    at_place([&] { return reader.entity_place(); },
+             [&] {
+                 reader.finish_unknown();
+                 reader.finish();
+             });
 }
 
 }  // namespace mirtak

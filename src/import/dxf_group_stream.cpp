@@ -9,7 +9,7 @@ void DxfGroupStream::rethrow_failure() const {
 }
 
 DxfGroupStream::int_type DxfGroupStream::underflow() {
-    if (failure_) {
+    if (failure_ || ended_) {
         return traits_type::eof();
     }
     try {
@@ -18,6 +18,7 @@ DxfGroupStream::int_type DxfGroupStream::underflow() {
             return traits_type::eof();
         }
         seen_(code, value_);
+        ended_ = code == 0 && value_ == "EOF";
         lines_ = std::to_string(code);
     } catch (...) {
         failure_ = std::current_exception();

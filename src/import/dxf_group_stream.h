@@ -13,7 +13,8 @@ namespace mirtak {
 // time: `seen` is told of each group just before the library reads it, after the library has
 // handled every group before it. So a reader of the library's entities also sees the groups the
 // library hands on to nobody (the names of the entity kinds it does not know), each in its place,
-// and a binary DXF is read as its text would be.
+// and a binary DXF is read as its text would be. The drawing ends at its group 0 EOF: what follows
+// (the padding of old files) is not read.
 class DxfGroupStream : public std::streambuf {
   public:
     using Seen = std::function<void(int code, const std::string& value)>;
@@ -24,6 +25,9 @@ class DxfGroupStream : public std::streambuf {
     // error may pass through the library, which cannot unwind.
     void rethrow_failure() const;
 
+    // Whether the group 0 EOF was read: a drawing without it is cut short.
+    bool ended() const { return ended_; }
+
   protected:
     int_type underflow() override;
 
@@ -31,6 +35,7 @@ class DxfGroupStream : public std::streambuf {
     DxfGroups& groups_;
     Seen seen_;
     std::exception_ptr failure_;
+    bool ended_ = false;
     std::string value_;
     std::string lines_;
 };

@@ -57,6 +57,7 @@ bool TextDxfGroups::line(std::string& s, bool strip_spaces) {
         return false;
     }
     std::getline(in_, s);
+    ++lines_;
     // The library keeps a line up to its first NUL, without the line end, and strips blanks at
     // either end of a code line.
     s.resize(std::min(s.size(), s.find('\0')));
@@ -74,7 +75,9 @@ bool TextDxfGroups::line(std::string& s, bool strip_spaces) {
 
 bool TextDxfGroups::next(int& code, std::string& value) {
     while (!in_.eof()) {
+        const long code_line = lines_ + 1;
         if (line(code_, true) && line(value, false)) {
+            code_line_ = code_line;
             code = static_cast<int>(std::strtol(code_.c_str(), nullptr, 10));
             return true;
         }
@@ -116,6 +119,7 @@ bool BinaryDxfGroups::next(int& code, std::string& value) {
         return false;
     }
     const std::size_t at = offset_;
+    group_at_ = at;
     code = static_cast<int>(byte());
     if (!short_codes_) {
         code |= static_cast<int>(byte() << 8);

@@ -21,7 +21,8 @@ struct Spline {
     Vector3 end_tangent;
 };
 
-// Throws ImportError when the spline cannot be drawn (too few points, knots that do not match).
+// Throws ImportError when the spline cannot be drawn (too few points, knots that do not match or
+// decrease, numbers that are none or lie beyond kFarthestRead).
 void check_spline(const Spline& s);
 
 // The spline by its control points. A spline given by fit points alone becomes the curve CAD
@@ -31,7 +32,7 @@ void check_spline(const Spline& s);
 Spline by_control_points(const Spline& s);
 
 // Points along a spline by its control points, seen from above (their x and y), the chords between
-// them within `tolerance` of the curve.
+// them within `tolerance` of the curve. Throws ImportError when that takes more than kMostPoints.
 std::vector<Point> flatten_spline(const Spline& s, double tolerance);
 
 }  // namespace mirtak

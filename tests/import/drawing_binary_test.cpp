@@ -76,12 +76,16 @@ TEST(BinaryDrawings, ABrokenBinaryDrawingIsRefusedNamingTheByteAndNothingIsWritt
     const struct {
         const char* name;
         std::string bytes;
-        const char* message;
+        std::string message;
     } cases[] = {
         // Cut between the two bytes of the code of the line's end x (bytes 74 and 75).
         {"cut", whole.substr(0, 75), "двоичный DXF обрывается на байте 75"},
         {"not a number", binary_line(std::numeric_limits<double>::quiet_NaN()),
          "двоичный DXF: не число в группе 10 на байте 54"},
+        // Cut before its EOF group, after the ENDSEC group, whose code is the two bytes before it.
+        {"no EOF", whole.substr(0, whole.rfind("EOF") - 2),
+         "байт " + std::to_string(whole.rfind("ENDSEC") - 2) +
+             ": чертёж обрывается на этой группе, без «0 EOF»: файл обрезан"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
