@@ -21,7 +21,7 @@ struct DrillFormat {
     bool operator==(const DrillFormat&) const = default;
 };
 
-// What a file says of its own format, each part only where it says it.
+// What a file says of its own format: units, zeros, digits, each only where it says it.
 struct DrillStatement {
     std::optional<bool> inch;
     std::optional<bool> leading_zeros;
