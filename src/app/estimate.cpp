@@ -14,6 +14,7 @@
 
 #include "app/job_buttons.h"
 #include "core/handler_guard.h"
+#include "core/machine_state.h"
 #include "core/moves.h"
 #include "core/step_count.h"
 #include "jobs/job_file.h"
@@ -24,8 +25,6 @@ namespace {
 
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
 constexpr std::int64_t kVirtualCostNs = 1000;
-// Data bit 7: the spindle output.
-constexpr int kSpindleBit = 128;
 constexpr std::size_t kMostProgressPoints = 2048;
 
 // The estimate's surroundings: the machine's counter frequency on a clock that stands still (the
@@ -92,7 +91,7 @@ class EstimateExecutor : public CountingExecutor {
         // The spindle bit goes out with the bytes of the run's first step, after its pacing wait:
         // when it switches the spindle, that step is counted apart so that the switching falls at
         // its time.
-        if (run.count > 0 && ((s.spindle_bits & kSpindleBit) != 0) == spindle_on_) {
+        if (run.count > 0 && ((s.spindle_bits & spindle_bit) != 0) == spindle_on_) {
             CountingExecutor::run_steps(m, run);
             record_progress();
         } else if (run.count > 0) {
@@ -188,7 +187,7 @@ class EstimateExecutor : public CountingExecutor {
 
     // A byte reaches the port now: the spindle switches with its bit 7.
     void port_output(int value) {
-        const bool on = (value & kSpindleBit) != 0;
+        const bool on = (value & spindle_bit) != 0;
         if (on == spindle_on_) {
             return;
         }

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "common/utf8.h"
+
 namespace mirtak {
 
 namespace {
@@ -14,10 +16,6 @@ void append_control_picture(std::string& out, unsigned char c) {
     out += static_cast<char>(0xE0 | (code >> 12));
     out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (code & 0x3F));
-}
-
-bool is_continuation(unsigned char c) {
-    return (c & 0xC0) == 0x80;
 }
 
 // The bytes of the UTF-8 character at text[i], or 0 when no whole character starts there (a
@@ -33,7 +31,7 @@ std::size_t character_length(std::string_view text, std::size_t i) {
         return 0;
     }
     for (std::size_t k = 1; k < length; ++k) {
-        if (!is_continuation(static_cast<unsigned char>(text[i + k]))) {
+        if (!is_utf8_continuation(text[i + k])) {
             return 0;
         }
     }

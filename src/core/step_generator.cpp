@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/machine_state.h"
 #include "core/message.h"
 #include "core/motion_executor.h"
 #include "core/port_failures.h"
@@ -23,8 +24,6 @@ namespace {
 
 constexpr std::string_view kSpeedNotPositive = "Скорость должна быть больше нуля";
 constexpr std::string_view kZeroStepsPerMm = "Число шагов на мм не может быть равно 0";
-
-constexpr int kSpindleBit = 128;
 
 // Longest wait one step may ask for, in counter ticks: far beyond any real period, and small
 // enough that adding it to a counter reading cannot overflow.
@@ -249,7 +248,7 @@ bool motors_off(Machine& m, int attempts) {
 }
 
 void CheckBox10Click(Machine& m) {
-    m.state.spindle_bits = m.form.CheckBox10.checked() ? kSpindleBit : 0;
+    m.state.spindle_bits = m.form.CheckBox10.checked() ? spindle_bit : 0;
     m.executor->write_output(m, m.state.last_output + m.state.spindle_bits);
 }
 
