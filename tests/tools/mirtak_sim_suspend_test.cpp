@@ -2,15 +2,14 @@
 // before the console stops; after fg the jog stays stopped.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/piped_child.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -37,38 +36,19 @@ TEST(MirtakSimSuspend, AStopSignalReleasesTheMachineFirstAndTheJogStaysStopped) 
                                      "TrackBar2=12",
                                      "click",
                                      "B_right"};
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        ::close(out[0]);
-        ::close(out[1]);
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    FILE* from_child = ::fdopen(out[0], "r");
-    char line[256];
-    ASSERT_NE(std::fgets(line, sizeof line, from_child), nullptr);
+    mirtak::PipedChild child(args);
+    ASSERT_TRUE(child.started());
+    std::string line;
+    ASSERT_TRUE(child.read_line(line));
     ::usleep(300'000);
-    ::kill(child, SIGTSTP);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-    EXPECT_TRUE(WIFSTOPPED(status));
-    ::kill(child, SIGCONT);
+    child.send(SIGTSTP);
+    EXPECT_TRUE(child.wait_stopped());
+    child.send(SIGCONT);
     // Long enough for the jog to show a few hundred more steps, had it carried on.
     ::usleep(300'000);
-    ::kill(child, SIGTERM);
-    while (std::fgets(line, sizeof line, from_child) != nullptr) {
-    }
-    std::fclose(from_child);
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    child.send(SIGTERM);
+    child.read_rest();
+    child.wait();
 
     std::vector<std::string> writes;
     std::ifstream in(log);
