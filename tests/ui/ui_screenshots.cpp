@@ -210,8 +210,15 @@ int main(int argc, char** argv) {
     // The work table window after the example plotting job, run from its button at a brisk speed;
     // taken once while it runs, a fifth of its estimated time gone, with its progress in the
     // caption and on the job panel.
+    // The machine makes it at 40 steps per mm, saved from the settings tab, rather than the
+    // example's 400: each step of a move in the plane is a run that the motion thread is handed
+    // and waited for, and a busy machine delays every handing over; the trace is the same.
     QWidget& table = desktop.rab_stol();
     const auto* table_picture = table.findChild<QWidget*>("Image1");
+    for (Edit* steps_per_mm : {&form.Edit1, &form.Edit2, &form.Edit3}) {
+        steps_per_mm->set_text("40");
+    }
+    form.Button9.operator_click();
     form.CheckBox9.operator_click();
     form.e_sped.set_text("20");
     form.e_sped2.set_text("20");
