@@ -8,6 +8,7 @@
 
 #include "app/aperture_source.h"
 #include "app/canvas.h"
+#include "app/job_kinds.h"
 #include "app/job_progress.h"
 #include "app/preview_estimate.h"
 #include "app/work_table.h"
@@ -18,6 +19,19 @@
 #include "port/lpt_port_connection.h"
 
 namespace mirtak {
+
+// What is checked before a job starts.
+enum class JobChecks {
+    // Nothing: the job starts as it comes (the handlers' own tests).
+    none,
+    // The console: a job whose motion leaves the table is asked about first. The estimate is
+    // counted without pumping the events, so the virtual clock stands still and the port log of
+    // a job on the table is what it was; no progress is shown.
+    table_question,
+    // The window: the same question, the estimate counted while the interface stays live (or the
+    // preview's taken), and the job's progress shown while it runs.
+    window,
+};
 
 // What the controls of the program work on: the windows, the machine, the work table picture, and
 // the one Gerber and drill interpreter whose state the jobs and the previews share.
@@ -34,13 +48,13 @@ struct App {
     // The preview window Form2's picture.
     Canvas preview;
     GerberInterpreter gerber;
+    // The kinds of job the buttons, the file choice and the previews look up.
+    JobKinds job_kinds = standard_job_kinds();
     // Where the interpreter's aperture table was loaded from; empty before the first load.
     std::optional<ApertureSource> apertures_from;
     // The host's clock when the running job started, for the report at its end.
     std::int64_t job_started = 0;
-    // Set by the window: a job's start is checked against the table first, and its progress shown
-    // while it runs. The console starts its jobs as they come.
-    bool job_checks = false;
+    JobChecks job_checks = JobChecks::none;
     // A job's estimate is being counted before its start.
     bool job_checking = false;
     JobProgress job_progress;

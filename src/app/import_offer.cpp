@@ -15,8 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool fits_tab(FileKind kind, bool board) {
-    return board ? kind != FileKind::drawing : kind == FileKind::drawing;
+bool fits_page(FileKind kind, std::span<const FileKind> page_kinds) {
+    return std::find(page_kinds.begin(), page_kinds.end(), kind) != page_kinds.end();
 }
 
 // The board a layer's name belongs to: board programs name layers "board-F_Cu" or "board".
@@ -72,10 +72,10 @@ std::string joined(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-JobFileImport import_job_file(const std::string& path, bool board) {
+JobFileImport import_job_file(const std::string& path, std::span<const FileKind> page_kinds) {
     const fs::path chosen(path);
     const std::optional<FileKind> kind = kind_needing_import(chosen);
-    if (!kind || !fits_tab(*kind, board)) {
+    if (!kind || !fits_page(*kind, page_kinds)) {
         return {path, {}};
     }
     const fs::path out_dir =
@@ -90,13 +90,14 @@ JobFileImport import_job_file(const std::string& path, bool board) {
     return {result.files.front().written.string(), report};
 }
 
-JobFileImport offer_import(Machine& m, const std::string& path, bool board) {
+JobFileImport offer_import(Machine& m, const std::string& path,
+                           std::span<const FileKind> page_kinds) {
     const std::optional<FileKind> kind = kind_needing_import(fs::path(path));
-    if (!kind || !fits_tab(*kind, board) ||
+    if (!kind || !fits_page(*kind, page_kinds) ||
         !ask_question(m, "Файл в современном формате. Преобразовать?")) {
         return {path, {}};
     }
-    return import_job_file(path, board);
+    return import_job_file(path, page_kinds);
 }
 
 void say_imported(Machine& m, const JobFileImport& imported) {

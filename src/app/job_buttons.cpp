@@ -1,19 +1,18 @@
 #include "app/job_buttons.h"
 
 #include <functional>
+#include <string>
 
-#include "app/aperture_loading.h"
+#include "app/job_kinds.h"
 #include "app/job_status.h"
 #include "core/edit_number.h"
+#include "core/message.h"
 #include "core/moves.h"
+#include "core/settings_gate.h"
 #include "core/step_generator.h"
 #include "core/termination_signals.h"
-#include "formats/byte_source.h"
-#include "jobs/drill_job.h"
 #include "jobs/gerber_job.h"
 #include "jobs/job_file.h"
-#include "jobs/plot_3d_job.h"
-#include "jobs/plot_job.h"
 
 namespace mirtak {
 
@@ -23,7 +22,10 @@ namespace {
 // closing steps are not reached (no raise, no return), but the spindle is switched off, the job
 // no longer counts as running, so the buttons work again, and the interpreter leaves its run mode.
 void run_job(App& app, const std::function<void()>& job) {
-    app.machine.state.job_running = true;
+    MachineState& s = app.machine.state;
+    s.job_running = true;
+    s.job_line = 0;
+    s.stop_cause = {};
     app.job_started = show_job_started(app.machine);
     leave_run_mode(app.gerber);
     try {
@@ -36,15 +38,23 @@ void run_job(App& app, const std::function<void()>& job) {
     }
 }
 
-// A job that STOP ended leaves its pen or drill down where it stood: it is raised to the travel
-// height, as the job's own pen-up does, before the closing steps (which a stop leaves without
-// motion). Not when the program is ending, nor for a job that started stopped and so never moved,
-// nor once the port has failed an access: a port that refuses reads or writes makes no step that
-// could be trusted.
+using StopKind = MachineState::StopCause::Kind;
+
+// A job that STOP or a limit switch ended leaves its pen or drill down where it stood: it is
+// raised to the travel height, as the job's own pen-up does, before the closing steps (which a
+// stop leaves without motion). Not when the program is ending, nor for a job that started stopped
+// and so never moved, nor once the port has failed an access: a port that refuses reads or writes
+// makes no step that could be trusted. Not after a suspension (Ctrl-Z) either: the machine was
+// released before the program stopped, and nothing moves nor switches the spindle on again until
+// the operator acts. And not where Z cannot rise: the common "max" switch, tripped, refuses every
+// step up.
 void raise_after_stop(Machine& m, bool stopped_at_start) {
     MachineState& s = m.state;
     if (!s.stop_flag || stopped_at_start || s.closing || s.port_failed || termination_requested() ||
-        s.pos_z >= s.travel_height) {
+        s.stop_cause.kind == StopKind::suspension || s.pos_z >= s.travel_height) {
+        return;
+    }
+    if (m.form.CheckBox18.checked() && !switch_free(m, AXIS_Z, +1)) {
         return;
     }
     s.stop_flag = false;
@@ -52,6 +62,20 @@ void raise_after_stop(Machine& m, bool stopped_at_start) {
     s.stop_flag = true;
 }
 
+// What the operator is told of a job that a limit switch ended: the switch, and the line of the
+// file where the job was.
+std::string limit_switch_text(const MachineState::StopCause& cause) {
+    std::string text =
+        "Сработал концевик " + std::string(cause.switch_name) + ": задание остановлено";
+    if (cause.line > 0) {
+        text += ", строка " + std::to_string(cause.line);
+    }
+    return text;
+}
+
+// The closing steps. A job that a limit switch ended, in its file or on its way back to 0,0,
+// releases the motors whatever off_drv says, and only then tells the operator, so that the
+// machine stands released while the message waits.
 void finish_job(App& app, bool stopped_at_start) {
     Machine& m = app.machine;
     MachineState& s = m.state;
@@ -61,30 +85,24 @@ void finish_job(App& app, bool stopped_at_start) {
         down_up(m, s.travel_height, s.z_rapid_speed);
         move_to_xy(m, 0, 0, s.rapid_speed);
     }
+    const bool by_switch = s.stop_cause.kind == StopKind::limit_switch;
     leave_run_mode(app.gerber);
     s.stop_flag = false;
-    if (m.form.off_drv.checked()) {
+    if (m.form.off_drv.checked() || by_switch) {
         motors_off(m);
     }
     s.job_running = false;
-    if (completed) {
+    if (by_switch) {
+        show_message(m, limit_switch_text(s.stop_cause));
+    } else if (completed) {
         show_job_finished(m, app.job_started);
     }
 }
 
-bool gerber_tab_active(const MainForm& f) {
-    return f.PageControl2.active_page() == PAGE_GERBER;
-}
-
-// The edit that names the file the job on the shown tab reads.
-const Edit& job_file_edit(const MainForm& f) {
-    return gerber_tab_active(f) ? f.Edit15 : f.name_files;
-}
-
 // A job whose file is not there is told so before anything moves: no lift, no return to 0,0, no
 // reset of the coordinates.
-bool job_file_present(Machine& m) {
-    const Edit& file = job_file_edit(m.form);
+bool job_file_present(Machine& m, const JobPage& page) {
+    const Edit& file = m.form.*page.file;
     if (job_file_exists(path_in(file))) {
         return true;
     }
@@ -92,40 +110,45 @@ bool job_file_present(Machine& m) {
     return false;
 }
 
-std::function<void()> hole_marker(App& app) {
-    return [&app] { app.table.mark_hole(); };
+// The kind of job the button starts on the page shown, once nothing stands in its way: no job
+// runs, the settings allow motion and its file is there. None where the page has no kind for the
+// button: the click does nothing.
+const JobKind* kind_to_start(App& app, EstimatedJob button) {
+    Machine& m = app.machine;
+    if (m.state.job_running) {
+        return nullptr;
+    }
+    const JobPage& page = shown_job_page(app.job_kinds, m.form);
+    const JobKind* kind = started_kind(page, m.form, button);
+    if (kind == nullptr || !settings_allow_motion(m) || !job_file_present(m, page)) {
+        return nullptr;
+    }
+    return kind;
 }
 
 }  // namespace
 
 void B_risovClick(App& app) {
-    Machine& m = app.machine;
-    if (m.state.job_running || !job_file_present(m)) {
+    const JobKind* kind = kind_to_start(app, EstimatedJob::draw);
+    if (kind == nullptr) {
         return;
     }
-    const bool stopped_at_start = m.state.stop_flag;
-    run_job(app, [&app, &m] {
+    const bool stopped_at_start = app.machine.state.stop_flag;
+    run_job(app, [&app, kind] {
         app.table.refresh_for_job();
-        if (gerber_tab_active(m.form)) {
-            load_apertures_if_changed(app);
-            enter_gerber_run(app.gerber);
-            risunok_gbr(m, app.gerber, hole_marker(app));
-        } else if (m.form.CB_3d_dxf.checked()) {
-            risunok_3d(m);
-        } else {
-            risunok(m);
-        }
+        kind->run(app);
     });
     finish_job(app, stopped_at_start);
 }
 
 void B_drillClick(App& app) {
-    Machine& m = app.machine;
-    if (m.state.job_running || !job_file_present(m)) {
+    const JobKind* kind = kind_to_start(app, EstimatedJob::drill);
+    if (kind == nullptr) {
         return;
     }
+    Machine& m = app.machine;
     const bool stopped_at_start = m.state.stop_flag;
-    run_job(app, [&app, &m] {
+    run_job(app, [&app, &m, kind] {
         MachineState& s = m.state;
         s.drill_depth = edit_number(m.form.e_glubs);
         s.travel_height = edit_number(m.form.e_pero);
@@ -133,13 +156,7 @@ void B_drillClick(App& app) {
         app.table.refresh_for_job();
         down_up(m, s.travel_height, s.z_rapid_speed);
         app.table.TrackBar1Change();
-        if (gerber_tab_active(m.form)) {
-            load_apertures_if_changed(app);
-            enter_drill_run(app.gerber);
-            risunok_gbr(m, app.gerber, hole_marker(app));
-        } else {
-            go_drill(m);
-        }
+        kind->run(app);
     });
     finish_job(app, stopped_at_start);
 }

@@ -110,6 +110,11 @@ std::vector<std::string> import_report(const ImportResult& result) {
             lines.push_back(f.source.filename().string() + ": не перенесено: " + kind + " — " +
                             std::to_string(count));
         }
+        for (const auto& [kind, count] : f.dropped.projected()) {
+            lines.push_back(f.source.filename().string() +
+                            ": наклонено к плоскости XY, перенесена проекция: " + kind + " — " +
+                            std::to_string(count));
+        }
     }
     return lines;
 }

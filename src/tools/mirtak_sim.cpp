@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/console_clock.h"
 #include "app/estimate.h"
 #include "app/job_file_choice.h"
 #include "app/machine_run.h"
@@ -28,6 +27,7 @@
 #include "core/termination_signals.h"
 #include "port/channel_factory.h"
 #include "port/simulated_machine.h"
+#include "tools/console_clock.h"
 #include "tools/mirtak_sim_controls.h"
 #include "tools/mirtak_sim_estimate.h"
 #include "tools/mirtak_sim_host.h"
@@ -208,26 +208,39 @@ std::string measuring_fault(const SimOptions& o, PortChannel& channel) {
            " is a real port (use --port sim)";
 }
 
-// What tells how the session ended: a STOP or a signal seen while it ran.
+// What tells how the session ended: a STOP, a signal, a suspension or a limit switch seen while
+// it ran.
 struct EndWatch {
     bool stop_seen = false;
     // A signal stops a handler without a port access between the stop and the handler's end,
     // so it is seen as a signal that came while a handler ran.
     bool signal_seen = false;
+    // A SIGTSTP that stopped a motion, and the first limit switch that ended a job: each is kept
+    // in the machine until the next job starts, and so seen after the action that met it.
+    bool suspension_seen = false;
+    std::optional<MachineState::StopCause> switch_stop;
 
     // Asked after every access and every pump: the caption is compared as a view, inline.
     void look(const Machine& m) {
         stop_seen = stop_seen || m.state.stop_flag ||
                     std::string_view(m.forms.F_stop.L_stop.caption()) == "no";
         signal_seen = signal_seen || (termination_requested() && m.state.handler_depth > 0);
+        using Kind = MachineState::StopCause::Kind;
+        suspension_seen = suspension_seen || m.state.stop_cause.kind == Kind::suspension;
+        if (!switch_stop && m.state.stop_cause.kind == Kind::limit_switch) {
+            switch_stop = m.state.stop_cause;
+        }
     }
 
     RunOutcome outcome(const ConsoleHost& host, const Machine& m) const {
-        return host.error_shown()    ? RunOutcome::Error
-               : m.state.port_failed ? RunOutcome::PortFailure
-               : signal_seen         ? RunOutcome::Signalled
-               : stop_seen           ? RunOutcome::Stopped
-                                     : RunOutcome::Finished;
+        return host.error_shown()        ? RunOutcome::Error
+               : m.state.port_failed     ? RunOutcome::PortFailure
+               : m.state.settings_unread ? RunOutcome::SettingsUnread
+               : signal_seen             ? RunOutcome::Signalled
+               : switch_stop             ? RunOutcome::LimitSwitch
+               : suspension_seen         ? RunOutcome::Suspended
+               : stop_seen               ? RunOutcome::Stopped
+                                         : RunOutcome::Finished;
     }
 };
 
@@ -330,6 +343,8 @@ int run(const SimOptions& o) {
     // operator would (FormClose: motors released, spindle off), whatever ended it.
     MachineRun run(host, settings, std::move(port));
     run.start();
+    // A job that leaves the table is asked about before it starts, as the window asks.
+    run.app().job_checks = JobChecks::table_question;
     host.after_pump = [&end, &run] { end.look(run.machine()); };
 
     // Ends the session: the window closed, the port object gone, the files in place. A file that
@@ -369,10 +384,11 @@ int run(const SimOptions& o) {
     const std::string steps = steps_line(run, at_start);
     const std::int64_t elapsed_ns = host.now() - started;
     const RunOutcome outcome = end.outcome(host, run.machine());
-    const bool failed = outcome == RunOutcome::Error || outcome == RunOutcome::PortFailure;
+    const bool failed = outcome == RunOutcome::Error || outcome == RunOutcome::PortFailure ||
+                        outcome == RunOutcome::LimitSwitch || outcome == RunOutcome::SettingsUnread;
     int code = finish(failed ? 1 : 0);
 
-    std::cout << outcome_line(outcome) << "\n";
+    std::cout << outcome_line(outcome, end.switch_stop.value_or(MachineState::StopCause{})) << "\n";
     const ReportSession session{clock.real_time ? "real" : "virtual",
                                 static_cast<double>(elapsed_ns) / 1e9,
                                 run.machine().state.port_failed};

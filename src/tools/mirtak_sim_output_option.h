@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "tools/mirtak_sim_output.h"
+#include "common/output_file.h"
 
 namespace mirtak {
 
