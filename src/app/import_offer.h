@@ -29,8 +29,13 @@ JobFileImport offer_import(Machine& m, const std::string& path,
 // The same import without the question (the console's --import). A board's layer is imported
 // together with the board's other current files in its folder that share its name stem (name.gtl,
 // name.txt; name-F_Cu.gbr, name-PTH.drl), so they share one offset and the holes stay on their
-// pads; the files go into kImportFolder beside them. Throws ImportError or FileError.
-JobFileImport import_job_file(const std::string& path, std::span<const FileKind> page_kinds);
+// pads; the files go into kImportFolder beside them. A drill file whose format neither it nor the
+// copper settles has its readings offered one by one, the best first ("board.drl: формат
+// сверловки не указан." and "Принять дюйм 2.4 LZ (62 % отверстий на площадках)?" below it), and
+// is imported in the first one taken. Throws ImportError (the refusal with its figures when none
+// is taken) or FileError.
+JobFileImport import_job_file(Machine& m, const std::string& path,
+                              std::span<const FileKind> page_kinds);
 
 // The message box that says which files were written; nothing when nothing was imported.
 void say_imported(Machine& m, const JobFileImport& imported);

@@ -96,7 +96,8 @@ void use_job_file(App& app, const JobPage& page, const std::string& path) {
 void import_file_settings(App& app) {
     MainForm& f = app.machine.form;
     for (const JobPage& page : app.job_kinds.pages) {
-        const JobFileImport imported = import_job_file((f.*page.file).text(), page.imports);
+        const JobFileImport imported =
+            import_job_file(app.machine, (f.*page.file).text(), page.imports);
         if (!imported.report.empty()) {
             use_job_file(app, page, imported.path);
             say_imported(app.machine, imported);

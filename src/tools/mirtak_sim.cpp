@@ -91,8 +91,18 @@ void estimate_click(MachineRun& run, EstimatedJob job, std::optional<JobEstimate
     std::cout << estimate_report(*last) << std::flush;
 }
 
-// Queues the answers and schedules the other actions: an action right after `wait MS` is due MS
-// after the one before and may arrive inside a running handler; the others follow at the top level.
+// The answers of the actions, queued for the questions in the order given: the import's too,
+// which comes before the other actions.
+void queue_answers(HeadlessHost& host, const SimOptions& o) {
+    for (const SimAction& a : o.actions) {
+        if (a.kind == SimAction::Kind::Answer) {
+            host.queue_answer(a.yes);
+        }
+    }
+}
+
+// Schedules the actions but the answers: an action right after `wait MS` is due MS after the one
+// before and may arrive inside a running handler; the others follow at the top level.
 // `after_action` looks at what each action left. With --estimate the job buttons' clicks are
 // estimated instead (the last estimate in `last`).
 void schedule_actions(MachineRun& run, HeadlessHost& host, const SimOptions& o,
@@ -103,7 +113,6 @@ void schedule_actions(MachineRun& run, HeadlessHost& host, const SimOptions& o,
     for (const SimAction& a : o.actions) {
         switch (a.kind) {
             case SimAction::Kind::Answer:
-                host.queue_answer(a.yes);
                 continue;
             case SimAction::Kind::Wait:
                 due += a.ms * 1'000'000;
@@ -368,6 +377,7 @@ int run(const SimOptions& o) {
     if (!apply_sets(run.machine().form, o)) {
         return finish(EXIT_BAD_COMMAND_LINE);
     }
+    queue_answers(host, o);
     if (o.import) {
         run.input([&run] { import_file_settings(run.app()); });
     }
