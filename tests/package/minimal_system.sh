@@ -9,7 +9,8 @@
 #   - a new user's first job: the installed console on the simulated machine plots the example
 #     drawing that the seeded settings name, measured as the build tree measures it (REPORT), in a
 #     settings folder only that user may enter;
-#   - the lp group's real-time limits are off until the README's command turns them on;
+#   - the lp group's real-time limits are off until the README's command turns them on (tried at
+#     a login where the system lets root raise hard limits);
 #   - the installed window's screen (kept as OUT/installed.xwd) for the caller to compare;
 #   - the purge leaves nothing of the package.
 # usage: minimal_system.sh SYSTEM PACKAGE.deb REPORT.json OUT_DIR
@@ -42,8 +43,8 @@ in_system() {
     chroot "$sys" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
         DEBIAN_FRONTEND=noninteractive "$@"
 }
-as_operator() {
-    in_system runuser -u operator -- env HOME=/home/operator XDG_RUNTIME_DIR=/tmp/operator "$@"
+as_machinist() {
+    in_system runuser -u machinist -- env HOME=/home/machinist XDG_RUNTIME_DIR=/tmp/machinist "$@"
 }
 
 if ! { in_system apt-get update -qq && in_system apt-get install -y -qq --no-install-recommends \
@@ -54,50 +55,63 @@ if ! { in_system apt-get update -qq && in_system apt-get install -y -qq --no-ins
 fi
 ok "installed with apt-get install --no-install-recommends, with xvfb to show the window"
 
+failed_before=$failures
 face=$(in_system fc-match -f '%{family[0]}' 'Liberation Sans')
 [ "$face" = "Liberation Sans" ] || fail "the windows' font Liberation Sans is not there: $face"
 [ -f "$sys/usr/share/qt6/translations/qtbase_ru.qm" ] || fail "Qt's Russian translations are not there"
 for glob in image/vnd.dxf:\*.dxf application/x-gerber:\*.gbr application/x-excellon:\*.drl; do
-    grep -q ":$glob\$" "$sys/usr/share/mime/globs2" || fail "the MIME database lacks $glob"
+    grep -qF ":$glob" "$sys/usr/share/mime/globs2" || fail "the MIME database lacks $glob"
 done
-ok "the windows' font, Qt's Russian translations and the file types of the desktop entry came along"
+[ "$failures" -ne "$failed_before" ] ||
+    ok "the windows' font, Qt's Russian translations and the file types of the desktop entry came along"
 
-in_system useradd --create-home --groups lp operator
-mkdir -p "$sys/tmp/operator"
-chroot "$sys" chown operator: /tmp/operator
-chmod 700 "$sys/tmp/operator"
+in_system useradd --create-home --groups lp machinist
+mkdir -p "$sys/tmp/machinist"
+chroot "$sys" chown machinist: /tmp/machinist
+chmod 700 "$sys/tmp/machinist"
 code=0
-as_operator mirtak-sim --port sim --set PageControl1=1 --set Programs=0 \
-    --report /tmp/operator/first-job.json click B_risov >"$out/first-job.out" 2>&1 || code=$?
+as_machinist mirtak-sim --port sim --set PageControl1=1 --set Programs=0 \
+    --report /tmp/machinist/first-job.json click B_risov >"$out/first-job.out" 2>&1 || code=$?
 if [ "$code" -ne 0 ] || grep -q "такого файла не существует" "$out/first-job.out"; then
     fail "the first job: exit $code: $(cat "$out/first-job.out")"
-elif ! grep -qx "settings: /home/operator/.config/mirtak-cnc" "$out/first-job.out"; then
+elif ! grep -qx "settings: /home/machinist/.config/mirtak-cnc" "$out/first-job.out"; then
     fail "the first job's settings: $(grep settings: "$out/first-job.out")"
-elif ! cmp -s "$sys/tmp/operator/first-job.json" "$reference_report"; then
+elif ! cmp -s "$sys/tmp/machinist/first-job.json" "$reference_report"; then
     fail "the first job did not plot the example as the build tree does:" \
-        "$(diff "$reference_report" "$sys/tmp/operator/first-job.json" | head -n 10)"
+        "$(diff "$reference_report" "$sys/tmp/machinist/first-job.json" | head -n 10)"
 else
     ok "a new user's first job plots the example drawing the seeded settings name"
 fi
 for folder in .config .config/mirtak-cnc; do
-    mode=$(stat -c %a "$sys/home/operator/$folder")
+    mode=$(stat -c %a "$sys/home/machinist/$folder")
     [ "$mode" = 700 ] || fail "~/$folder was made with mode $mode"
 done
 
-limits() { as_operator sh -c 'echo "$(ulimit -r) $(ulimit -l)"'; }
-before=$(limits)
-# The README's command.
+# The README's command turns the limits on; PAM then gives them to the lp group's members at their
+# next login. Raising a hard limit takes CAP_SYS_RESOURCE, which some sandboxes keep from root
+# itself: there only the lines are checked.
+limits_now() { as_machinist sh -c 'echo "$(ulimit -r) $(ulimit -l)"'; }
+before=$(limits_now)
 in_system sed -i 's/^#@lp/@lp/' /etc/security/limits.d/mirtak-cnc.conf
-after=$(limits)
-case "$before" in "50 "* | *" unlimited") fail "the limits are on before they are turned on: $before" ;; esac
-[ "$after" = "50 unlimited" ] || fail "the limits turned on give $after"
-[ "$after" = "50 unlimited" ] && ok "the lp group's real-time limits: $before, turned on: $after"
+after=$(limits_now)
+turned_on=$(grep -v '^#' "$sys/etc/security/limits.d/mirtak-cnc.conf" | tr -s ' ')
+[ "$turned_on" = "$(printf '@lp - rtprio 50\n@lp - memlock unlimited')" ] ||
+    fail "the README's command turns on: $turned_on"
+capabilities=$(awk '$1 == "CapEff:" { print $2 }' /proc/self/status)
+if (((0x$capabilities >> 24) & 1)); then
+    case "$before" in "50 "* | *" unlimited") fail "the limits are on before they are turned on: $before" ;; esac
+    [ "$after" = "50 unlimited" ] || fail "the limits turned on give $after"
+    [ "$after" != "50 unlimited" ] || ok "the lp group's real-time limits: $before, turned on: $after"
+else
+    ok "the lp group's real-time limits turned on by the README's command; not tried at a login:" \
+        "no process here may raise its hard limits (no CAP_SYS_RESOURCE)"
+fi
 
-if ! as_operator /tmp/window_screen.sh /tmp/operator/installed.xwd "motion thread:" mirtak-cnc \
+if ! as_machinist /tmp/window_screen.sh /tmp/machinist/installed.xwd "motion thread:" mirtak-cnc \
     --port sim >"$out/window.out" 2>&1; then
     fail "the installed window did not show: $(cat "$out/window.out")"
 else
-    cp "$sys/tmp/operator/installed.xwd" "$out/installed.xwd"
+    cp "$sys/tmp/machinist/installed.xwd" "$out/installed.xwd"
 fi
 
 if ! in_system apt-get purge -y -qq mirtak-cnc >>"$out/minimal-apt.log" 2>&1 ||

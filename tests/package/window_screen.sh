@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs a window program on a virtual X server of 1024 x 768 and keeps its screen, as the server
+# Runs a window program on a virtual X server of 1024 x 768, no pointer drawn, and keeps its screen, as the server
 # holds it in a file, once the program has printed a line starting with READY (its window is up)
 # and the screen has then stood still for a second; then ends the program with SIGTERM, as a
 # desktop session's end would.
@@ -11,7 +11,7 @@ ready=$2
 shift 2
 screens=$(mktemp -d)
 trap 'rm -rf "$screens"' EXIT
-xvfb-run -a -s "-screen 0 1024x768x24 -fbdir $screens" \
+xvfb-run -a -s "-screen 0 1024x768x24 -nocursor -fbdir $screens" \
     sh -c '"$@" >"$0/program.out" 2>&1 & echo $! >"$0/program.pid"; wait' "$screens" "$@" &
 server=$!
 still=false
