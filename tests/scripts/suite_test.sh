@@ -41,7 +41,7 @@ cat >"$work/sudo" <<'STUB'
 [ "$1 $2" = "-n true" ] && [ "$FAKE_SUDO" = nopasswd ]
 STUB
 chmod +x "$bin"/* "$work/sudo" "$work/repo/scripts/"*
-for tool in bash sh env mktemp rm ls mkdir dirname find stat grep nproc cat; do
+for tool in bash sh env mktemp rm ls mkdir chmod dirname find stat grep nproc cat; do
     ln -s "$(command -v "$tool")" "$bin/$tool"
 done
 
