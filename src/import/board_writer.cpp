@@ -15,22 +15,33 @@ namespace {
 // Round apertures the jobs know by a two-digit D-code.
 constexpr long kFirstDCode = 10;
 constexpr long kLastDCode = 99;
-// The outline aperture of a file that has no round aperture of its own: a fine marker line.
-constexpr long kDefaultOutline = 10;
+// The pen of a file that has no round aperture of its own: a fine marker line.
+constexpr long kDefaultPen = 10;
 
 long diameter_hundredths(double mm) {
     return std::lround(std::fabs(mm) * 100);
 }
-
-// The apertures a file without round ones of its own is written with.
-const std::vector<long> kOutlineOnly{kDefaultOutline};
 
 long d_code_of(const std::vector<long>& diameters, long h) {
     const auto it = std::find(diameters.begin(), diameters.end(), h);
     return kFirstDCode + (it - diameters.begin());
 }
 
+void add_once(std::vector<long>& list, long h) {
+    if (std::find(list.begin(), list.end(), h) == list.end()) {
+        list.push_back(h);
+    }
+}
+
 }  // namespace
+
+long pad_size(const Area& pad) {
+    Bounds box;
+    for_each_dark_point(pad, [&](Point p) { box.add(p); });
+    return box.empty()
+               ? 0
+               : diameter_hundredths(std::max(box.max_x - box.min_x, box.max_y - box.min_y));
+}
 
 long hundredths(double mm, const char* axis) {
     const long h = std::lround(mm * 100);
@@ -44,25 +55,39 @@ long hundredths(double mm, const char* axis) {
 }
 
 void BoardSurvey::use(double diameter) {
-    const long h = diameter_hundredths(diameter);
-    if (std::find(diameters.begin(), diameters.end(), h) == diameters.end()) {
-        diameters.push_back(h);
-    }
+    add_once(diameters, diameter_hundredths(diameter));
 }
 
 void BoardSurvey::stroke(Point from, Point to, double diameter) {
+    if (clear_) {
+        Bounds& box = clear_boxes.emplace_back();
+        box.add(from, diameter / 2);
+        box.add(to, diameter / 2);
+        return;
+    }
     use(diameter);
     bounds.add(from, diameter / 2);
     bounds.add(to, diameter / 2);
 }
 
-void BoardSurvey::outline(Point from, Point to) {
+void BoardSurvey::area(const Area& area) {
+    if (clear_) {
+        Bounds& box = clear_boxes.emplace_back();
+        for_each_dark_point(area, [&](Point p) { box.add(p); });
+        return;
+    }
     has_outlines = true;
-    bounds.add(from);
-    bounds.add(to);
+    for_each_dark_point(area, [&](Point p) { bounds.add(p); });
+    if (area.kind == Area::Kind::pad) {
+        add_once(pad_sizes, pad_size(area));
+    }
 }
 
 void BoardSurvey::flash(Point at, double diameter) {
+    if (clear_) {
+        clear_boxes.emplace_back().add(at, diameter / 2);
+        return;
+    }
     use(diameter);
     bounds.add(at, diameter / 2);
 }
@@ -72,6 +97,10 @@ void BoardSurvey::full_circle(Point rightmost, double radius, double diameter) {
     bounds.add({rightmost.x - radius, rightmost.y}, std::fabs(radius) + diameter / 2);
 }
 
+void BoardSurvey::polarity(bool clear) {
+    clear_ = clear;
+}
+
 void BoardSurvey::hole(Point at, double diameter) {
     use(diameter);
     bounds.add(at, diameter / 2);
@@ -79,22 +108,28 @@ void BoardSurvey::hole(Point at, double diameter) {
 
 GerberWriter::GerberWriter(ImportOutputFile& out, const BoardSurvey& survey,
                            const Placement& placement)
-    : out_(out), survey_(survey), placement_(placement) {
-    std::vector<long> apertures = survey.diameters;
-    if (survey.has_outlines) {
-        if (apertures.empty()) {
-            apertures.push_back(kDefaultOutline);
-        }
-        outline_diameter_ = *std::min_element(apertures.begin(), apertures.end());
+    : out_(out), placement_(placement), apertures_(survey.diameters), pen_(kDefaultPen) {
+    if (survey.pen) {
+        pen_ = diameter_hundredths(*survey.pen);
+    } else if (!apertures_.empty()) {
+        pen_ = *std::min_element(apertures_.begin(), apertures_.end());
     }
-    if (static_cast<long>(apertures.size()) > kLastDCode - kFirstDCode + 1) {
+    if (survey.has_outlines) {
+        add_once(apertures_, pen_);
+        for (const long size : survey.pad_sizes) {
+            if (size <= pen_) {
+                add_once(apertures_, size);
+            }
+        }
+    }
+    if (static_cast<long>(apertures_.size()) > kLastDCode - kFirstDCode + 1) {
         throw ImportError("больше 90 разных круглых апертур: задание знает только D10–D99");
     }
     out_.write("%FSLAX32Y32*%\n%MOMM*%\n");
-    for (std::size_t i = 0; i < apertures.size(); ++i) {
+    for (std::size_t i = 0; i < apertures_.size(); ++i) {
         char line[64];
         std::snprintf(line, sizeof line, "%%ADD%ldC,%ld.%02ld*%%\n",
-                      kFirstDCode + static_cast<long>(i), apertures[i] / 100, apertures[i] % 100);
+                      kFirstDCode + static_cast<long>(i), apertures_[i] / 100, apertures_[i] % 100);
         out_.write(line);
     }
 }
@@ -103,10 +138,8 @@ void GerberWriter::select(long h) {
     if (h == current_ && drawing_mode_) {
         return;
     }
-    const std::vector<long>& apertures =
-        survey_.diameters.empty() ? kOutlineOnly : survey_.diameters;
     char line[32] = "G54D";
-    char* end = std::to_chars(line + 4, line + sizeof line - 2, d_code_of(apertures, h)).ptr;
+    char* end = std::to_chars(line + 4, line + sizeof line - 2, d_code_of(apertures_, h)).ptr;
     *end++ = '*';
     *end++ = '\n';
     out_.write(std::string_view(line, static_cast<std::size_t>(end - line)));
@@ -144,8 +177,26 @@ void GerberWriter::stroke(Point from, Point to, double diameter) {
     have_point_ = true;
 }
 
-void GerberWriter::outline(Point from, Point to) {
-    stroke(from, to, outline_diameter_ / 100.0);
+void GerberWriter::contour(const std::vector<Point>& closed) {
+    if (closed.empty()) {
+        return;
+    }
+    select(pen_);
+    const auto rounded = [&](Point p) {
+        const Point placed = placement_.apply(p);
+        return std::pair{std::lround(placed.x * 100), std::lround(placed.y * 100)};
+    };
+    if (!have_point_ || rounded(closed.front()) != std::pair{at_x_, at_y_}) {
+        go(closed.front(), "D02");
+    }
+    // Points closer together than the file's hundredths are one point.
+    for (std::size_t k = 1; k <= closed.size(); ++k) {
+        const Point& p = closed[k % closed.size()];
+        if (rounded(p) != std::pair{at_x_, at_y_}) {
+            go(p, "D01");
+        }
+    }
+    have_point_ = true;
 }
 
 void GerberWriter::flash(Point at, double diameter) {

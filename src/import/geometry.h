@@ -40,6 +40,9 @@ struct Affine {
     static Affine rotation(double radians);
 };
 
+// The convex hull of `points`, counter-clockwise, without collinear points.
+std::vector<Point> convex_hull(std::vector<Point> points);
+
 // How many equal chords follow an arc of `radius` through `sweep` radians within `tolerance`.
 int chord_count(double radius, double sweep, double tolerance);
 
