@@ -204,12 +204,13 @@ Figures measure(const fs::path& file, const fs::path& out_dir) {
         const bool sent = write(figures[1], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
         _exit(sent ? 0 : 1);
     }
+    // The child's end closed here, so that a child that dies leaves the read with nothing.
+    close(figures[1]);
     Figures f;
     const bool got = read(figures[0], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
     int status = 0;
     waitpid(child, &status, 0);
     close(figures[0]);
-    close(figures[1]);
     if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::cerr << file << ": the import failed\n";
         std::exit(1);

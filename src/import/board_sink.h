@@ -16,7 +16,9 @@ struct ShapePart {
 
 // A pad that is not round, round its flash point: one object for every flash of its aperture.
 struct PadShape {
+    explicit PadShape(std::vector<ShapePart> pad_parts);
     std::vector<ShapePart> parts;
+    Bounds box;  // round its dark parts
 };
 
 // A filled shape: a region's contour, a pad that is not round, the swept outline of a stroke of a
@@ -48,19 +50,11 @@ class BoardSink {
     virtual void polarity(bool clear) = 0;
 };
 
-// The points of `area`'s dark parts where they lie on the board, given one by one to `f`.
-template <typename F>
-void for_each_dark_point(const Area& area, F&& f) {
-    const std::vector<ShapePart>& parts = area.pad ? area.pad->parts : area.parts;
-    const Point shift = area.pad ? area.at : Point{};
-    for (const ShapePart& part : parts) {
-        if (part.dark) {
-            for (const Point& p : part.contour) {
-                f(Point{p.x + shift.x, p.y + shift.y});
-            }
-        }
-    }
-}
+// The box round `area`'s dark parts where they lie on the board.
+Bounds bounds_of(const Area& area);
+
+// The box round the dark parts.
+Bounds bounds_of(const std::vector<ShapePart>& parts);
 
 // What the drill reader hands on: the holes in the file's order.
 class HoleSink {

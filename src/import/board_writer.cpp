@@ -35,9 +35,8 @@ void add_once(std::vector<long>& list, long h) {
 
 }  // namespace
 
-long pad_size(const Area& pad) {
-    Bounds box;
-    for_each_dark_point(pad, [&](Point p) { box.add(p); });
+long pad_size(const PadShape& pad) {
+    const Bounds& box = pad.box;
     return box.empty()
                ? 0
                : diameter_hundredths(std::max(box.max_x - box.min_x, box.max_y - box.min_y));
@@ -72,14 +71,15 @@ void BoardSurvey::stroke(Point from, Point to, double diameter) {
 
 void BoardSurvey::area(const Area& area) {
     if (clear_) {
-        Bounds& box = clear_boxes.emplace_back();
-        for_each_dark_point(area, [&](Point p) { box.add(p); });
+        clear_boxes.push_back(bounds_of(area));
         return;
     }
     has_outlines = true;
-    for_each_dark_point(area, [&](Point p) { bounds.add(p); });
-    if (area.kind == Area::Kind::pad) {
-        add_once(pad_sizes, pad_size(area));
+    bounds.add_box(bounds_of(area));
+    // Every flash of one aperture has one size.
+    if (area.pad && area.pad != last_pad_) {
+        add_once(pad_sizes, pad_size(*area.pad));
+        last_pad_ = area.pad;
     }
 }
 
@@ -149,8 +149,12 @@ void GerberWriter::select(long h) {
 
 void GerberWriter::go(Point p, const char* d_code) {
     const Point placed = placement_.apply(p);
-    at_x_ = hundredths(placed.x, "X");
-    at_y_ = hundredths(placed.y, "Y");
+    put(hundredths(placed.x, "X"), hundredths(placed.y, "Y"), d_code);
+}
+
+void GerberWriter::put(long x, long y, const char* d_code) {
+    at_x_ = x;
+    at_y_ = y;
     // The most written line of a board: put down whole, its digits without the formatter's parsing.
     char line[64];
     char* end = line;
@@ -177,23 +181,24 @@ void GerberWriter::stroke(Point from, Point to, double diameter) {
     have_point_ = true;
 }
 
-void GerberWriter::contour(const std::vector<Point>& closed) {
+void GerberWriter::contour(const std::vector<Point>& closed, Point shift) {
     if (closed.empty()) {
         return;
     }
     select(pen_);
     const auto rounded = [&](Point p) {
-        const Point placed = placement_.apply(p);
-        return std::pair{std::lround(placed.x * 100), std::lround(placed.y * 100)};
+        const Point placed = placement_.apply({p.x + shift.x, p.y + shift.y});
+        return std::pair{hundredths(placed.x, "X"), hundredths(placed.y, "Y")};
     };
-    if (!have_point_ || rounded(closed.front()) != std::pair{at_x_, at_y_}) {
-        go(closed.front(), "D02");
+    const auto [x0, y0] = rounded(closed.front());
+    if (!have_point_ || x0 != at_x_ || y0 != at_y_) {
+        put(x0, y0, "D02");
     }
     // Points closer together than the file's hundredths are one point.
     for (std::size_t k = 1; k <= closed.size(); ++k) {
-        const Point& p = closed[k % closed.size()];
-        if (rounded(p) != std::pair{at_x_, at_y_}) {
-            go(p, "D01");
+        const auto [x, y] = rounded(closed[k % closed.size()]);
+        if (x != at_x_ || y != at_y_) {
+            put(x, y, "D01");
         }
     }
     have_point_ = true;

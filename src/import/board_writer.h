@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -37,10 +38,11 @@ class BoardSurvey : public BoardSink, public HoleSink {
     void use(double diameter);
 
     bool clear_ = false;
+    std::shared_ptr<const PadShape> last_pad_;
 };
 
 // The larger side of the box round a pad, in hundredths of a millimetre.
-long pad_size(const Area& pad);
+long pad_size(const PadShape& pad);
 
 // Where the board's page is put on the table: mirrored about x = mirror_axis / 2 when asked, then
 // shifted by the offset.
@@ -61,8 +63,8 @@ class GerberWriter {
     GerberWriter(ImportOutputFile& out, const BoardSurvey& survey, const Placement& placement);
     // A straight stroke of a round aperture.
     void stroke(Point from, Point to, double diameter);
-    // A closed contour, drawn with the pen.
-    void contour(const std::vector<Point>& closed);
+    // A closed contour shifted by `shift`, drawn with the pen.
+    void contour(const std::vector<Point>& closed, Point shift);
     void flash(Point at, double diameter);
     void full_circle(Point rightmost, double radius, double diameter);
     void finish();
@@ -73,6 +75,7 @@ class GerberWriter {
   private:
     void select(long hundredths);
     void go(Point p, const char* d_code);
+    void put(long x, long y, const char* d_code);
 
     ImportOutputFile& out_;
     Placement placement_;

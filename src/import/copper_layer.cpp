@@ -116,9 +116,7 @@ void CopperLayer::area(const Area& area) {
         clear(c);
         return;
     }
-    Bounds box;
-    for_each_dark_point(area, [&](Point p) { box.add(p); });
-    if (!near_clear(box)) {
+    if (!near_clear(bounds_of(area))) {
         draw(area);
         return;
     }
@@ -250,7 +248,7 @@ void CopperLayer::draw(const Area& area) {
         auto it = pads_.find(area.pad);
         if (it == pads_.end()) {
             PadDrawing d;
-            const long size = pad_size(area);
+            const long size = pad_size(*area.pad);
             if (size <= out_.pen()) {
                 d.flash = size;
             } else {
@@ -306,13 +304,8 @@ void CopperLayer::write_drawing(const PadDrawing& d, Point shift) {
     if (d.flash >= 0) {
         out_.flash(shift, static_cast<double>(d.flash) / 100);
     } else {
-        Contour placed;
         for (const Contour& c : d.contours) {
-            placed.clear();
-            for (const Point& p : c) {
-                placed.push_back({p.x + shift.x, p.y + shift.y});
-            }
-            out_.contour(placed);
+            out_.contour(c, shift);
         }
     }
     for (const char* note : d.notes) {

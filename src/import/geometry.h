@@ -20,6 +20,9 @@ struct Bounds {
     bool empty() const { return min_x > max_x; }
     void add(Point p, double radius = 0);
     void add_box(const Bounds& other);
+    Bounds shifted(Point by) const {
+        return {min_x + by.x, min_y + by.y, max_x + by.x, max_y + by.y};
+    }
 };
 
 // x' = a x + b y + e, y' = c x + d y + f.

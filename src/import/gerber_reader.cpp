@@ -770,27 +770,26 @@ class GerberReader {
 
     std::shared_ptr<const PadShape> pad_shape(Aperture& a) const {
         const double u = a.unit;
-        auto pad = std::make_shared<PadShape>();
+        std::vector<ShapePart> parts;
         if (a.shape == "P") {
-            pad->parts.push_back(
-                {polygon_outline({0, 0}, a.params[0] * u, static_cast<int>(a.params[1]),
-                                 a.params.size() > 2 ? a.params[2] : 0, tolerance_),
-                 true});
+            parts.push_back({polygon_outline({0, 0}, a.params[0] * u, static_cast<int>(a.params[1]),
+                                             a.params.size() > 2 ? a.params[2] : 0, tolerance_),
+                             true});
         } else if (a.shape == "R" || a.shape == "O") {
-            pad->parts.push_back({rectangle_outline({0, 0}, a.params[0] * u, a.params[1] * u,
-                                                    a.shape == "O", tolerance_),
-                                  true});
+            parts.push_back({rectangle_outline({0, 0}, a.params[0] * u, a.params[1] * u,
+                                               a.shape == "O", tolerance_),
+                             true});
         } else {
             Dropped left_out;
-            pad->parts = macro_parts(macros_.at(a.shape), a.params, tolerance_ / u, left_out);
-            for (ShapePart& part : pad->parts) {
+            parts = macro_parts(macros_.at(a.shape), a.params, tolerance_ / u, left_out);
+            for (ShapePart& part : parts) {
                 for (Point& p : part.contour) {
                     p = {p.x * u, p.y * u};
                 }
             }
             a.pad_dropped = left_out.kinds();
         }
-        return pad;
+        return std::make_shared<const PadShape>(std::move(parts));
     }
 
     double tolerance_;
