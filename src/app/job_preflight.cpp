@@ -10,7 +10,9 @@
 #include "app/estimate_caption.h"
 #include "app/job_buttons.h"
 #include "app/job_status.h"
+#include "common/fault_stack.h"
 #include "core/question.h"
+#include "core/settings_gate.h"
 #include "core/termination_signals.h"
 
 namespace mirtak {
@@ -92,8 +94,10 @@ std::optional<JobEstimate> estimate_before_start(App& app, EstimatedJob job) {
         return counted;
     }
     app.job_checking = true;
-    std::future<JobEstimate> counting =
-        std::async(std::launch::async, [&run] { return run->run(); });
+    std::future<JobEstimate> counting = std::async(std::launch::async, [&run] {
+        const FaultStack fault_stack;
+        return run->run();
+    });
     bool stopped = false;
     while (counting.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         if (interrupted(m)) {
@@ -141,8 +145,9 @@ void start_job(App& app, EstimatedJob job) {
         run_handler(app, job);
         return;
     }
-    // A second click while the first one's estimate is counted.
-    if (app.job_checking) {
+    // A second click while the first one's estimate is counted; a job on settings that were not
+    // read is refused before anything is counted.
+    if (app.job_checking || !settings_allow_motion(m)) {
         return;
     }
     const bool window = app.job_checks == JobChecks::window;

@@ -6,7 +6,9 @@
 
 #include "core/config.h"
 #include "core/forms.h"
+#include "core/machine_state.h"
 #include "core/message.h"
+#include "core/settings_gate.h"
 #include "core/step_count.h"
 #include "core/step_generator.h"
 #include "core/termination_signals.h"
@@ -76,9 +78,9 @@ void key_spindle_rule(Machine& m, int axis) {
     }
     const int program = f.Programs.item_index();
     if (program == 0) {
-        m.state.spindle_bits = m.state.pos_z < m.state.travel_height ? 128 : 0;
+        m.state.spindle_bits = m.state.pos_z < m.state.travel_height ? spindle_bit : 0;
     } else if (program == 1 && f.CheckBox11.checked()) {
-        m.state.spindle_bits = axis == AXIS_Z ? 128 : 0;
+        m.state.spindle_bits = axis == AXIS_Z ? spindle_bit : 0;
     }
 }
 
@@ -136,6 +138,9 @@ void FormKeyPress(Machine& m, char key) {
         return;
     }
     const KeyJog jog = key_jog(key);
+    if (jog.axis != 0 && !settings_allow_motion(m)) {
+        return;
+    }
     m.host.pump();
     // An axis that cannot be paced (no gear ratio) is not stepped: its position would become
     // infinite. The operator is told why, as a button jog tells it.

@@ -12,6 +12,7 @@
 #include "core/message.h"
 #include "core/motion_executor.h"
 #include "core/port_failures.h"
+#include "core/settings_gate.h"
 #include "core/step_count.h"
 #include "core/termination_signals.h"
 #include "port/lpt_constants.h"
@@ -23,8 +24,6 @@ namespace {
 
 constexpr std::string_view kSpeedNotPositive = "Скорость должна быть больше нуля";
 constexpr std::string_view kZeroStepsPerMm = "Число шагов на мм не может быть равно 0";
-
-constexpr int kSpindleBit = 128;
 
 // Longest wait one step may ask for, in counter ticks: far beyond any real period, and small
 // enough that adding it to a counter reading cannot overflow.
@@ -226,7 +225,16 @@ bool stop_requested(Machine& m) {
 
 void lpt_out(Machine& m, int axis, std::int32_t steps, double speed) {
     MachineState& s = m.state;
-    if (stop_requested(m) || steps == 0) {
+    if (stop_requested(m)) {
+        return;
+    }
+    // Checked before a run of no steps too: a move whose first axis has nothing to do is refused
+    // all the same, and says so.
+    if (!settings_allow_motion(m)) {
+        s.stop_flag = true;
+        return;
+    }
+    if (steps == 0) {
         return;
     }
     if (const std::string_view fault = pacing_fault(m, axis, speed); !fault.empty()) {
@@ -276,13 +284,20 @@ std::uint8_t release_byte(const Machine& m) {
     return static_cast<std::uint8_t>(release);
 }
 
-bool motors_off(Machine& m, int attempts) {
-    return m.executor->release_motors(m, attempts);
+bool write_release_bytes(Machine& m, int attempts) {
+    bool released = true;
+    for (const int byte : {0x00, int{release_byte(m)}, 0x00}) {
+        bool written = write_data(m, byte);
+        for (int tries = 1; !written && tries < attempts; ++tries) {
+            written = write_data(m, byte);
+        }
+        released = released && written;
+    }
+    return released;
 }
 
-void CheckBox10Click(Machine& m) {
-    m.state.spindle_bits = m.form.CheckBox10.checked() ? kSpindleBit : 0;
-    m.executor->write_output(m, m.state.last_output + m.state.spindle_bits);
+bool motors_off(Machine& m, int attempts) {
+    return m.executor->release_motors(m, attempts);
 }
 
 void spindle_off(Machine& m) {
@@ -297,17 +312,6 @@ void spindle_off(Machine& m) {
     // Between steps the phase pattern stays on bits 0..3 (no latch pulse: the coils keep it) and
     // the Step/Dir lines are all low.
     m.executor->write_output(m, wiring(m) == Wiring::step_dir ? 0 : s.last_output);
-}
-
-void CheckBox11Click(Machine& m) {
-    m.form.CheckBox10.set_enabled(!m.form.CheckBox11.checked());
-    m.form.CheckBox10.set_checked(false);
-}
-
-void CheckBox12Click(Machine& m) {
-    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-        m.state.phase_index[axis] = 1;
-    }
 }
 
 }  // namespace mirtak

@@ -36,6 +36,10 @@ std::string_view pacing_fault(const Machine& m, int axis, double speed);
 // port refuses is written up to `attempts` times; true when every byte got out.
 bool motors_off(Machine& m, int attempts = 1);
 
+// The bytes of motors_off without its pacing wait, which pumps the event loop, written on the
+// calling thread: for an end under which nothing may be pumped any more, once no motion runs.
+bool write_release_bytes(Machine& m, int attempts);
+
 // The middle byte of the motors-off sequence for the wiring the settings now say.
 std::uint8_t release_byte(const Machine& m);
 
@@ -97,10 +101,5 @@ std::string_view switch_name(int axis, int direction);
 // The spindle output off at once (spindle_bits 0, CheckBox10 unchecked, bit 7 low in a byte that
 // moves no motor), for a job that ended in an error: the axes stay where they are.
 void spindle_off(Machine& m);
-
-// Check-box handlers: spindle by hand, automatic spindle, full-step mode.
-void CheckBox10Click(Machine& m);
-void CheckBox11Click(Machine& m);
-void CheckBox12Click(Machine& m);
 
 }  // namespace mirtak

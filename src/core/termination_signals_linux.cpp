@@ -71,9 +71,12 @@ void termination::install_system_handlers() {
     sigemptyset(&suspend.sa_mask);
     suspend.sa_flags = SA_RESTART;
     sigaction(SIGTSTP, &suspend, nullptr);
+    // On the faulting thread's own alternate stack (FaultStack): a stack overflow leaves no room
+    // on the stack that overflowed.
     struct sigaction crash {};
     crash.sa_handler = on_crash;
     sigemptyset(&crash.sa_mask);
+    crash.sa_flags = SA_ONSTACK;
     for (const int signal : kCrashSignals) {
         sigaction(signal, &crash, nullptr);
     }

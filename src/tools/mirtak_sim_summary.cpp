@@ -19,6 +19,8 @@ std::string outcome_line(RunOutcome outcome, const MachineState::StopCause& stop
             return "result: ended by an error (see the error line above)";
         case RunOutcome::PortFailure:
             return "result: ended by a port failure (see the message line above)";
+        case RunOutcome::SettingsUnread:
+            return "result: nothing could move, cfg.ini was not read (see the message line above)";
     }
     return {};
 }

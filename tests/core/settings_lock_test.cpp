@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,10 +11,12 @@
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "common/file_descriptor.h"
 #include "core/config.h"
 #include "support/machine_in_folder.h"
+#include "support/piped_child.h"
 
 namespace mirtak {
 namespace {
@@ -40,11 +41,11 @@ void type_values(MachineInFolder& t) {
     }
 }
 
-TEST(SettingsSaveLock, ASaveHoldsTheLockFromItsFirstKeyToItsLast) {
+TEST(SettingsLock, ASaveHoldsTheLockFromItsReadToItsWrite) {
     MachineInFolder t;
     t.folder.write("cfg.ini", kCfg);
     type_values(t);
-    // ly_y is refused (more than the table) between the writes of ly_x and ly_y.
+    // ly_y is refused (more than the table) while the save takes the values.
     t.f.ly_y.set_text("1000000");
     int probes = 0;
     bool another_could_lock = false;
@@ -60,28 +61,22 @@ TEST(SettingsSaveLock, ASaveHoldsTheLockFromItsFirstKeyToItsLast) {
               std::string::npos);
 }
 
-TEST(SettingsSaveLock, ASaveWaitsForAnotherProgramsSaveToEnd) {
+TEST(SettingsLock, ASaveWaitsForAnotherProgramsSaveToEnd) {
     MachineInFolder t;
     t.folder.write("cfg.ini", kCfg);
     type_values(t);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t other = ::fork();
-    if (other == 0) {
+    PipedChild other([&t](int out) {
         const Descriptor held(lock_folder(t, LOCK_EX));
-        const char byte = held.valid() ? 'y' : 'n';
-        (void)::write(ready[1], &byte, 1);
+        const std::string_view answer = held.valid() ? "held\n" : "refused\n";
+        (void)::write(out, answer.data(), answer.size());
         ::usleep(200'000);
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
-    ASSERT_EQ(byte, 'y');
+        return 0;
+    });
+    std::string answer;
+    ASSERT_TRUE(other.read_line(answer));
+    ASSERT_EQ(answer, "held\n");
     save_cfg(t.machine);
-    int status = 0;
-    ::waitpid(other, &status, 0);
+    other.wait();
     EXPECT_TRUE(t.host.transcript().empty());
     EXPECT_EQ(t.s.steps_per_mm[AXIS_X], 222);
     EXPECT_NE(t.folder.read("cfg.ini").find("itx=222"), std::string::npos);
@@ -89,9 +84,9 @@ TEST(SettingsSaveLock, ASaveWaitsForAnotherProgramsSaveToEnd) {
 
 // A save that another program's save keeps waiting (its message box open) is refused, naming the
 // file, and changes nothing: neither the file nor the machine.
-TEST(SettingsSaveLock, ASaveThatCannotHaveTheLockChangesNothing) {
+TEST(SettingsLock, ASaveThatCannotHaveTheLockChangesNothing) {
     const std::vector<std::pair<std::string, std::function<void(Machine&)>>> saves = {
-        {"cfg.ini", save_cfg}, {"rez.ini", SpeedButton2Click}};
+        {"cfg.ini", save_cfg}};
     for (const auto& [file, save] : saves) {
         MachineInFolder t;
         t.folder.write("cfg.ini", kCfg);

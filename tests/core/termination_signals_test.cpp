@@ -1,12 +1,12 @@
-// The endings that cannot run the program's own shut-down: a second signal and std::terminate
-// still release the machine through the armed port. Each case runs in a child process, whose
-// port writes reach the test through a pipe (write(2) is async-signal-safe).
+// The endings that cannot run the program's own shut-down: a second signal, a fault (a stack
+// overflow on any of the program's threads too) and std::terminate still release the machine
+// through the armed port. Each case runs in a child process, whose port writes reach the test
+// through a pipe (write(2) is async-signal-safe).
 
 #include "core/termination_signals.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -16,16 +16,40 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/forms.h"
+#include "core/headless_host.h"
+#include "core/machine.h"
+#include "core/motion_thread.h"
+#include "core/step_generator.h"
 #include "port/direct_channel.h"
 #include "port/lpt_constants.h"
 #include "port/lpt_port_connection.h"
+#include "port/port_log.h"
+#include "support/piped_child.h"
 
 namespace mirtak {
 namespace {
 
 int out_pipe = -1;  // the child's end; -1 while the port object is being built
+// Set: the next out instruction off the main thread, once in the pipe, overflows the stack of the
+// thread making it.
+volatile std::sig_atomic_t overflow_at_next_out = 0;
+// Never reached; it only gives the recursion an end the compiler cannot see through.
+volatile int deepest = -1;
+
+// Deeper and deeper until the stack runs out. The frame's bytes are used after the call, so that
+// the call cannot become a jump.
+int overflow_the_stack(int depth) {
+    volatile char frame[512];
+    frame[depth % sizeof frame] = static_cast<char>(depth);
+    if (depth == deepest) {
+        return 0;
+    }
+    return overflow_the_stack(depth + 1) + frame[depth % sizeof frame];
+}
 
 // A direct channel whose out instructions are sent down the pipe as (port low byte, value).
 DirectCalls piped_io() {
@@ -38,6 +62,10 @@ DirectCalls piped_io() {
                 if (::write(out_pipe, bytes, sizeof bytes) != sizeof bytes) {
                     ::_exit(3);
                 }
+            }
+            if (overflow_at_next_out != 0 && ::gettid() != ::getpid()) {
+                overflow_at_next_out = 0;
+                overflow_the_stack(0);
             }
         },
     };
@@ -53,14 +81,7 @@ struct Ending {
 // 0x00, 0x50, 0x00 at $378. With `continue_when_stopped` the child is expected to stop, and is
 // continued.
 Ending run_child(const std::function<void()>& end, bool continue_when_stopped = false) {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        ADD_FAILURE() << "pipe";
-        return {};
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
+    PipedChild child([&end](int out) {
         // SIGQUIT and SIGABRT would leave a core file behind.
         const rlimit no_core{0, 0};
         ::setrlimit(RLIMIT_CORE, &no_core);
@@ -68,54 +89,37 @@ Ending run_child(const std::function<void()>& end, bool continue_when_stopped = 
         port.set_emergency_release(LPT_SEL_2, 0x50);
         port.arm_emergency_release();
         install_termination_handlers();
-        out_pipe = fds[1];
+        out_pipe = out;
         end();
-        ::_exit(0);
+        return 0;
+    });
+    if (!child.started()) {
+        ADD_FAILURE() << "pipe or fork";
+        return {};
     }
-    ::close(fds[1]);
     Ending e;
     if (continue_when_stopped) {
-        int status = 0;
-        ::waitpid(child, &status, WUNTRACED);
-        e.stopped = WIFSTOPPED(status);
-        ::kill(child, SIGCONT);
+        e.stopped = child.wait_stopped();
+        child.send(SIGCONT);
     }
-    unsigned char buffer[64];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
-        e.writes.insert(e.writes.end(), buffer, buffer + n);
-    }
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    e.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    const std::string bytes = child.read_rest();
+    e.writes.assign(bytes.begin(), bytes.end());
+    e.signal = child.wait().signal;
     return e;
 }
 
 const std::vector<unsigned char> kReleaseAt378 = {0x78, 0x00, 0x78, 0x50, 0x78, 0x00};
 
+// Every signal whose default action ends the process (the terminal's, a service manager's, a
+// reader gone, a CPU-time limit's, the real-time ones): the first only asks for the end, and a
+// second releases the machine and ends the process at once.
 TEST(TerminationSignalsTest, ASecondSignalReleasesTheMachineAndEndsAtOnce) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
+                             SIGXCPU, SIGPWR, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGSTKFLT, SIGIO,
+                             SIGRTMIN, SIGRTMIN + 1, SIGRTMAX}) {
         const Ending e = run_child([signal] {
             std::raise(signal);
             // The first signal only asks: the program is still here, nothing was written.
-            if (!termination_requested() || termination_signal() != signal) {
-                ::_exit(4);
-            }
-            std::raise(signal);
-            ::_exit(5);
-        });
-        EXPECT_EQ(e.signal, signal);
-        EXPECT_EQ(e.writes, kReleaseAt378) << "signal " << signal;
-    }
-}
-
-// Every other signal whose default action ends the process, a CPU-time limit's and the real-time
-// ones included, is a termination signal too.
-TEST(TerminationSignalsTest, EverySignalThatWouldEndTheProcessIsATerminationSignal) {
-    for (const int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPWR, SIGVTALRM, SIGPROF, SIGSYS,
-                             SIGTRAP, SIGSTKFLT, SIGIO, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX}) {
-        const Ending e = run_child([signal] {
-            std::raise(signal);
             if (!termination_requested() || termination_signal() != signal) {
                 ::_exit(4);
             }
@@ -160,6 +164,56 @@ TEST(TerminationSignalsTest, AFaultOfTheProgramReleasesTheMachineAndEndsAtOnce) 
         EXPECT_EQ(e.signal, signal);
         EXPECT_EQ(e.writes, kReleaseAt378) << "signal " << signal;
     }
+}
+
+std::vector<unsigned char> last_writes(const std::vector<unsigned char>& writes, std::size_t n) {
+    return writes.size() < n ? writes : std::vector<unsigned char>(writes.end() - n, writes.end());
+}
+
+// A stack overflow leaves no room for the fault handler on the stack that overflowed: it runs on
+// the thread's own alternate stack, on the main thread and on each thread the program starts (the
+// motion thread, which blocks every other signal, and the port log's writer here).
+TEST(TerminationSignalsTest, AStackOverflowOnAnyThreadReleasesTheMachine) {
+    const Ending main_thread = run_child([] { ::_exit(overflow_the_stack(0) == 0 ? 4 : 5); });
+    EXPECT_EQ(main_thread.signal, SIGSEGV);
+    EXPECT_EQ(main_thread.writes, kReleaseAt378) << "main thread";
+
+    // The first step's first byte on the motion thread overflows its stack. The machine's port,
+    // built last, is the armed one, and the step made its release that of the phase drivers.
+    const Ending motion_thread = run_child([] {
+        Forms forms;
+        HeadlessHost host({.real_time = true, .pump_cost_ns = 0, .port_access_cost_ns = 0});
+        Machine m(forms, host, ".", [] {
+            return std::make_unique<TLptPortConnection>(
+                std::make_unique<DirectChannel>(piped_io()));
+        });
+        m.port_connection = m.make_port();
+        m.form.ComboBox1.add_item("$378");
+        m.form.ComboBox1.set_item_index(0);
+        m.state.steps_per_mm = {400, 400, 400};
+        MotionThread motion;
+        m.executor = &motion;
+        m.port_connection->share_between_threads();
+        overflow_at_next_out = 1;
+        lpt_out(m, AXIS_X, 10, 5);
+        ::_exit(5);
+    });
+    EXPECT_EQ(motion_thread.signal, SIGSEGV);
+    const std::vector<unsigned char> released_phase_drivers = {0x78, 0x00, 0x78, 0x70, 0x78, 0x00};
+    EXPECT_EQ(last_writes(motion_thread.writes, 6), released_phase_drivers) << "motion thread";
+    // The step's byte that overflowed the stack came before.
+    EXPECT_GT(motion_thread.writes.size(), 6u);
+
+    // The port log's sink overflows the stack of the thread that writes the lines.
+    const Ending log_writer = run_child([] {
+        PortLog log([](std::string_view) { overflow_the_stack(0); }, PortLog::Writing::own_thread);
+        log.add(0, PortAccess{true, LPT_SEL_2 | LPT_DATA, 0x91, true});
+        log.flush();
+        ::pause();
+        ::_exit(5);
+    });
+    EXPECT_EQ(log_writer.signal, SIGSEGV);
+    EXPECT_EQ(log_writer.writes, kReleaseAt378) << "port log writer";
 }
 
 TEST(TerminationSignalsTest, AnythingThatReachesTerminateReleasesTheMachine) {
