@@ -57,6 +57,12 @@ bool comment_block(std::string_view text) {
 constexpr std::size_t kDCodeDigits = 9;
 constexpr long kHighestDCode = 999'999'999;
 
+// Whether a comment block opened an attribute with a '%' it did not close: a '%' right after its
+// '*' then closes that attribute rather than opening an extended command.
+bool opens_attribute(std::string_view block) {
+    return comment_block(block) && std::count(block.begin(), block.end(), '%') % 2 == 1;
+}
+
 // The end of the function block starting at `p`, when it lies wholly before `end` on one line:
 // its '*'; otherwise nullptr.
 const char* plain_block_end(const char* p, const char* end) {
@@ -194,12 +200,20 @@ class GerberReader {
             const char* p = chunk.data();
             const char* const end = p + got;
             while (p < end && !ended_) {
+                if (closing_percent_) {
+                    closing_percent_ = false;
+                    if (*p == '%') {
+                        ++p;
+                        continue;
+                    }
+                }
                 // Most blocks stand whole on a line of their own: parsed where they lie.
                 if (!extended_ && block_.empty() && *p != ' ' && *p != '\t') {
                     if (const char* star = plain_block_end(p, end)) {
                         block_line_ = line_;
                         const std::string_view block(p, static_cast<std::size_t>(star - p));
                         run(block_line_, [&] { function_block(block); });
+                        closing_percent_ = opens_attribute(block);
                         p = star + 1;
                         continue;
                     }
@@ -249,6 +263,7 @@ class GerberReader {
         }
         if (c == '*') {
             run(block_line_, [&] { function_block(block_); });
+            closing_percent_ = opens_attribute(block_);
             block_.clear();
             return;
         }
@@ -872,6 +887,7 @@ class GerberReader {
     bool multi_quadrant_ = false;
     bool in_region_ = false;
     std::vector<Point> contour_;  // of the region being read
+    bool closing_percent_ = false;
     bool repeating_ = false;
     bool ended_ = false;
     long repeat_x_ = 1;

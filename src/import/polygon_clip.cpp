@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "import/import_error.h"
+#include "import/import_limits.h"
 
 namespace mirtak {
 namespace {
@@ -17,8 +18,9 @@ namespace cl = ClipperLib;
 // ten metres across within its fast 32-bit range.
 constexpr double kScale = 1e5;
 
-// Far beyond any board, yet well inside the integers Clipper takes.
-constexpr double kFarthest = 1e12;
+// What the readers let through, and shapes grown from it, lie well inside the integers Clipper
+// takes.
+constexpr double kFarthest = 2 * kFarthestRead;
 
 cl::cInt to_int(double mm) {
     if (!(std::fabs(mm) < kFarthest)) {
