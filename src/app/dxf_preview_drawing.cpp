@@ -5,7 +5,7 @@
 
 #include "app/drawing_colours.h"
 #include "app/preview_grid.h"
-#include "formats/dxf_reader.h"
+#include "job_readers/dxf_reader.h"
 
 namespace mirtak {
 

@@ -5,7 +5,7 @@
 
 #include "app/drawing_colours.h"
 #include "app/preview_grid.h"
-#include "formats/aperture_table.h"
+#include "job_readers/aperture_table.h"
 
 namespace mirtak {
 
