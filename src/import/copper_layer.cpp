@@ -55,6 +55,7 @@ CopperLayer::CopperLayer(GerberWriter& out, const BoardSurvey& survey, double to
       tolerance_(tolerance),
       notes_(notes),
       index_(survey.clear_boxes),
+      any_clear_(!survey.clear_boxes.empty()),
       pen_radius_(static_cast<double>(out.pen()) / 200) {}
 
 void CopperLayer::stroke(Point from, Point to, double diameter) {
@@ -65,6 +66,10 @@ void CopperLayer::stroke(Point from, Point to, double diameter) {
         c.to = to;
         c.radius = diameter / 2;
         clear(c);
+        return;
+    }
+    if (!any_clear_) {
+        out_.stroke(from, to, diameter);
         return;
     }
     Bounds box;
@@ -94,7 +99,7 @@ void CopperLayer::flash(Point at, double diameter) {
     }
     Bounds box;
     box.add(at, diameter / 2);
-    if (!near_clear(box)) {
+    if (!any_clear_ || !near_clear(box)) {
         out_.flash(at, diameter);
         return;
     }
@@ -116,7 +121,7 @@ void CopperLayer::area(const Area& area) {
         clear(c);
         return;
     }
-    if (!near_clear(bounds_of(area))) {
+    if (!any_clear_ || !near_clear(bounds_of(area))) {
         draw(area);
         return;
     }
@@ -244,6 +249,10 @@ void CopperLayer::finish() {
 }
 
 void CopperLayer::draw(const Area& area) {
+    if (area.pad && area.pad.get() == last_pad_) {
+        write_drawing(*last_drawing_, area.at);
+        return;
+    }
     if (area.pad) {
         auto it = pads_.find(area.pad);
         if (it == pads_.end()) {
@@ -257,6 +266,8 @@ void CopperLayer::draw(const Area& area) {
             }
             it = pads_.emplace(area.pad, std::move(d)).first;
         }
+        last_pad_ = area.pad.get();
+        last_drawing_ = &it->second;
         write_drawing(it->second, area.at);
         return;
     }

@@ -98,6 +98,7 @@ class CopperLayer : public BoardSink {
     double tolerance_;
     Dropped& notes_;
     ClearIndex index_;
+    bool any_clear_;
     double pen_radius_;
     bool clear_ = false;
     std::uint32_t clears_read_ = 0;
@@ -108,6 +109,9 @@ class CopperLayer : public BoardSink {
     using Wait = std::pair<std::uint32_t, std::uint64_t>;
     std::priority_queue<Wait, std::vector<Wait>, std::greater<>> waits_;
     std::map<std::shared_ptr<const PadShape>, PadDrawing> pads_;
+    // The pad drawn last: most flashes follow one of the same aperture.
+    const PadShape* last_pad_ = nullptr;
+    const PadDrawing* last_drawing_ = nullptr;
 };
 
 }  // namespace mirtak

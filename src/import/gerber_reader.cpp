@@ -30,10 +30,11 @@ struct Aperture {
     std::string shape;  // C, R, O, P or a macro's name
     std::vector<double> params;
     double unit = 1;  // mm per file unit when it was defined
-    // The pad of any shape but a circle round 0,0, worked out at its first flash, and what of a
-    // macro's primitives it could not carry, counted again at each flash.
-    std::shared_ptr<const PadShape> pad;
+    // The pad of any shape but a circle round 0,0, worked out at its first flash and handed on at
+    // each, and what of a macro's primitives it could not carry, counted again at each flash.
+    Area pad;
     std::vector<std::pair<std::string, std::size_t>> pad_dropped;
+    std::size_t macro_blocks = 0;  // a macro pad's primitives
 };
 
 // Read in pieces this large: the blocks within a piece are parsed where they lie.
@@ -66,13 +67,26 @@ bool opens_attribute(std::string_view block) {
 // The end of the function block starting at `p`, when it lies wholly before `end` on one line:
 // its '*'; otherwise nullptr.
 const char* plain_block_end(const char* p, const char* end) {
-    const bool comment = comment_block(std::string_view(p, std::min<std::size_t>(end - p, 4)));
+    const char* const start = p;
     for (; p < end; ++p) {
         const char c = *p;
         if (c == '*') {
             return p;
         }
-        if (c == '\n' || c == '\r' || (c == '%' && !comment)) {
+        if (c == '\n' || c == '\r' || c == '%') {
+            break;
+        }
+    }
+    // A comment holds any '%' up to its end.
+    if (p == end || *p != '%' ||
+        !comment_block(std::string_view(start, std::min<std::size_t>(end - start, 4)))) {
+        return nullptr;
+    }
+    for (; p < end; ++p) {
+        if (*p == '*') {
+            return p;
+        }
+        if (*p == '\n' || *p == '\r') {
             return nullptr;
         }
     }
@@ -213,7 +227,7 @@ class GerberReader {
                         block_line_ = line_;
                         const std::string_view block(p, static_cast<std::size_t>(star - p));
                         run(block_line_, [&] { function_block(block); });
-                        closing_percent_ = opens_attribute(block);
+                        closing_percent_ = block.front() == 'G' && opens_attribute(block);
                         p = star + 1;
                         continue;
                     }
@@ -821,22 +835,18 @@ class GerberReader {
             dropped_.count("площадки некруглых апертур (задание их не рисует)");
             return;
         }
-        if (!a.pad) {
-            a.pad = pad_shape(a);
+        if (!a.pad.pad) {
+            a.pad.kind = Area::Kind::pad;
+            a.pad.pad = pad_shape(a);
         }
         // What a macro's primitives could not carry is said for every flash, and each of its
         // primitives is counted as an element handed on.
         for (const auto& [kind, n] : a.pad_dropped) {
             dropped_.count(kind, n);
         }
-        if (const auto macro = macros_.find(a.shape); macro != macros_.end()) {
-            elements_.add(macro->second.blocks.size());
-        }
-        Area pad;
-        pad.kind = Area::Kind::pad;
-        pad.pad = a.pad;
-        pad.at = at;
-        sink().area(pad);
+        elements_.add(a.macro_blocks);
+        a.pad.at = at;
+        sink().area(a.pad);
     }
 
     std::shared_ptr<const PadShape> pad_shape(Aperture& a) const {
@@ -866,6 +876,7 @@ class GerberReader {
                 }
             }
             a.pad_dropped = left_out.kinds();
+            a.macro_blocks = macro.blocks.size();
         }
         return std::make_shared<const PadShape>(std::move(parts));
     }
