@@ -136,7 +136,8 @@ GerberWriter::GerberWriter(ImportOutputFile& out, const BoardSurvey& survey,
     } else if (!apertures_.empty()) {
         pen_ = *std::min_element(apertures_.begin(), apertures_.end());
     }
-    if (survey.has_outlines) {
+    // A round pad that clear objects cut is drawn round with the pen too.
+    if (survey.has_outlines || !survey.clear_boxes.empty()) {
         add_once(apertures_, pen_);
         for (const long size : survey.pad_sizes) {
             if (size <= pen_) {

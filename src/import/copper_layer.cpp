@@ -189,6 +189,14 @@ void CopperLayer::take_away(Held& h, Clear& c) {
         const Contours zone = c.round ? swept_disc(c.from, c.to, c.radius + half, tolerance_)
                                       : offset(shape_of_clear(c), half, tolerance_);
         const double before = length_of(h.pieces);
+        if (before == 0) {
+            // A dot: gone where it lies within the zone.
+            if (covers(zone, h.pieces.front().from)) {
+                h.pieces.clear();
+                h.cut = true;
+            }
+            return;
+        }
         h.pieces = outside(h.pieces, zone);
         h.cut = h.cut || length_of(h.pieces) < before - 1e-9;
         return;

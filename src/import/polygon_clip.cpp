@@ -171,6 +171,18 @@ std::vector<Segment> outside(const std::vector<Segment>& segments, const Contour
     return pieces;
 }
 
+bool covers(const Contours& shape, Point p) {
+    // The contours of a shape neither cross nor overlap: inside an odd number of them is inside.
+    const cl::IntPoint at = to_int(p);
+    bool inside = false;
+    for (const Contour& c : shape) {
+        if (cl::PointInPolygon(at, to_path(c)) != 0) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
 double area_of(const Contour& contour) {
     double sum = 0;
     for (std::size_t k = 0; k < contour.size(); ++k) {

@@ -39,6 +39,9 @@ Contours swept_disc(Point from, Point to, double radius, double tolerance);
 // The pieces of `segments` that lie outside `shape`.
 std::vector<Segment> outside(const std::vector<Segment>& segments, const Contours& shape);
 
+// Whether `p` lies inside `shape`.
+bool covers(const Contours& shape, Point p);
+
 // The area a shape covers: outer contours count, holes take away.
 double area_of(const Contours& shape);
 // The signed area of one contour: above 0 counter-clockwise.

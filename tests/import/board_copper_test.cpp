@@ -174,6 +174,37 @@ TEST(BoardCopper, APourCutByManyClearPadsHasEveryHole) {
     imported.expect_drawn(drawn);
 }
 
+// A round pad that clear objects cut is drawn round with the pen, which the file then defines
+// though it has no filled shapes of its own; a dot of a stroke within a clear object is gone.
+TEST(BoardCopper, ARoundPadCutByAClearPadIsDrawnWithThePen) {
+    ImportOptions options;
+    options.pen = 0.2;
+    Imported imported;
+    import_layer(imported,
+                 layer("%ADD11C,1.600000*%\n%ADD12C,1.000000*%\n",
+                       "D11*\n" + flash(2, 2) + stroke({5, 2}, {5, 2}) + "%LPC*%\nD12*\n" +
+                           flash(2.8, 2) + flash(5, 2)),
+                 options);
+    EXPECT_NE(imported.text.find("%ADD11C,0.20*%\n"), std::string::npos) << imported.text;
+    // The pad less the clear pad, 0.1 mm inside: the pad's circle shrunk, the clear one grown.
+    Samples drawn;
+    Samples big;
+    sample_circle(big, {2, 2}, 0.7);
+    for (const Point& p : big) {
+        if (std::hypot(p.x - 2.8, p.y - 2) >= 0.6) {
+            drawn.push_back(p);
+        }
+    }
+    Samples small;
+    sample_circle(small, {2.8, 2}, 0.6);
+    for (const Point& p : small) {
+        if (std::hypot(p.x - 2, p.y - 2) <= 0.7) {
+            drawn.push_back(p);
+        }
+    }
+    imported.expect_drawn(drawn);
+}
+
 // The pen is the finest round aperture of the file unless one is asked for; a filled shape is
 // drawn its radius inside its edge, so that its copper keeps its size however wide the pen.
 TEST(BoardCopper, FilledShapesAreDrawnThePensRadiusInsideTheirEdge) {
