@@ -14,8 +14,7 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kSamePoint = 1e-6;
 
 bool beyond_tolerance(double difference, double radius) {
-    return difference > kArcRadiusTolerance &&
-           difference > kArcRadiusRelativeTolerance * radius;
+    return difference > kArcRadiusTolerance && difference > kArcRadiusRelativeTolerance * radius;
 }
 
 // The angle from `start` to `end` about the centre in the arc's direction, in (0, 2π].
@@ -115,9 +114,9 @@ GcodePoint arc_point(const GcodeArc& arc, double t) {
     const double start = std::atan2(s.b - c.b, s.a - c.a);
     const double angle = start + (arc.clockwise ? -t : t) * arc.sweep;
     const double radius = arc.radius + t * (arc.end_radius - arc.radius);
-    return from_plane({c.a + radius * std::cos(angle), c.b + radius * std::sin(angle),
-                       s.n + t * (e.n - s.n)},
-                      arc.plane);
+    return from_plane(
+        {c.a + radius * std::cos(angle), c.b + radius * std::sin(angle), s.n + t * (e.n - s.n)},
+        arc.plane);
 }
 
 std::size_t arc_chord_count(const GcodeArc& arc, double chord_error) {
@@ -128,8 +127,8 @@ std::size_t arc_chord_count(const GcodeArc& arc, double chord_error) {
     // a circle, so that a circle smaller than the error still keeps its extent.
     const double radius = std::max(arc.radius, arc.end_radius);
     const double cosine = 1 - chord_error / radius;
-    const double step = cosine > -1 ? std::min(std::numbers::pi, 2 * std::acos(cosine))
-                                    : std::numbers::pi;
+    const double step =
+        cosine > -1 ? std::min(std::numbers::pi, 2 * std::acos(cosine)) : std::numbers::pi;
     return std::max<std::size_t>(1, static_cast<std::size_t>(std::ceil(arc.sweep / step - 1e-9)));
 }
 

@@ -27,9 +27,9 @@ GcodePoint from_plane(const PlanePoint& point, GcodePlane plane);
 // Why an arc cannot be made from what a line gives.
 enum class ArcFault {
     none,
-    zero_radius,      // the centre is the start point, or R is 0
-    radius_mismatch,  // the end lies off the circle beyond the tolerance
-    radius_too_small, // R is less than half the distance from the start to the end
+    zero_radius,            // the centre is the start point, or R is 0
+    radius_mismatch,        // the end lies off the circle beyond the tolerance
+    radius_too_small,       // R is less than half the distance from the start to the end
     full_circle_by_radius,  // R with the end on the start: no centre follows
 };
 

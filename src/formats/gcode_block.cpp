@@ -93,9 +93,11 @@ double number_value(const WordNumber& number) {
         }
         value = static_cast<double>(digits) / kPowers[number.fraction.size()];
     } else {
-        std::string text(number.whole);
-        text += '.';
-        text += number.fraction;
+        std::string text(number.whole.empty() ? "0" : number.whole);
+        if (!number.fraction.empty()) {
+            text += '.';
+            text += number.fraction;
+        }
         value = decimal_value(text);
     }
     return number.negative ? -value : value;
@@ -371,7 +373,7 @@ class BlockReader {
         const char letter = upper(line_[pos]);
         WordNumber number;
         const bool has_number = scan_number(line_, pos + 1, number);
-        const std::string_view text = line_.substr(pos, number.end - pos);
+        const std::string_view text = trimmed(line_.substr(pos, number.end - pos));
         if (block_.delimiter) {
             fail(text, "в строке «%» не бывает слов");
         }

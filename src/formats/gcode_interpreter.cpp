@@ -130,8 +130,8 @@ void GcodeInterpreter::check_words_used(Motion motion) const {
     }
     const bool moves = has_axis_words() && !axes_to_offsets;
     const bool arc = moves && (motion == Motion::arc_cw || motion == Motion::arc_ccw);
-    std::uint32_t used = GcodeBlock::bit('F') | GcodeBlock::bit('S') | GcodeBlock::bit('T') |
-                         GcodeBlock::bit('N');
+    std::uint32_t used =
+        GcodeBlock::bit('F') | GcodeBlock::bit('S') | GcodeBlock::bit('T') | GcodeBlock::bit('N');
     if (axes_to_offsets || motion != Motion::none) {
         used |= kAxisLetters;
     }
@@ -364,8 +364,8 @@ void GcodeInterpreter::arc_to(const GcodePoint& to, bool clockwise) {
             fail(block_.word(letters[2]), "эта буква центра не относится к плоскости дуги");
         }
         if (!has_a && !has_b) {
-            fail(motion_word(), std::string("дуге нужен центр (") + letters[0] + ", " +
-                                    letters[1] + ") или радиус R");
+            fail(motion_word(), std::string("дуге нужен центр (") + letters[0] + ", " + letters[1] +
+                                    ") или радиус R");
         }
         word = has_a ? block_.word(letters[0]) : block_.word(letters[1]);
         PlanePoint centre = to_plane(arc.from, plane_);
