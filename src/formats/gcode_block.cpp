@@ -1,6 +1,6 @@
 #include "formats/gcode_block.h"
 
-#include <cmath>
+#include <array>
 
 #include "common/utf8.h"
 #include "formats/decimal_scan.h"
@@ -46,61 +46,73 @@ struct WordNumber {
     bool has_sign = false;
     std::string_view whole;     // the digits before the point
     std::string_view fraction;  // the digits after it
-    bool has_point = false;
-    std::size_t end = 0;  // the position after the number in the line
+    std::uint64_t digits = 0;   // all of them as one number, when there are no more than 19
+    std::size_t end = 0;        // the position after the number in the line
 };
 
+// Scans the number and gathers its digits in the same pass: the usual coordinate costs one look
+// at each of its characters.
 bool scan_number(std::string_view line, std::size_t pos, WordNumber& number) {
-    while (pos < line.size() && is_blank(line[pos])) {
-        ++pos;
+    const char* p = line.data() + pos;
+    const char* const end = line.data() + line.size();
+    while (p < end && is_blank(*p)) {
+        ++p;
     }
-    if (pos < line.size() && (line[pos] == '+' || line[pos] == '-')) {
+    if (p < end && (*p == '+' || *p == '-')) {
         number.has_sign = true;
-        number.negative = line[pos] == '-';
-        ++pos;
+        number.negative = *p == '-';
+        ++p;
     }
-    std::size_t start = pos;
-    while (pos < line.size() && is_digit(line[pos])) {
-        ++pos;
+    std::uint64_t digits = 0;
+    const char* start = p;
+    while (p < end && is_digit(*p)) {
+        digits = digits * 10 + static_cast<unsigned>(*p - '0');
+        ++p;
     }
-    number.whole = line.substr(start, pos - start);
-    if (pos < line.size() && line[pos] == '.') {
-        number.has_point = true;
-        start = ++pos;
-        while (pos < line.size() && is_digit(line[pos])) {
-            ++pos;
+    number.whole = std::string_view(start, static_cast<std::size_t>(p - start));
+    if (p < end && *p == '.') {
+        start = ++p;
+        while (p < end && is_digit(*p)) {
+            digits = digits * 10 + static_cast<unsigned>(*p - '0');
+            ++p;
         }
-        number.fraction = line.substr(start, pos - start);
+        number.fraction = std::string_view(start, static_cast<std::size_t>(p - start));
     }
-    number.end = pos;
+    number.digits = digits;
+    number.end = static_cast<std::size_t>(p - line.data());
     return !number.whole.empty() || !number.fraction.empty();
 }
 
 // The value of the digits: exactly rounded, as a program's numbers have far fewer than the 15
 // digits a double holds exactly and the power of ten is exact too; longer texts go to the general
-// reader.
-double number_value(const WordNumber& number) {
+// reader. False for a value beyond kGcodeMaxValue, which the integer digits tell without waiting
+// for the division.
+bool number_value(const WordNumber& number, double& value) {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    double value;
-    if (number.whole.size() + number.fraction.size() <= 15) {
-        std::uint64_t digits = 0;
-        for (char c : number.whole) {
-            digits = digits * 10 + static_cast<unsigned>(c - '0');
+    static_assert(kGcodeMaxValue == 1e9);
+    const std::size_t places = number.fraction.size();
+    if (number.whole.size() + places <= 15) {
+        if (places <= 6 && static_cast<double>(number.digits) > kPowers[9 + places]) {
+            return false;
         }
-        for (char c : number.fraction) {
-            digits = digits * 10 + static_cast<unsigned>(c - '0');
+        value = static_cast<double>(number.digits);
+        if (places > 0) {
+            value /= kPowers[places];
         }
-        value = static_cast<double>(digits) / kPowers[number.fraction.size()];
     } else {
         std::string text(number.whole.empty() ? "0" : number.whole);
-        if (!number.fraction.empty()) {
+        if (places > 0) {
             text += '.';
             text += number.fraction;
         }
         value = decimal_value(text);
+        if (!(value <= kGcodeMaxValue)) {
+            return false;
+        }
     }
-    return number.negative ? -value : value;
+    value = number.negative ? -value : value;
+    return true;
 }
 
 struct CodeKind {
@@ -110,7 +122,7 @@ struct CodeKind {
 
 constexpr const char* kUnknownCode = "такого кода система не знает";
 
-CodeKind g_code_kind(int code) {
+constexpr CodeKind g_code_kind(int code) {
     switch (code) {
         case g_code(0):
         case g_code(1):
@@ -190,7 +202,7 @@ CodeKind g_code_kind(int code) {
     }
 }
 
-CodeKind m_code_kind(int code) {
+constexpr CodeKind m_code_kind(int code) {
     switch (code) {
         case 0:
         case 1:
@@ -210,6 +222,33 @@ CodeKind m_code_kind(int code) {
         default:
             return {GcodeGroup::stopping, kUnknownCode};
     }
+}
+
+// The kinds of the G codes G0 to G99.9 looked up by ten times their number, and of M0 to M99.
+constexpr int kTableCodes = 1000;
+struct CodeTables {
+    std::array<CodeKind, kTableCodes> g{};
+    std::array<CodeKind, 100> m{};
+};
+constexpr CodeTables make_code_tables() {
+    CodeTables tables;
+    for (int code = 0; code < kTableCodes; ++code) {
+        tables.g[static_cast<std::size_t>(code)] = g_code_kind(code);
+    }
+    for (int code = 0; code < 100; ++code) {
+        tables.m[static_cast<std::size_t>(code)] = m_code_kind(code);
+    }
+    return tables;
+}
+constexpr CodeTables kCodeTables = make_code_tables();
+
+CodeKind code_kind(char letter, int code) {
+    if (letter == 'G') {
+        return code < kTableCodes ? kCodeTables.g[static_cast<std::size_t>(code)]
+                                  : CodeKind{GcodeGroup::non_modal, kUnknownCode};
+    }
+    return code < 100 ? kCodeTables.m[static_cast<std::size_t>(code)]
+                      : CodeKind{GcodeGroup::stopping, kUnknownCode};
 }
 
 // The code of a G or M word: G codes with one decimal at most (G90.1), M codes whole; -1 when
@@ -373,7 +412,9 @@ class BlockReader {
         const char letter = upper(line_[pos]);
         WordNumber number;
         const bool has_number = scan_number(line_, pos + 1, number);
-        const std::string_view text = trimmed(line_.substr(pos, number.end - pos));
+        // Blanks after the letter are part of the word only when no number follows them.
+        const std::string_view text = has_number ? line_.substr(pos, number.end - pos)
+                                                 : trimmed(line_.substr(pos, number.end - pos));
         if (block_.delimiter) {
             fail(text, "в строке «%» не бывает слов");
         }
@@ -409,8 +450,8 @@ class BlockReader {
     }
 
     void value_word(char letter, const WordNumber& number, std::string_view text) {
-        const double value = number_value(number);
-        if (!(std::fabs(value) <= kGcodeMaxValue)) {
+        double value;
+        if (!number_value(number, value)) {
             fail(text, "число слишком велико");
         }
         once(letter, text);
@@ -422,7 +463,7 @@ class BlockReader {
         if (code == kNoCode) {
             fail(text, kUnknownCode);
         }
-        const CodeKind kind = letter == 'G' ? g_code_kind(code) : m_code_kind(code);
+        const CodeKind kind = code_kind(letter, code);
         if (kind.refusal != nullptr) {
             fail(text, kind.refusal);
         }
@@ -432,6 +473,7 @@ class BlockReader {
                            " той же модальной группы");
         }
         block_.codes[group] = code;
+        block_.groups |= 1U << group;
         block_.code_words[group] = text;
     }
 
@@ -442,21 +484,10 @@ class BlockReader {
 
 }  // namespace
 
-bool GcodeBlock::empty() const {
-    if (delimiter || (letters & ~bit('N')) != 0) {
-        return false;
-    }
-    for (int code : codes) {
-        if (code != kNoCode) {
-            return false;
-        }
-    }
-    return true;
-}
-
 void read_gcode_block(std::string_view line, std::size_t number, GcodeBlock& block) {
     block.delimiter = false;
     block.codes.fill(kNoCode);
+    block.groups = 0;
     block.letters = 0;
     block.comments.clear();
     block.has_message = false;

@@ -42,7 +42,9 @@ struct GcodeBlock {
     // A "%" line, which marks the start or the end of the program and holds no word.
     bool delimiter = false;
 
-    // The code of each modal group the line names, -1 for none, and the word as written.
+    // The code of each modal group the line names, -1 for none, and the word as written; the
+    // groups named, as bits (group_bit).
+    std::uint32_t groups = 0;
     std::array<int, kGcodeGroupCount> codes;
     std::array<std::string_view, kGcodeGroupCount> code_words;
 
@@ -58,6 +60,9 @@ struct GcodeBlock {
     std::string message;
 
     static constexpr std::uint32_t bit(char letter) { return 1U << (letter - 'A'); }
+    static constexpr std::uint32_t group_bit(GcodeGroup group) {
+        return 1U << static_cast<unsigned>(group);
+    }
     bool has(char letter) const { return (letters & bit(letter)) != 0; }
     double value(char letter) const { return values[static_cast<std::size_t>(letter - 'A')]; }
     std::string_view word(char letter) const {
@@ -68,7 +73,7 @@ struct GcodeBlock {
         return code_words[static_cast<std::size_t>(group)];
     }
     // True for a line that does nothing: no code and no word but a line number.
-    bool empty() const;
+    bool empty() const { return !delimiter && groups == 0 && (letters & ~bit('N')) == 0; }
 };
 
 // The largest value a word may have: beyond any machine's travel, speed or time, and far within

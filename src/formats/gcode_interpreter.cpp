@@ -15,6 +15,19 @@ constexpr double kMmPerInch = 25.4;
 constexpr std::uint32_t kAxisLetters =
     GcodeBlock::bit('X') | GcodeBlock::bit('Y') | GcodeBlock::bit('Z');
 
+// The words any motion takes, which need no test of their use.
+constexpr std::uint32_t kMotionLetters = kAxisLetters | GcodeBlock::bit('F') |
+                                         GcodeBlock::bit('S') | GcodeBlock::bit('T') |
+                                         GcodeBlock::bit('N');
+constexpr std::uint32_t kSettingLetters =
+    GcodeBlock::bit('F') | GcodeBlock::bit('S') | GcodeBlock::bit('T');
+constexpr std::uint32_t kSettingGroups = GcodeBlock::group_bit(GcodeGroup::tool_change) |
+                                         GcodeBlock::group_bit(GcodeGroup::spindle) |
+                                         GcodeBlock::group_bit(GcodeGroup::non_modal);
+constexpr std::uint32_t kModeGroups =
+    GcodeBlock::group_bit(GcodeGroup::plane) | GcodeBlock::group_bit(GcodeGroup::distance) |
+    GcodeBlock::group_bit(GcodeGroup::arc_distance) | GcodeBlock::group_bit(GcodeGroup::retract);
+
 constexpr const char* kNoEndNote =
     "в файле нет конца программы (M2 или M30): программа закончена на последней строке";
 
@@ -103,18 +116,30 @@ bool GcodeInterpreter::has_axis_words() const {
 }
 
 void GcodeInterpreter::execute() {
-    const int units = block_.code(GcodeGroup::units);
-    if (units >= 0) {
-        inches_ = units == g_code(20);
+    // Most lines of a program are coordinates under the motion in force: each step below is
+    // passed over at once when the line has nothing for it.
+    const std::uint32_t groups = block_.groups;
+    if ((groups & GcodeBlock::group_bit(GcodeGroup::units)) != 0) {
+        inches_ = block_.code(GcodeGroup::units) == g_code(20);
         unit_ = inches_ ? kMmPerInch : 1;
     }
-    const int motion_code = block_.code(GcodeGroup::motion);
-    const Motion motion = motion_code >= 0 ? motion_of(motion_code) : motion_;
-    check_words_used(motion);
-    set_feed_spindle_tool();
-    set_modes();
+    const Motion motion = (groups & GcodeBlock::group_bit(GcodeGroup::motion)) != 0
+                              ? motion_of(block_.code(GcodeGroup::motion))
+                              : motion_;
+    if ((block_.letters & ~kMotionLetters) != 0 || motion == Motion::none ||
+        (groups & GcodeBlock::group_bit(GcodeGroup::non_modal)) != 0) {
+        check_words_used(motion);
+    }
+    if ((block_.letters & kSettingLetters) != 0 || (groups & kSettingGroups) != 0) {
+        set_feed_spindle_tool();
+    }
+    if ((groups & kModeGroups) != 0) {
+        set_modes();
+    }
     move_or_set_offsets(motion);
-    stop();
+    if ((groups & GcodeBlock::group_bit(GcodeGroup::stopping)) != 0) {
+        stop();
+    }
 }
 
 // Every word must serve something on its line, so that a word the program meant for another
