@@ -1,6 +1,7 @@
 #include "formats/gcode_block.h"
 
 #include <array>
+#include <string>
 
 #include "common/utf8.h"
 #include "formats/decimal_scan.h"
@@ -17,16 +18,11 @@ bool is_blank(char c) {
 }
 
 bool is_digit(char c) {
-    return c >= '0' && c <= '9';
+    return static_cast<unsigned char>(c - '0') < 10;
 }
 
 char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool is_letter(char c) {
-    const char u = upper(c);
-    return u >= 'A' && u <= 'Z';
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -39,22 +35,58 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// The number of a word, as written after its letter: an optional sign, digits with at most one
-// point, at least one digit.
+[[noreturn]] void fail(std::size_t line, std::string_view word, std::string_view reason) {
+    throw GcodeError(line, word, reason);
+}
+
+constexpr std::uint64_t kTens[] = {1,
+                                   10,
+                                   100,
+                                   1000,
+                                   10000,
+                                   100000,
+                                   1000000,
+                                   10000000,
+                                   100000000,
+                                   1000000000,
+                                   10000000000,
+                                   100000000000,
+                                   1000000000000,
+                                   10000000000000,
+                                   100000000000000,
+                                   1000000000000000};
+
+// Appends the run of digits from `p` on to `digits` (wrapping beyond 19 digits, which the caller
+// then reads otherwise); returns the position after the run. A character at a time: the runs of a
+// program are short, and a word-wide read costs more than it saves on them.
+const char* take_digits(const char* p, const char* end, std::uint64_t& digits) {
+    while (p < end && is_digit(*p)) {
+        digits = digits * 10 + static_cast<unsigned char>(*p - '0');
+        ++p;
+    }
+    return p;
+}
+
+// The number of a word, as written after its letter and its blanks: an optional sign, digits
+// with at most one point.
 struct WordNumber {
-    bool negative = false;
     bool has_sign = false;
-    std::string_view whole;     // the digits before the point
-    std::string_view fraction;  // the digits after it
-    std::uint64_t digits = 0;   // all of them as one number, when there are no more than 19
-    std::size_t end = 0;        // the position after the number in the line
+    bool negative = false;
+    const char* whole = nullptr;  // the digits before the point
+    std::size_t whole_length = 0;
+    const char* fraction = nullptr;  // the digits after it
+    std::size_t fraction_length = 0;
+    std::uint64_t digits = 0;  // all the digits as one number, when there are no more than 19
+    const char* end = nullptr;  // after the number
+
+    bool exists() const { return whole_length + fraction_length > 0; }
+    bool short_enough() const { return whole_length + fraction_length <= 15; }
 };
 
-// Scans the number and gathers its digits in the same pass: the usual coordinate costs one look
-// at each of its characters.
-bool scan_number(std::string_view line, std::size_t pos, WordNumber& number) {
-    const char* p = line.data() + pos;
-    const char* const end = line.data() + line.size();
+// Scans the number from `p` on and gathers its digits in the same pass: the usual coordinate
+// costs one look at each of its characters.
+WordNumber scan_number(const char* p, const char* end) {
+    WordNumber number;
     while (p < end && is_blank(*p)) {
         ++p;
     }
@@ -64,47 +96,41 @@ bool scan_number(std::string_view line, std::size_t pos, WordNumber& number) {
         ++p;
     }
     std::uint64_t digits = 0;
-    const char* start = p;
-    while (p < end && is_digit(*p)) {
-        digits = digits * 10 + static_cast<unsigned>(*p - '0');
-        ++p;
-    }
-    number.whole = std::string_view(start, static_cast<std::size_t>(p - start));
+    number.whole = p;
+    p = take_digits(p, end, digits);
+    number.whole_length = static_cast<std::size_t>(p - number.whole);
     if (p < end && *p == '.') {
-        start = ++p;
-        while (p < end && is_digit(*p)) {
-            digits = digits * 10 + static_cast<unsigned>(*p - '0');
-            ++p;
-        }
-        number.fraction = std::string_view(start, static_cast<std::size_t>(p - start));
+        number.fraction = ++p;
+        p = take_digits(p, end, digits);
+        number.fraction_length = static_cast<std::size_t>(p - number.fraction);
     }
     number.digits = digits;
-    number.end = static_cast<std::size_t>(p - line.data());
-    return !number.whole.empty() || !number.fraction.empty();
+    number.end = p;
+    return number;
 }
 
 // The value of the digits: exactly rounded, as a program's numbers have far fewer than the 15
 // digits a double holds exactly and the power of ten is exact too; longer texts go to the general
-// reader. False for a value beyond kGcodeMaxValue, which the integer digits tell without waiting
-// for the division.
+// reader. False for a value beyond kGcodeMaxValue, which the whole digits tell without waiting for
+// the division.
 bool number_value(const WordNumber& number, double& value) {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     static_assert(kGcodeMaxValue == 1e9);
-    const std::size_t places = number.fraction.size();
-    if (number.whole.size() + places <= 15) {
-        if (places <= 6 && static_cast<double>(number.digits) > kPowers[9 + places]) {
+    const std::size_t places = number.fraction_length;
+    if (number.short_enough()) {
+        if (places <= 6 && number.digits > kTens[9 + places]) {
             return false;
         }
         value = static_cast<double>(number.digits);
         if (places > 0) {
-            value /= kPowers[places];
+            value /= static_cast<double>(kTens[places]);
         }
     } else {
-        std::string text(number.whole.empty() ? "0" : number.whole);
+        std::string text = number.whole_length > 0
+                               ? std::string(number.whole, number.whole_length)
+                               : std::string("0");
         if (places > 0) {
             text += '.';
-            text += number.fraction;
+            text.append(number.fraction, places);
         }
         value = decimal_value(text);
         if (!(value <= kGcodeMaxValue)) {
@@ -252,17 +278,17 @@ CodeKind code_kind(char letter, int code) {
 }
 
 // The code of a G or M word: G codes with one decimal at most (G90.1), M codes whole; -1 when
-// the number is no code at all (a sign, more decimals than zeros, too many digits).
+// the number is no code at all (a sign, decimals beyond those but zeros, too many digits).
 int code_number(const WordNumber& number, bool tenths) {
-    if (number.has_sign || number.whole.empty() || number.whole.size() > 4) {
+    if (number.has_sign || number.whole_length == 0 || number.whole_length > 4) {
         return kNoCode;
     }
     int code = 0;
-    for (char c : number.whole) {
-        code = code * 10 + (c - '0');
+    for (std::size_t i = 0; i < number.whole_length; ++i) {
+        code = code * 10 + (number.whole[i] - '0');
     }
     int tenth = 0;
-    for (std::size_t i = 0; i < number.fraction.size(); ++i) {
+    for (std::size_t i = 0; i < number.fraction_length; ++i) {
         const int digit = number.fraction[i] - '0';
         if (i == 0 && tenths) {
             tenth = digit;
@@ -295,204 +321,200 @@ const char* letter_refusal(char letter) {
     }
 }
 
-bool is_value_letter(char letter) {
-    switch (letter) {
-        case 'F':
-        case 'I':
-        case 'J':
-        case 'K':
-        case 'P':
-        case 'Q':
-        case 'R':
-        case 'S':
-        case 'T':
-        case 'X':
-        case 'Y':
-        case 'Z':
-            return true;
-        default:
-            return false;
+// What a letter starts.
+enum class LetterKind : std::uint8_t { refused, value, code, line_number };
+
+constexpr std::array<LetterKind, 26> make_letter_kinds() {
+    std::array<LetterKind, 26> kinds{};
+    for (char letter : {'F', 'I', 'J', 'K', 'P', 'Q', 'R', 'S', 'T', 'X', 'Y', 'Z'}) {
+        kinds[static_cast<std::size_t>(letter - 'A')] = LetterKind::value;
     }
+    kinds['G' - 'A'] = LetterKind::code;
+    kinds['M' - 'A'] = LetterKind::code;
+    kinds['N' - 'A'] = LetterKind::line_number;
+    return kinds;
+}
+constexpr std::array<LetterKind, 26> kLetterKinds = make_letter_kinds();
+
+[[noreturn]] void fail_repeated(std::size_t line, std::string_view word, char letter) {
+    fail(line, word, "буква " + std::string(1, letter) + " дважды в одной строке");
 }
 
-class BlockReader {
-  public:
-    BlockReader(std::string_view line, std::size_t number, GcodeBlock& block)
-        : line_(line), number_(number), block_(block) {}
+[[noreturn]] void fail_same_group(std::size_t line, std::string_view word,
+                                  std::string_view other) {
+    fail(line, word, "в строке уже есть " + std::string(other) + " той же модальной группы");
+}
 
-    void read() {
-        std::size_t pos = skip_blanks(0);
-        if (pos < line_.size() && line_[pos] == '%') {
-            block_.delimiter = true;
-            ++pos;
-        } else if (pos < line_.size() && line_[pos] == '$') {
-            fail(line_.substr(pos), "команды прошивки станка («$») не поддерживаются");
-        } else if (pos < line_.size() && line_[pos] == '/') {
-            fail(line_.substr(pos, 1), "пропуск кадра («/») не поддерживается");
-        }
-        while ((pos = skip_blanks(pos)) < line_.size()) {
-            const char c = line_[pos];
-            if (c == '(') {
-                pos = comment(pos);
-            } else if (c == ';') {
-                add_comment(line_.substr(pos + 1));
-                return;
-            } else if (is_letter(c)) {
-                pos = word(pos);
-            } else if (c == '#') {
-                fail(line_.substr(pos, 1), "параметры («#») не поддерживаются");
-            } else if (c == '[') {
-                fail(line_.substr(pos, 1), "выражения в скобках «[ ]» не поддерживаются");
-            } else {
-                const std::size_t length = utf8_character_length(line_, pos);
-                fail(line_.substr(pos, length > 0 ? length : 1), "непонятный знак вне слова");
+// The text of a "MSG," comment (the letters in any case, blanks around them), else null.
+std::string_view message_of(std::string_view text) {
+    text = trimmed(text);
+    if (text.size() < 4 || upper(text[0]) != 'M' || upper(text[1]) != 'S' ||
+        upper(text[2]) != 'G') {
+        return {};
+    }
+    text.remove_prefix(3);
+    text = trimmed(text);
+    if (text.empty() || text.front() != ',') {
+        return {};
+    }
+    return trimmed(text.substr(1));
+}
+
+void add_comment(GcodeBlock& block, std::string_view text) {
+    text = trimmed(text);
+    if (text.empty()) {
+        return;
+    }
+    if (!block.comments.empty()) {
+        block.comments += ' ';
+    }
+    block.comments.append(text);
+}
+
+// A comment from the "(" at `open` to its ")": no other "(" inside, closed on its line. Returns
+// the position after the ")".
+const char* read_comment(std::string_view line, const char* open, std::size_t number,
+                         GcodeBlock& block) {
+    const std::size_t at = static_cast<std::size_t>(open - line.data());
+    const std::size_t close = line.find_first_of("()", at + 1);
+    if (close == std::string_view::npos) {
+        fail(number, line.substr(at, 1), "комментарий не закрыт «)» в своей строке");
+    }
+    if (line[close] == '(') {
+        fail(number, line.substr(close, 1), "комментарий внутри комментария");
+    }
+    const std::string_view text = line.substr(at + 1, close - at - 1);
+    if (const std::string_view message = message_of(text); message.data() != nullptr) {
+        block.has_message = true;
+        block.message.assign(message);
+        add_comment(block, message);
+    } else {
+        add_comment(block, text);
+    }
+    return line.data() + close + 1;
+}
+
+// Marks `letter` as present on the line, refusing it a second time.
+void take_once(GcodeBlock& block, char letter, std::string_view text, std::size_t line) {
+    const std::uint32_t bit = GcodeBlock::bit(letter);
+    if ((block.letters & bit) != 0) {
+        fail_repeated(line, text, letter);
+    }
+    block.letters |= bit;
+    block.words[static_cast<std::size_t>(letter - 'A')] = text;
+}
+
+void take_code(GcodeBlock& block, char letter, const WordNumber& number, std::string_view text,
+               std::size_t line) {
+    const int code = code_number(number, letter == 'G');
+    if (code == kNoCode) {
+        fail(line, text, kUnknownCode);
+    }
+    const CodeKind kind = code_kind(letter, code);
+    if (kind.refusal != nullptr) {
+        fail(line, text, kind.refusal);
+    }
+    const auto group = static_cast<std::size_t>(kind.group);
+    if ((block.groups & (1U << group)) != 0) {
+        fail_same_group(line, text, block.code_words[group]);
+    }
+    block.codes[group] = code;
+    block.groups |= 1U << group;
+    block.code_words[group] = text;
+}
+
+// The word whose letter is at `at`; returns the position after it.
+const char* read_word(const char* at, const char* end, std::size_t line, GcodeBlock& block) {
+    const char letter = upper(*at);
+    const WordNumber number = scan_number(at + 1, end);
+    // Blanks after the letter are part of the word only when a number follows them.
+    const std::string_view text =
+        number.exists() ? std::string_view(at, static_cast<std::size_t>(number.end - at))
+                        : trimmed(std::string_view(at, static_cast<std::size_t>(number.end - at)));
+    if (block.delimiter) {
+        fail(line, text, "в строке «%» не бывает слов");
+    }
+    const LetterKind kind = kLetterKinds[static_cast<std::size_t>(letter - 'A')];
+    if (kind == LetterKind::refused) {
+        fail(line, number.exists() ? text : std::string_view(at, 1), letter_refusal(letter));
+    }
+    if (!number.exists()) {
+        fail(line, text,
+             kind == LetterKind::line_number ? "номер строки N без числа" : "после буквы нет числа");
+    }
+    switch (kind) {
+        case LetterKind::value: {
+            double value;
+            if (!number_value(number, value)) {
+                fail(line, text, "число слишком велико");
             }
+            take_once(block, letter, text, line);
+            block.values[static_cast<std::size_t>(letter - 'A')] = value;
+            break;
         }
-    }
-
-  private:
-    [[noreturn]] void fail(std::string_view word, std::string_view reason) const {
-        throw GcodeError(number_, word, reason);
-    }
-
-    std::size_t skip_blanks(std::size_t pos) const {
-        while (pos < line_.size() && is_blank(line_[pos])) {
-            ++pos;
-        }
-        return pos;
-    }
-
-    // A comment from the "(" at `pos` to its ")": no other "(" inside, closed on its line.
-    std::size_t comment(std::size_t pos) {
-        const std::size_t close = line_.find_first_of("()", pos + 1);
-        if (close == std::string_view::npos) {
-            fail(line_.substr(pos, 1), "комментарий не закрыт «)» в своей строке");
-        }
-        if (line_[close] == '(') {
-            fail(line_.substr(close, 1), "комментарий внутри комментария");
-        }
-        const std::string_view text = line_.substr(pos + 1, close - pos - 1);
-        if (const std::string_view message = message_of(text); message.data() != nullptr) {
-            block_.has_message = true;
-            block_.message.assign(message);
-            add_comment(message);
-        } else {
-            add_comment(text);
-        }
-        return close + 1;
-    }
-
-    // The text of a "MSG," comment (the letters in any case, blanks around them), else null.
-    static std::string_view message_of(std::string_view text) {
-        text = trimmed(text);
-        if (text.size() < 4 || upper(text[0]) != 'M' || upper(text[1]) != 'S' ||
-            upper(text[2]) != 'G') {
-            return {};
-        }
-        text.remove_prefix(3);
-        text = trimmed(text);
-        if (text.empty() || text.front() != ',') {
-            return {};
-        }
-        return trimmed(text.substr(1));
-    }
-
-    void add_comment(std::string_view text) {
-        text = trimmed(text);
-        if (text.empty()) {
-            return;
-        }
-        if (!block_.comments.empty()) {
-            block_.comments += ' ';
-        }
-        block_.comments.append(text);
-    }
-
-    std::size_t word(std::size_t pos) {
-        const char letter = upper(line_[pos]);
-        WordNumber number;
-        const bool has_number = scan_number(line_, pos + 1, number);
-        // Blanks after the letter are part of the word only when no number follows them.
-        const std::string_view text = has_number ? line_.substr(pos, number.end - pos)
-                                                 : trimmed(line_.substr(pos, number.end - pos));
-        if (block_.delimiter) {
-            fail(text, "в строке «%» не бывает слов");
-        }
-        if (is_value_letter(letter)) {
-            if (!has_number) {
-                fail(text, "после буквы нет числа");
+        case LetterKind::code:
+            take_code(block, letter, number, text, line);
+            break;
+        case LetterKind::line_number:
+            if (number.has_sign) {
+                fail(line, text, "номер строки N без числа");
             }
-            value_word(letter, number, text);
-        } else if (letter == 'G' || letter == 'M') {
-            if (!has_number) {
-                fail(text, "после буквы нет числа");
-            }
-            code_word(letter, number, text);
-        } else if (letter == 'N') {
-            if (!has_number || number.has_sign) {
-                fail(text, "номер строки N без числа");
-            }
-            once('N', text);
-        } else {
-            fail(has_number ? text : line_.substr(pos, 1), letter_refusal(letter));
-        }
-        return number.end;
+            take_once(block, 'N', text, line);
+            break;
+        case LetterKind::refused:
+            break;
     }
-
-    // Marks `letter` as present on the line, refusing it a second time.
-    void once(char letter, std::string_view text) {
-        const std::uint32_t bit = GcodeBlock::bit(letter);
-        if ((block_.letters & bit) != 0) {
-            fail(text, "буква " + std::string(1, letter) + " дважды в одной строке");
-        }
-        block_.letters |= bit;
-        block_.words[static_cast<std::size_t>(letter - 'A')] = text;
-    }
-
-    void value_word(char letter, const WordNumber& number, std::string_view text) {
-        double value;
-        if (!number_value(number, value)) {
-            fail(text, "число слишком велико");
-        }
-        once(letter, text);
-        block_.values[static_cast<std::size_t>(letter - 'A')] = value;
-    }
-
-    void code_word(char letter, const WordNumber& number, std::string_view text) {
-        const int code = code_number(number, letter == 'G');
-        if (code == kNoCode) {
-            fail(text, kUnknownCode);
-        }
-        const CodeKind kind = code_kind(letter, code);
-        if (kind.refusal != nullptr) {
-            fail(text, kind.refusal);
-        }
-        const auto group = static_cast<std::size_t>(kind.group);
-        if (block_.codes[group] != kNoCode) {
-            fail(text, "в строке уже есть " + std::string(block_.code_words[group]) +
-                           " той же модальной группы");
-        }
-        block_.codes[group] = code;
-        block_.groups |= 1U << group;
-        block_.code_words[group] = text;
-    }
-
-    std::string_view line_;
-    std::size_t number_;
-    GcodeBlock& block_;
-};
+    return number.end;
+}
 
 }  // namespace
 
 void read_gcode_block(std::string_view line, std::size_t number, GcodeBlock& block) {
     block.delimiter = false;
-    block.codes.fill(kNoCode);
     block.groups = 0;
     block.letters = 0;
     block.comments.clear();
     block.has_message = false;
     block.message.clear();
-    BlockReader(line, number, block).read();
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p < end && is_blank(*p)) {
+        ++p;
+    }
+    if (p < end && *p == '%') {
+        block.delimiter = true;
+        ++p;
+    } else if (p < end && *p == '$') {
+        fail(number, std::string_view(p, static_cast<std::size_t>(end - p)),
+             "команды прошивки станка («$») не поддерживаются");
+    } else if (p < end && *p == '/') {
+        fail(number, std::string_view(p, 1), "пропуск кадра («/») не поддерживается");
+    }
+    for (;;) {
+        while (p < end && is_blank(*p)) {
+            ++p;
+        }
+        if (p == end) {
+            return;
+        }
+        const char c = upper(*p);
+        if (c >= 'A' && c <= 'Z') {
+            p = read_word(p, end, number, block);
+        } else if (c == '(') {
+            p = read_comment(line, p, number, block);
+        } else if (c == ';') {
+            add_comment(block, std::string_view(p + 1, static_cast<std::size_t>(end - p - 1)));
+            return;
+        } else if (c == '#') {
+            fail(number, std::string_view(p, 1), "параметры («#») не поддерживаются");
+        } else if (c == '[') {
+            fail(number, std::string_view(p, 1), "выражения в скобках «[ ]» не поддерживаются");
+        } else {
+            const auto at = static_cast<std::size_t>(p - line.data());
+            const std::size_t length = utf8_character_length(line, at);
+            fail(number, line.substr(at, length > 0 ? length : 1), "непонятный знак вне слова");
+        }
+    }
 }
 
 }  // namespace mirtak

@@ -42,8 +42,8 @@ struct GcodeBlock {
     // A "%" line, which marks the start or the end of the program and holds no word.
     bool delimiter = false;
 
-    // The code of each modal group the line names, -1 for none, and the word as written; the
-    // groups named, as bits (group_bit).
+    // The groups the line names, as bits (group_bit); the code of each and the word as written,
+    // which only the groups named hold.
     std::uint32_t groups = 0;
     std::array<int, kGcodeGroupCount> codes;
     std::array<std::string_view, kGcodeGroupCount> code_words;
@@ -68,7 +68,9 @@ struct GcodeBlock {
     std::string_view word(char letter) const {
         return words[static_cast<std::size_t>(letter - 'A')];
     }
-    int code(GcodeGroup group) const { return codes[static_cast<std::size_t>(group)]; }
+    int code(GcodeGroup group) const {
+        return (groups & group_bit(group)) != 0 ? codes[static_cast<std::size_t>(group)] : -1;
+    }
     std::string_view code_word(GcodeGroup group) const {
         return code_words[static_cast<std::size_t>(group)];
     }

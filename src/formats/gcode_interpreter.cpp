@@ -329,36 +329,10 @@ void GcodeInterpreter::stop() {
     }
 }
 
-GcodePoint GcodeInterpreter::target(bool with_z) const {
-    GcodePoint to = position_;
-    const auto axis = [&](char letter, double& coordinate, double offset) {
-        if (!block_.has(letter)) {
-            return;
-        }
-        coordinate = incremental_ ? coordinate + length(letter) : length(letter) + offset;
-    };
-    axis('X', to.x, offset_.x);
-    axis('Y', to.y, offset_.y);
-    if (with_z) {
-        axis('Z', to.z, offset_.z);
-    }
-    return to;
-}
-
 void GcodeInterpreter::require_feed() const {
     if (!feed_set_) {
         fail(motion_word(), "подача F не задана: рабочему перемещению нужна скорость");
     }
-}
-
-void GcodeInterpreter::rapid_to(const GcodePoint& to) {
-    sink_.rapid({line_, position_, to});
-    position_ = to;
-}
-
-void GcodeInterpreter::feed_to(const GcodePoint& to) {
-    sink_.feed({line_, position_, to, feed_});
-    position_ = to;
 }
 
 void GcodeInterpreter::arc_to(const GcodePoint& to, bool clockwise) {

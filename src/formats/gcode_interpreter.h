@@ -62,11 +62,32 @@ class GcodeInterpreter {
     bool has_axis_words() const;
     double length(char letter) const { return block_.value(letter) * unit_; }
     // The point the line's X, Y, Z words name, in machine coordinates: each axis not named stays.
-    GcodePoint target(bool with_z = true) const;
+    GcodePoint target(bool with_z = true) const {
+        GcodePoint to = position_;
+        axis_target('X', to.x, offset_.x);
+        axis_target('Y', to.y, offset_.y);
+        if (with_z) {
+            axis_target('Z', to.z, offset_.z);
+        }
+        return to;
+    }
+    void axis_target(char letter, double& coordinate, double offset) const {
+        if (block_.has(letter)) {
+            coordinate = incremental_ ? coordinate + length(letter) : length(letter) + offset;
+        }
+    }
     void require_feed() const;
 
-    void rapid_to(const GcodePoint& to);
-    void feed_to(const GcodePoint& to);
+    // The moves are made here, where the caller's point can stay in registers: most lines of a
+    // program come down to one of them.
+    void rapid_to(const GcodePoint& to) {
+        sink_.rapid({line_, position_, to});
+        position_ = to;
+    }
+    void feed_to(const GcodePoint& to) {
+        sink_.feed({line_, position_, to, feed_});
+        position_ = to;
+    }
     void arc_to(const GcodePoint& to, bool clockwise);
     void set_offsets();
     void go_home();
