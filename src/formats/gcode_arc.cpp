@@ -17,50 +17,19 @@ bool beyond_tolerance(double difference, double radius) {
     return difference > kArcRadiusTolerance && difference > kArcRadiusRelativeTolerance * radius;
 }
 
-// The angle from `start` to `end` about the centre in the arc's direction, in (0, 2π].
-double sweep_between(double start, double end, bool clockwise) {
-    double sweep = clockwise ? start - end : end - start;
-    while (sweep <= 0) {
-        sweep += kTwoPi;
-    }
-    while (sweep > kTwoPi) {
-        sweep -= kTwoPi;
-    }
-    return sweep;
-}
-
 }  // namespace
-
-PlanePoint to_plane(const GcodePoint& p, GcodePlane plane) {
-    switch (plane) {
-        case GcodePlane::zx:
-            return {p.z, p.x, p.y};
-        case GcodePlane::yz:
-            return {p.y, p.z, p.x};
-        case GcodePlane::xy:
-            break;
-    }
-    return {p.x, p.y, p.z};
-}
-
-GcodePoint from_plane(const PlanePoint& p, GcodePlane plane) {
-    switch (plane) {
-        case GcodePlane::zx:
-            return {p.b, p.n, p.a};
-        case GcodePlane::yz:
-            return {p.n, p.a, p.b};
-        case GcodePlane::xy:
-            break;
-    }
-    return {p.a, p.b, p.n};
-}
 
 ArcFault arc_about_centre(GcodeArc& arc) {
     const PlanePoint s = to_plane(arc.from, arc.plane);
     const PlanePoint e = to_plane(arc.to, arc.plane);
     const PlanePoint c = to_plane(arc.centre, arc.plane);
-    arc.radius = std::hypot(s.a - c.a, s.b - c.b);
-    arc.end_radius = std::hypot(e.a - c.a, e.b - c.b);
+    const double start_a = s.a - c.a;
+    const double start_b = s.b - c.b;
+    const double end_a = e.a - c.a;
+    const double end_b = e.b - c.b;
+    // No coordinate comes near the square root of a double's range: the plain root will do.
+    arc.radius = std::sqrt(start_a * start_a + start_b * start_b);
+    arc.end_radius = std::sqrt(end_a * end_a + end_b * end_b);
     if (arc.radius < kSamePoint) {
         return ArcFault::zero_radius;
     }
@@ -68,11 +37,19 @@ ArcFault arc_about_centre(GcodeArc& arc) {
         return ArcFault::radius_mismatch;
     }
     arc.centre = from_plane({c.a, c.b, s.n}, arc.plane);
-    if (std::hypot(e.a - s.a, e.b - s.b) < kSamePoint) {
+    const double chord_a = e.a - s.a;
+    const double chord_b = e.b - s.b;
+    if (chord_a * chord_a + chord_b * chord_b < kSamePoint * kSamePoint) {
         arc.sweep = kTwoPi;
-    } else {
-        arc.sweep = sweep_between(std::atan2(s.b - c.b, s.a - c.a),
-                                  std::atan2(e.b - c.b, e.a - c.a), arc.clockwise);
+        return ArcFault::none;
+    }
+    // The turn from the start to the end, counterclockwise, in (−π, π]; the sweep is that turn in
+    // the arc's own direction, in (0, 2π].
+    const double turn = std::atan2(start_a * end_b - start_b * end_a,
+                                   start_a * end_a + start_b * end_b);
+    arc.sweep = arc.clockwise ? -turn : turn;
+    if (arc.sweep <= 0) {
+        arc.sweep += kTwoPi;
     }
     return ArcFault::none;
 }
@@ -84,7 +61,7 @@ ArcFault arc_of_radius(GcodeArc& arc, double r) {
     if (radius < kSamePoint) {
         return ArcFault::zero_radius;
     }
-    const double chord = std::hypot(e.a - s.a, e.b - s.b);
+    const double chord = std::sqrt((e.a - s.a) * (e.a - s.a) + (e.b - s.b) * (e.b - s.b));
     if (chord < kSamePoint) {
         return ArcFault::full_circle_by_radius;
     }

@@ -21,8 +21,28 @@ struct PlanePoint {
     double b = 0;
     double n = 0;
 };
-PlanePoint to_plane(const GcodePoint& point, GcodePlane plane);
-GcodePoint from_plane(const PlanePoint& point, GcodePlane plane);
+inline PlanePoint to_plane(const GcodePoint& p, GcodePlane plane) {
+    switch (plane) {
+        case GcodePlane::zx:
+            return {p.z, p.x, p.y};
+        case GcodePlane::yz:
+            return {p.y, p.z, p.x};
+        case GcodePlane::xy:
+            break;
+    }
+    return {p.x, p.y, p.z};
+}
+inline GcodePoint from_plane(const PlanePoint& p, GcodePlane plane) {
+    switch (plane) {
+        case GcodePlane::zx:
+            return {p.b, p.n, p.a};
+        case GcodePlane::yz:
+            return {p.n, p.a, p.b};
+        case GcodePlane::xy:
+            break;
+    }
+    return {p.a, p.b, p.n};
+}
 
 // Why an arc cannot be made from what a line gives.
 enum class ArcFault {

@@ -19,6 +19,8 @@ constexpr std::uint32_t kAxisLetters =
 constexpr std::uint32_t kMotionLetters = kAxisLetters | GcodeBlock::bit('F') |
                                          GcodeBlock::bit('S') | GcodeBlock::bit('T') |
                                          GcodeBlock::bit('N');
+constexpr std::uint32_t kPlainLetters =
+    kAxisLetters | GcodeBlock::bit('F') | GcodeBlock::bit('N');
 constexpr std::uint32_t kSettingLetters =
     GcodeBlock::bit('F') | GcodeBlock::bit('S') | GcodeBlock::bit('T');
 constexpr std::uint32_t kSettingGroups = GcodeBlock::group_bit(GcodeGroup::tool_change) |
@@ -115,9 +117,52 @@ bool GcodeInterpreter::has_axis_words() const {
     return (block_.letters & kAxisLetters) != 0;
 }
 
+// Most lines of a program are a straight move and nothing else: they go the short way.
+bool GcodeInterpreter::plain_move() {
+    const std::uint32_t groups = block_.groups;
+    const std::uint32_t letters = block_.letters;
+    if ((groups & ~GcodeBlock::group_bit(GcodeGroup::motion)) != 0 ||
+        (letters & ~kPlainLetters) != 0 || (letters & kAxisLetters) == 0) {
+        return false;
+    }
+    const Motion motion = groups != 0 ? motion_of(block_.code(GcodeGroup::motion)) : motion_;
+    if (motion != Motion::rapid && motion != Motion::feed) {
+        return false;
+    }
+    if (block_.has('F')) {
+        take_feed();
+    }
+    set_motion(motion);
+    if (motion == Motion::rapid) {
+        rapid_to(target());
+    } else {
+        require_feed();
+        feed_to(target());
+    }
+    return true;
+}
+
+void GcodeInterpreter::take_feed() {
+    if (!(block_.value('F') > 0)) {
+        fail(block_.word('F'), "подача должна быть больше нуля");
+    }
+    feed_ = length('F');
+    feed_set_ = true;
+}
+
+// A cycle's words are kept only while cycles follow one another.
+void GcodeInterpreter::set_motion(Motion motion) {
+    if (is_cycle(motion) != is_cycle(motion_)) {
+        cycle_has_r_ = cycle_has_z_ = cycle_has_p_ = cycle_has_q_ = false;
+    }
+    motion_ = motion;
+}
+
 void GcodeInterpreter::execute() {
-    // Most lines of a program are coordinates under the motion in force: each step below is
-    // passed over at once when the line has nothing for it.
+    if (plain_move()) {
+        return;
+    }
+    // Each step below is passed over at once when the line has nothing for it.
     const std::uint32_t groups = block_.groups;
     if ((groups & GcodeBlock::group_bit(GcodeGroup::units)) != 0) {
         inches_ = block_.code(GcodeGroup::units) == g_code(20);
@@ -194,11 +239,7 @@ void GcodeInterpreter::check_words_used(Motion motion) const {
 
 void GcodeInterpreter::set_feed_spindle_tool() {
     if (block_.has('F')) {
-        if (!(block_.value('F') > 0)) {
-            fail(block_.word('F'), "подача должна быть больше нуля");
-        }
-        feed_ = length('F');
-        feed_set_ = true;
+        take_feed();
     }
     const int spindle = block_.code(GcodeGroup::spindle);
     if (block_.has('S')) {
@@ -267,10 +308,7 @@ void GcodeInterpreter::move_or_set_offsets(Motion motion) {
     } else if (non_modal == g_code(92, 1)) {
         offset_ = {};
     }
-    if (is_cycle(motion) != is_cycle(motion_)) {
-        cycle_has_r_ = cycle_has_z_ = cycle_has_p_ = cycle_has_q_ = false;
-    }
-    motion_ = motion;
+    set_motion(motion);
     if (non_modal == g_code(28)) {
         if (has_axis_words()) {
             rapid_to(target());

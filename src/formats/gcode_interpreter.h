@@ -50,6 +50,9 @@ class GcodeInterpreter {
     static bool is_cycle(Motion motion) { return motion >= Motion::drill; }
 
     void execute();
+    bool plain_move();
+    void take_feed();
+    void set_motion(Motion motion);
     void check_words_used(Motion motion) const;
     void set_feed_spindle_tool();
     void set_modes();
