@@ -120,17 +120,9 @@ double seconds(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The resident memory of this process now, MB.
-double resident_mb() {
-    std::ifstream statm("/proc/self/statm");
-    double pages = 0, resident = 0;
-    statm >> pages >> resident;
-    return resident * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1 << 20);
-}
-
-// One pass in a child process of its own, so that its peak resident memory is the pass's, on top
-// of what this small process holds when it forks. The child's exit code tells how the pass ended:
-// 0 read to the end, 2 refused by the line reader.
+// One check pass in a child process of its own, so that its peak resident memory is the pass's
+// (with the program's own code and libraries), whatever this process did before. The child's exit
+// code tells how the pass ended: 0 read to the end, 2 refused by the line reader.
 double peak_of_pass(const fs::path& file, int& exit_code) {
     rusage usage{};
     int status = 0;
@@ -170,20 +162,26 @@ int main(int argc, char** argv) {
     }
     const double size_mb = static_cast<double>(fs::file_size(program)) / 1e6;
 
-    // The best of a few rounds, the line count and the interpreter taking turns so that both see
-    // the same load of a shared machine; the file is in the page cache after the first round.
+    // The best of a few rounds, the line count, the line reader and the interpreter taking turns
+    // so that all see the same load of a shared machine; the file is in the page cache after the
+    // first round.
     double count_s = 1e300;
+    double lines_s = 1e300;
     double interpret_s = 1e300;
     std::uintmax_t counted = 0;
+    std::uintmax_t bytes = 0;
     SumSink sink;
     for (int round = 0; round < 5; ++round) {
         count_s = std::min(count_s, seconds([&] { counted = count_lines(program); }));
+        lines_s = std::min(lines_s, seconds([&] {
+                               read_file_lines(
+                                   program, [&](std::string_view line) { bytes += line.size(); });
+                           }));
         interpret_s = std::min(interpret_s, seconds([&] {
                                    sink = SumSink();
                                    read_gcode_file(program, sink);
                                }));
     }
-    const double baseline_mb = resident_mb();
     int program_exit = 0;
     int long_line_exit = 0;
     const double peak_mb = peak_of_pass(program, program_exit);
@@ -197,14 +195,14 @@ int main(int argc, char** argv) {
     }
 
     std::cout << "program: " << size_mb << " MB, " << lines << " lines, " << sink.events
-              << " canonical moves and events, interpreter " << interpret_s << " s, line count "
-              << count_s << " s\n";
-    std::cout << "memory: " << baseline_mb << " MB before the pass, peak " << peak_mb
-              << " MB over the program, " << long_line_peak_mb
-              << " MB over a 10 MB line (refused)\n";
-    std::cout << "(checksum " << sink.sum << ")\n";
+              << " canonical moves and events; interpreter " << interpret_s << " s, line count "
+              << count_s << " s, line reader " << lines_s << " s\n";
+    std::cout << "peak memory of a check pass: " << peak_mb << " MB over the program, "
+              << long_line_peak_mb << " MB over a file with a 10 MB line (refused)\n";
+    std::cout << "(checksum " << sink.sum << ", " << bytes << " bytes read)\n";
     std::cout << "gcode_mb_s=" << size_mb / interpret_s << " wc_mb_s=" << size_mb / count_s
-              << " gcode_vs_wc=" << interpret_s / count_s << " baseline_mb=" << baseline_mb
-              << " peak_mb=" << peak_mb << " long_line_peak_mb=" << long_line_peak_mb << "\n";
+              << " gcode_vs_wc=" << interpret_s / count_s
+              << " gcode_vs_lines=" << interpret_s / lines_s << " peak_mb=" << peak_mb
+              << " long_line_peak_mb=" << long_line_peak_mb << "\n";
     return 0;
 }

@@ -45,8 +45,8 @@ ArcFault arc_about_centre(GcodeArc& arc) {
     }
     // The turn from the start to the end, counterclockwise, in (−π, π]; the sweep is that turn in
     // the arc's own direction, in (0, 2π].
-    const double turn = std::atan2(start_a * end_b - start_b * end_a,
-                                   start_a * end_a + start_b * end_b);
+    const double turn =
+        std::atan2(start_a * end_b - start_b * end_a, start_a * end_a + start_b * end_b);
     arc.sweep = arc.clockwise ? -turn : turn;
     if (arc.sweep <= 0) {
         arc.sweep += kTwoPi;

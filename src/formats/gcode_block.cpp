@@ -3,8 +3,10 @@
 #include <array>
 #include <string>
 
+#include "common/platform_error.h"
 #include "common/utf8.h"
 #include "formats/decimal_scan.h"
+#include "formats/gcode_codes.h"
 #include "formats/gcode_error.h"
 
 namespace mirtak {
@@ -13,8 +15,13 @@ namespace {
 
 constexpr int kNoCode = -1;
 
+// A blank between words: space, tab, carriage return, form feed, vertical tab; tested by one
+// look at a mask, as nearly every character of a line is tested.
 bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v';
+    constexpr std::uint64_t kBlanks =
+        (1ULL << ' ') | (1ULL << '\t') | (1ULL << '\r') | (1ULL << '\f') | (1ULL << '\v');
+    const auto u = static_cast<unsigned char>(c);
+    return u <= ' ' && ((kBlanks >> u) & 1) != 0;
 }
 
 bool is_digit(char c) {
@@ -39,22 +46,16 @@ std::string_view trimmed(std::string_view text) {
     throw GcodeError(line, word, reason);
 }
 
-constexpr std::uint64_t kTens[] = {1,
-                                   10,
-                                   100,
-                                   1000,
-                                   10000,
-                                   100000,
-                                   1000000,
-                                   10000000,
-                                   100000000,
-                                   1000000000,
-                                   10000000000,
-                                   100000000000,
-                                   1000000000000,
-                                   10000000000000,
-                                   100000000000000,
-                                   1000000000000000};
+// The powers of ten a double and a 64-bit integer hold exactly, 10^0 to 10^15.
+constexpr std::array<std::uint64_t, 16> kTens = [] {
+    std::array<std::uint64_t, 16> tens{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& ten : tens) {
+        ten = power;
+        power *= 10;
+    }
+    return tens;
+}();
 
 // Appends the run of digits from `p` on to `digits` (wrapping beyond 19 digits, which the caller
 // then reads otherwise); returns the position after the run. A character at a time: the runs of a
@@ -76,7 +77,7 @@ struct WordNumber {
     std::size_t whole_length = 0;
     const char* fraction = nullptr;  // the digits after it
     std::size_t fraction_length = 0;
-    std::uint64_t digits = 0;  // all the digits as one number, when there are no more than 19
+    std::uint64_t digits = 0;   // all the digits as one number, when there are no more than 19
     const char* end = nullptr;  // after the number
 
     bool exists() const { return whole_length + fraction_length > 0; }
@@ -125,156 +126,23 @@ bool number_value(const WordNumber& number, double& value) {
             value /= static_cast<double>(kTens[places]);
         }
     } else {
-        std::string text = number.whole_length > 0
-                               ? std::string(number.whole, number.whole_length)
-                               : std::string("0");
+        std::string text = number.whole_length > 0 ? std::string(number.whole, number.whole_length)
+                                                   : std::string("0");
         if (places > 0) {
             text += '.';
             text.append(number.fraction, places);
         }
-        value = decimal_value(text);
+        try {
+            value = decimal_value(text);
+        } catch (const ConversionError&) {
+            return false;  // beyond a double
+        }
         if (!(value <= kGcodeMaxValue)) {
             return false;
         }
     }
     value = number.negative ? -value : value;
     return true;
-}
-
-struct CodeKind {
-    GcodeGroup group = GcodeGroup::non_modal;
-    const char* refusal = nullptr;  // why the code is refused, or null when it is taken
-};
-
-constexpr const char* kUnknownCode = "такого кода система не знает";
-
-constexpr CodeKind g_code_kind(int code) {
-    switch (code) {
-        case g_code(0):
-        case g_code(1):
-        case g_code(2):
-        case g_code(3):
-        case g_code(80):
-        case g_code(81):
-        case g_code(82):
-        case g_code(83):
-            return {GcodeGroup::motion};
-        case g_code(4):
-        case g_code(28):
-        case g_code(92):
-        case g_code(92, 1):
-            return {GcodeGroup::non_modal};
-        case g_code(17):
-        case g_code(18):
-        case g_code(19):
-            return {GcodeGroup::plane};
-        case g_code(20):
-        case g_code(21):
-            return {GcodeGroup::units};
-        case g_code(40):
-            return {GcodeGroup::cutter};
-        case g_code(49):
-            return {GcodeGroup::length};
-        case g_code(54):
-            return {GcodeGroup::coordinates};
-        case g_code(61):
-        case g_code(64):
-            return {GcodeGroup::path};
-        case g_code(90):
-        case g_code(91):
-            return {GcodeGroup::distance};
-        case g_code(90, 1):
-        case g_code(91, 1):
-            return {GcodeGroup::arc_distance};
-        case g_code(94):
-            return {GcodeGroup::feed_mode};
-        case g_code(98):
-        case g_code(99):
-            return {GcodeGroup::retract};
-        case g_code(41):
-        case g_code(41, 1):
-        case g_code(42):
-        case g_code(42, 1):
-            return {GcodeGroup::cutter, "коррекция на радиус инструмента не поддерживается"};
-        case g_code(43):
-        case g_code(43, 1):
-        case g_code(43, 2):
-            return {GcodeGroup::length, "коррекция на длину инструмента не поддерживается"};
-        case g_code(55):
-        case g_code(56):
-        case g_code(57):
-        case g_code(58):
-        case g_code(59):
-        case g_code(59, 1):
-        case g_code(59, 2):
-        case g_code(59, 3):
-            return {GcodeGroup::coordinates,
-                    "система координат только одна, G54: ноль, заданный оператором"};
-        case g_code(53):
-            return {GcodeGroup::non_modal, "перемещение в координатах станка не поддерживается"};
-        case g_code(38, 2):
-        case g_code(38, 3):
-        case g_code(38, 4):
-        case g_code(38, 5):
-            return {GcodeGroup::motion, "измерение щупом не поддерживается"};
-        case g_code(93):
-            return {GcodeGroup::feed_mode,
-                    "подача в обратном времени не поддерживается: только мм или дюймы в минуту"};
-        case g_code(95):
-            return {GcodeGroup::feed_mode,
-                    "подача на оборот не поддерживается: только мм или дюймы в минуту"};
-        default:
-            return {GcodeGroup::non_modal, kUnknownCode};
-    }
-}
-
-constexpr CodeKind m_code_kind(int code) {
-    switch (code) {
-        case 0:
-        case 1:
-        case 2:
-        case 30:
-            return {GcodeGroup::stopping};
-        case 3:
-        case 4:
-        case 5:
-            return {GcodeGroup::spindle};
-        case 6:
-            return {GcodeGroup::tool_change};
-        case 7:
-        case 8:
-        case 9:
-            return {GcodeGroup::coolant};
-        default:
-            return {GcodeGroup::stopping, kUnknownCode};
-    }
-}
-
-// The kinds of the G codes G0 to G99.9 looked up by ten times their number, and of M0 to M99.
-constexpr int kTableCodes = 1000;
-struct CodeTables {
-    std::array<CodeKind, kTableCodes> g{};
-    std::array<CodeKind, 100> m{};
-};
-constexpr CodeTables make_code_tables() {
-    CodeTables tables;
-    for (int code = 0; code < kTableCodes; ++code) {
-        tables.g[static_cast<std::size_t>(code)] = g_code_kind(code);
-    }
-    for (int code = 0; code < 100; ++code) {
-        tables.m[static_cast<std::size_t>(code)] = m_code_kind(code);
-    }
-    return tables;
-}
-constexpr CodeTables kCodeTables = make_code_tables();
-
-CodeKind code_kind(char letter, int code) {
-    if (letter == 'G') {
-        return code < kTableCodes ? kCodeTables.g[static_cast<std::size_t>(code)]
-                                  : CodeKind{GcodeGroup::non_modal, kUnknownCode};
-    }
-    return code < 100 ? kCodeTables.m[static_cast<std::size_t>(code)]
-                      : CodeKind{GcodeGroup::stopping, kUnknownCode};
 }
 
 // The code of a G or M word: G codes with one decimal at most (G90.1), M codes whole; -1 when
@@ -299,49 +167,11 @@ int code_number(const WordNumber& number, bool tenths) {
     return tenths ? code * 10 + tenth : code;
 }
 
-const char* letter_refusal(char letter) {
-    switch (letter) {
-        case 'A':
-        case 'B':
-        case 'C':
-        case 'U':
-        case 'V':
-        case 'W':
-            return "у станка только оси X, Y и Z";
-        case 'O':
-            return "подпрограммы и метки O не поддерживаются";
-        case 'D':
-            return "номера коррекции инструмента не поддерживаются";
-        case 'H':
-            return "коррекция на длину инструмента не поддерживается";
-        case 'L':
-            return "повторы и таблицы (L) не поддерживаются";
-        default:
-            return "такой буквы в G-коде система не знает";
-    }
-}
-
-// What a letter starts.
-enum class LetterKind : std::uint8_t { refused, value, code, line_number };
-
-constexpr std::array<LetterKind, 26> make_letter_kinds() {
-    std::array<LetterKind, 26> kinds{};
-    for (char letter : {'F', 'I', 'J', 'K', 'P', 'Q', 'R', 'S', 'T', 'X', 'Y', 'Z'}) {
-        kinds[static_cast<std::size_t>(letter - 'A')] = LetterKind::value;
-    }
-    kinds['G' - 'A'] = LetterKind::code;
-    kinds['M' - 'A'] = LetterKind::code;
-    kinds['N' - 'A'] = LetterKind::line_number;
-    return kinds;
-}
-constexpr std::array<LetterKind, 26> kLetterKinds = make_letter_kinds();
-
 [[noreturn]] void fail_repeated(std::size_t line, std::string_view word, char letter) {
     fail(line, word, "буква " + std::string(1, letter) + " дважды в одной строке");
 }
 
-[[noreturn]] void fail_same_group(std::size_t line, std::string_view word,
-                                  std::string_view other) {
+[[noreturn]] void fail_same_group(std::size_t line, std::string_view word, std::string_view other) {
     fail(line, word, "в строке уже есть " + std::string(other) + " той же модальной группы");
 }
 
@@ -408,9 +238,9 @@ void take_code(GcodeBlock& block, char letter, const WordNumber& number, std::st
                std::size_t line) {
     const int code = code_number(number, letter == 'G');
     if (code == kNoCode) {
-        fail(line, text, kUnknownCode);
+        fail(line, text, kGcodeUnknownCode);
     }
-    const CodeKind kind = code_kind(letter, code);
+    const GcodeCodeKind kind = gcode_code_kind(letter, code);
     if (kind.refusal != nullptr) {
         fail(line, text, kind.refusal);
     }
@@ -434,16 +264,17 @@ const char* read_word(const char* at, const char* end, std::size_t line, GcodeBl
     if (block.delimiter) {
         fail(line, text, "в строке «%» не бывает слов");
     }
-    const LetterKind kind = kLetterKinds[static_cast<std::size_t>(letter - 'A')];
-    if (kind == LetterKind::refused) {
-        fail(line, number.exists() ? text : std::string_view(at, 1), letter_refusal(letter));
+    const GcodeLetterKind kind = gcode_letter_kind(letter);
+    if (kind == GcodeLetterKind::refused) {
+        fail(line, number.exists() ? text : std::string_view(at, 1), gcode_letter_refusal(letter));
     }
     if (!number.exists()) {
         fail(line, text,
-             kind == LetterKind::line_number ? "номер строки N без числа" : "после буквы нет числа");
+             kind == GcodeLetterKind::line_number ? "номер строки N без числа"
+                                                  : "после буквы нет числа");
     }
     switch (kind) {
-        case LetterKind::value: {
+        case GcodeLetterKind::value: {
             double value;
             if (!number_value(number, value)) {
                 fail(line, text, "число слишком велико");
@@ -452,16 +283,16 @@ const char* read_word(const char* at, const char* end, std::size_t line, GcodeBl
             block.values[static_cast<std::size_t>(letter - 'A')] = value;
             break;
         }
-        case LetterKind::code:
+        case GcodeLetterKind::code:
             take_code(block, letter, number, text, line);
             break;
-        case LetterKind::line_number:
+        case GcodeLetterKind::line_number:
             if (number.has_sign) {
                 fail(line, text, "номер строки N без числа");
             }
             take_once(block, 'N', text, line);
             break;
-        case LetterKind::refused:
+        case GcodeLetterKind::refused:
             break;
     }
     return number.end;

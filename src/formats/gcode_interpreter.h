@@ -91,6 +91,7 @@ class GcodeInterpreter {
         sink_.feed({line_, position_, to, feed_});
         position_ = to;
     }
+    // Arcs (gcode_arc_words.cpp).
     void arc_to(const GcodePoint& to, bool clockwise);
     void set_offsets();
     void go_home();

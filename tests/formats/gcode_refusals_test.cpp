@@ -109,6 +109,9 @@ TEST(GcodeRefusals, ValuesThatMeanNothingAreRefused) {
         {"G0 X1.2.3", "1 ."},
         {"G0 X- 1", "1 X-"},
         {"G0 X99999999999", "1 X99999999999"},
+        {"G0 X1000000000.1", "1 X1000000000.1"},
+        {"G0 X1000000000", "none"},
+        {"G0 X0.0000000000000000000001", "none"},
         {"N G0", "1 N"},
         {"%X1", "1 X1"},
         {"G0 X1\n%\n", "none"},
@@ -164,6 +167,9 @@ TEST(GcodeRefusals, TheMessageNamesTheLineTheWordAndTheReason) {
     // A long word is quoted cut short, as every message of the program quotes a text.
     EXPECT_EQ(message(("G0 X" + std::string(60, '1')).c_str()),
               "строка 1, «X" + std::string(39, '1') + "…»: число слишком велико");
+    // Beyond a double, too: still this reader's refusal, naming its word.
+    EXPECT_EQ(message(("G0 X" + std::string(400, '9')).c_str()),
+              "строка 1, «X" + std::string(39, '9') + "…»: число слишком велико");
 }
 
 }  // namespace
