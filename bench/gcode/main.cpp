@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "common/platform_error.h"
-#include "formats/gcode_reader.h"
+#include "job_readers/gcode_reader.h"
 
 namespace fs = std::filesystem;
 using namespace mirtak;

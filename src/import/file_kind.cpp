@@ -13,6 +13,9 @@ bool has(std::string_view text, std::string_view what) {
 }  // namespace
 
 FileKind guess_file_kind(std::string_view head, const std::filesystem::path& path) {
+    if (head.starts_with("AutoCAD Binary DXF")) {
+        return FileKind::drawing;
+    }
     if (has(head, "SECTION") && (has(head, "HEADER") || has(head, "ENTITIES") ||
                                  has(head, "TABLES") || has(head, "BLOCKS"))) {
         return FileKind::drawing;
