@@ -42,6 +42,12 @@ class FakeSystemTree {
         root_.write(dir / "devices" / "active", active);
     }
 
+    // A USB printer adapter's device node, /dev/usb/<name>.
+    void add_usb_printer(const std::string& name) {
+        fs::create_directories(dev() / "usb");
+        root_.write(fs::path("dev") / "usb" / name, "");
+    }
+
   private:
     TempFolder root_;
 };
