@@ -69,6 +69,7 @@ struct FakeKernel {
     std::map<std::string, int> exclusive_holders;  // path -> descriptor holding it alone
     std::map<int, std::string> paths;
     std::map<int, Device> devices;
+    std::map<std::string, std::vector<unsigned char>> data_written;  // path -> every PPWDATA byte
     int ioctl_error = 0;
     int next_fd = 10;
 
@@ -141,6 +142,7 @@ struct FakeKernel {
                         break;
                     case PPWDATA:
                         d.data = *arg;
+                        data_written[name].push_back(*arg);
                         break;
                     case PPRSTATUS:
                         *arg = d.status;
