@@ -15,7 +15,7 @@
 #include "core/forms.h"
 #include "core/host.h"
 #include "core/machine.h"
-#include "formats/gerber_interpreter.h"
+#include "job_readers/gerber_interpreter.h"
 #include "port/lpt_port_connection.h"
 
 namespace mirtak {

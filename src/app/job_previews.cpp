@@ -12,8 +12,8 @@
 #include "app/estimate_caption.h"
 #include "app/gerber_preview_drawing.h"
 #include "app/job_kinds.h"
-#include "formats/byte_source.h"
-#include "formats/line_reader.h"
+#include "job_readers/byte_source.h"
+#include "job_readers/line_reader.h"
 #include "jobs/job_file.h"
 #include "jobs/scoped_gerber_sink.h"
 

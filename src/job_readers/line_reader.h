@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "formats/byte_source.h"
-#include "formats/read_status.h"
+#include "job_readers/byte_source.h"
+#include "job_readers/read_status.h"
 
 namespace mirtak {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "common/platform_error.h"
-#include "formats/gerber_interpreter.h"
 #include "gerber_test_support.h"
+#include "job_readers/gerber_interpreter.h"
 #include "support/comma_locale.h"
 #include "support/temp_folder.h"
 

@@ -5,12 +5,12 @@
 #include <istream>
 #include <string_view>
 
-#include "formats/aperture_grid.h"
-#include "formats/aperture_table.h"
-#include "formats/gerber_sink.h"
-#include "formats/gerber_splitter.h"
-#include "formats/line_reader.h"
-#include "formats/read_status.h"
+#include "job_readers/aperture_grid.h"
+#include "job_readers/aperture_table.h"
+#include "job_readers/gerber_sink.h"
+#include "job_readers/gerber_splitter.h"
+#include "job_readers/line_reader.h"
+#include "job_readers/read_status.h"
 
 namespace mirtak {
 

@@ -1,4 +1,4 @@
-#include "formats/line_reader.h"
+#include "job_readers/line_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <functional>
 #include <istream>
 
-#include "formats/line_reader.h"
-#include "formats/read_status.h"
+#include "job_readers/line_reader.h"
+#include "job_readers/read_status.h"
 
 namespace mirtak {
 

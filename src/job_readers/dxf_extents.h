@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <istream>
 
-#include "formats/line_reader.h"
+#include "job_readers/line_reader.h"
 
 namespace mirtak {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "formats/gerber_interpreter.h"
+#include "job_readers/gerber_interpreter.h"
 
 namespace mirtak::testing_support {
 

@@ -1,10 +1,10 @@
-#include "formats/dxf_extents.h"
+#include "job_readers/dxf_extents.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "formats/dxf_reader.h"
+#include "job_readers/dxf_reader.h"
 
 namespace mirtak {
 

@@ -1,4 +1,4 @@
-#include "formats/dxf_number.h"
+#include "job_readers/dxf_number.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "formats/decimal_scan.h"
+#include "job_readers/decimal_scan.h"
 
 #include "common/number_text.h"
 

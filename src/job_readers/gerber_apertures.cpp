@@ -3,8 +3,8 @@
 
 #include "common/number_text.h"
 #include "common/platform_error.h"
-#include "formats/decimal_scan.h"
-#include "formats/gerber_interpreter.h"
+#include "job_readers/decimal_scan.h"
+#include "job_readers/gerber_interpreter.h"
 
 namespace mirtak {
 

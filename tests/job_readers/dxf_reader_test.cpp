@@ -1,4 +1,4 @@
-#include "formats/dxf_reader.h"
+#include "job_readers/dxf_reader.h"
 
 #include <gtest/gtest.h>
 

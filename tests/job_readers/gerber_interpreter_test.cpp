@@ -1,4 +1,4 @@
-#include "formats/gerber_interpreter.h"
+#include "job_readers/gerber_interpreter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "formats/dxf_reader.h"
+#include "job_readers/dxf_reader.h"
 
 #include <string>
 #include <string_view>
 
-#include "formats/dxf_number.h"
+#include "job_readers/dxf_number.h"
 
 namespace mirtak {
 

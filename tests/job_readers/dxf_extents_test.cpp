@@ -1,4 +1,4 @@
-#include "formats/dxf_extents.h"
+#include "job_readers/dxf_extents.h"
 
 #include <gtest/gtest.h>
 

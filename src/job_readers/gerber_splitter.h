@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "formats/digit_word.h"
+#include "job_readers/digit_word.h"
 
 namespace mirtak {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/platform_error.h"
-#include "formats/line_reader.h"
+#include "job_readers/line_reader.h"
 #include "support/temp_folder.h"
 
 namespace mirtak {

@@ -1,6 +1,6 @@
-#include "formats/gerber_splitter.h"
+#include "job_readers/gerber_splitter.h"
 
-#include "formats/decimal_scan.h"
+#include "job_readers/decimal_scan.h"
 
 namespace mirtak {
 

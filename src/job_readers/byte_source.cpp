@@ -1,4 +1,4 @@
-#include "formats/byte_source.h"
+#include "job_readers/byte_source.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
