@@ -9,6 +9,7 @@
 
 #include "common/platform_error.h"
 #include "import/board_writer.h"
+#include "import/copper_layer.h"
 #include "import/drawing_reader.h"
 #include "import/drawing_writer.h"
 #include "import/drill_reading.h"
@@ -185,6 +186,7 @@ ImportResult import_files(const std::vector<fs::path>& files, const fs::path& ou
     Bounds drawing_bounds;
     for (ImportedFile& f : result.files) {
         auto s = std::make_unique<Survey>();
+        s->board.pen = options.pen;
         if (f.kind != FileKind::drawing || drawings_surveyed) {
             read_into(f, options.tolerance, &s->board, &s->board, &s->drawing, f.dropped);
         }
@@ -227,7 +229,10 @@ ImportResult import_files(const std::vector<fs::path>& files, const fs::path& ou
         try {
             if (f.kind == FileKind::gerber) {
                 GerberWriter w(out, surveys[k]->board, board_place);
-                read_into(f, options.tolerance, &w, nullptr, nullptr, again);
+                // The survey knew no pen yet: what the pen cannot draw is told from this pass.
+                CopperLayer copper(w, surveys[k]->board, options.tolerance, f.dropped);
+                read_into(f, options.tolerance, &copper, nullptr, nullptr, again);
+                copper.finish();
                 w.finish();
             } else if (f.kind == FileKind::drill) {
                 DrillWriter w(out, surveys[k]->board, board_place);

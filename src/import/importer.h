@@ -18,6 +18,9 @@ struct ImportOptions {
     Point offset;  // added after the origin
     bool mirror_x = false;
     double tolerance = 0.01;  // mm
+    // The pen that draws a board's filled shapes round, in mm; unset: each layer's finest round
+    // aperture.
+    std::optional<double> pen;
     // What drill files leave unsaid of their format; unset: weighed against the board's pads.
     std::optional<DrillFormat> drill_format;
 };
