@@ -15,10 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool fits_tab(FileKind kind, bool board) {
-    return board ? kind != FileKind::drawing : kind == FileKind::drawing;
-}
-
 // The board a layer's name belongs to: board programs name layers "board-F_Cu" or "board".
 std::string board_name(const std::string& stem) {
     const std::size_t dash = stem.rfind('-');
@@ -35,7 +31,7 @@ bool same_board(const std::string& a, const std::string& b) {
 std::vector<fs::path> board_files(const fs::path& chosen, FileKind chosen_kind,
                                   std::vector<std::string>& left) {
     std::vector<fs::path> files{chosen};
-    std::set<std::string> written{chosen.stem().string() + job_extension(chosen_kind)};
+    std::set<std::string> written{chosen.stem().string() + file_kind_row(chosen_kind).extension};
     std::vector<fs::path> beside;
     std::error_code error;
     const fs::path folder = chosen.has_parent_path() ? chosen.parent_path() : fs::path(".");
@@ -48,10 +44,10 @@ std::vector<fs::path> board_files(const fs::path& chosen, FileKind chosen_kind,
     std::sort(beside.begin(), beside.end());
     for (const fs::path& file : beside) {
         const std::optional<FileKind> kind = kind_needing_import(file);
-        if (!kind || *kind == FileKind::drawing) {
+        if (!kind || !file_kind_row(*kind).board) {
             continue;
         }
-        const std::string name = file.stem().string() + job_extension(*kind);
+        const std::string name = file.stem().string() + file_kind_row(*kind).extension;
         if (written.insert(name).second) {
             files.push_back(file);
         } else {
@@ -75,15 +71,14 @@ std::string joined(const std::vector<std::string>& lines) {
 JobFileImport import_job_file(const std::string& path, bool board) {
     const fs::path chosen(path);
     const std::optional<FileKind> kind = kind_needing_import(chosen);
-    if (!kind || !fits_tab(*kind, board)) {
+    if (!kind || file_kind_row(*kind).board != board) {
         return {path, {}};
     }
     const fs::path out_dir =
         (chosen.has_parent_path() ? chosen.parent_path() : fs::path(".")) / kImportFolder;
     std::vector<std::string> left;
-    const std::vector<fs::path> files = *kind == FileKind::drawing
-                                            ? std::vector<fs::path>{chosen}
-                                            : board_files(chosen, *kind, left);
+    const std::vector<fs::path> files =
+        board ? board_files(chosen, *kind, left) : std::vector<fs::path>{chosen};
     const ImportResult result = import_files(files, out_dir, ImportOptions{});
     std::vector<std::string> report = import_report(result);
     report.insert(report.end(), left.begin(), left.end());
@@ -92,7 +87,7 @@ JobFileImport import_job_file(const std::string& path, bool board) {
 
 JobFileImport offer_import(Machine& m, const std::string& path, bool board) {
     const std::optional<FileKind> kind = kind_needing_import(fs::path(path));
-    if (!kind || !fits_tab(*kind, board) ||
+    if (!kind || file_kind_row(*kind).board != board ||
         !ask_question(m, "Файл в современном формате. Преобразовать?")) {
         return {path, {}};
     }
