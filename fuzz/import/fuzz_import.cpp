@@ -1,0 +1,131 @@
+// Any bytes as files given to the importer together, as mirtak-import gives them: the kind told
+// from the bytes, read, placed and written into a folder of this process's own. A form feed
+// splits the input into two files (a layer and its drill file, say); the last byte chooses the
+// options. Allowed are a normal end, with one whole file written for each input and nothing else
+// beside them, and the importer's own errors with nothing written at all. The window's question
+// whether a file needs the import is asked of each input too.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "common/platform_error.h"
+#include "import/import_command_line.h"
+#include "import/import_error.h"
+#include "import/importer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Outputs stop here: a longer write fails as a write, and the import with it.
+constexpr rlim_t kLargestOutput = 16 << 20;
+
+fs::path work_folder;
+
+void remove_work_folder() {
+    std::error_code ec;
+    fs::remove_all(work_folder, ec);
+}
+
+void write_input(const fs::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        std::abort();
+    }
+}
+
+mirtak::ImportOptions options_of(std::uint8_t choice) {
+    mirtak::ImportOptions o;
+    o.mirror_x = (choice & 1) != 0;
+    switch ((choice >> 1) & 3) {
+        case 1:
+            o.origin_zero = true;
+            break;
+        case 2:
+            o.origin_zero = false;
+            break;
+        default:
+            break;
+    }
+    if ((choice & 8) != 0) {
+        // Lifts a board program's page (Y below 0) onto the table.
+        o.offset = {150, 150};
+    }
+    o.tolerance = (choice & 16) != 0 ? 0.1 : 0.01;
+    return o;
+}
+
+std::size_t files_in(const fs::path& folder) {
+    std::size_t n = 0;
+    if (fs::exists(folder)) {
+        for (auto it = fs::directory_iterator(folder); it != fs::directory_iterator(); ++it) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    work_folder = fs::temp_directory_path() / ("mirtak-fuzz-import-" + std::to_string(getpid()));
+    remove_work_folder();
+    fs::create_directories(work_folder / "in");
+    std::atexit(remove_work_folder);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{kLargestOutput, kLargestOutput};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const std::size_t split = bytes.find('\f');
+    std::vector<fs::path> inputs{work_folder / "in" / "a"};
+    write_input(inputs[0], bytes.substr(0, split));
+    if (split != std::string_view::npos) {
+        inputs.push_back(work_folder / "in" / "b");
+        write_input(inputs[1], bytes.substr(split + 1));
+    }
+    const fs::path out = work_folder / "out";
+    try {
+        const mirtak::ImportResult result =
+            mirtak::import_files(inputs, out, options_of(size > 0 ? data[size - 1] : 0));
+        mirtak::import_report(result);
+        for (const mirtak::ImportedFile& f : result.files) {
+            if (!fs::is_regular_file(f.written)) {
+                std::abort();
+            }
+        }
+        if (files_in(out) != inputs.size()) {
+            std::abort();
+        }
+    } catch (const mirtak::ImportError&) {
+        if (files_in(out) != 0) {
+            std::abort();
+        }
+    } catch (const mirtak::FileError&) {
+        if (files_in(out) != 0) {
+            std::abort();
+        }
+    }
+    for (const fs::path& input : inputs) {
+        mirtak::kind_needing_import(input);
+    }
+    fs::remove_all(out);
+    for (const fs::path& input : inputs) {
+        fs::remove(input);
+    }
+    return 0;
+}
