@@ -356,6 +356,10 @@ class Reader : public DL_CreationAdapter {
             const double dx = b.p.x - a.p.x;
             const double dy = b.p.y - a.p.y;
             const double chord = std::hypot(dx, dy);
+            if (chord == 0) {
+                // A vertex written twice: the arc between them has no size and no centre.
+                continue;
+            }
             const double r = chord / (2 * std::sin(std::fabs(theta) / 2));
             const double h = chord / 2 / std::tan(theta / 2);
             const Point c{(a.p.x + b.p.x) / 2 - h * dy / chord,
