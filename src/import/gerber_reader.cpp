@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -132,15 +133,16 @@ class GerberReader {
           interpolation_(job_dialect ? 0 : 1) {}
 
     void read(std::istream& in) {
-        std::vector<char> chunk(kChunkSize);
+        // Left unfilled: a small file touches only the pages its bytes are read into.
+        const auto chunk = std::make_unique_for_overwrite<char[]>(kChunkSize);
         std::streambuf* buf = in.rdbuf();
         for (;;) {
             const std::streamsize got =
-                buf->sgetn(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+                buf->sgetn(chunk.get(), static_cast<std::streamsize>(kChunkSize));
             if (got <= 0) {
                 break;
             }
-            const char* p = chunk.data();
+            const char* p = chunk.get();
             const char* const end = p + got;
             while (p < end && !ended_) {
                 // Most blocks stand whole on a line of their own: parsed where they lie.

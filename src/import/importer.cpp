@@ -19,11 +19,13 @@ constexpr std::size_t kReadBuffer = 1 << 20;
 
 namespace fs = std::filesystem;
 
-// A file opened for one pass, with a large buffer: the readers take it byte by byte.
+// A file opened for one pass, with a large buffer: the readers take it byte by byte. The buffer is
+// left unfilled, so only the pages a file's bytes are read into are ever touched.
 class InputFile {
   public:
-    explicit InputFile(const fs::path& path) : buffer_(kReadBuffer) {
-        stream_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    explicit InputFile(const fs::path& path)
+        : buffer_(std::make_unique_for_overwrite<char[]>(kReadBuffer)) {
+        stream_.rdbuf()->pubsetbuf(buffer_.get(), static_cast<std::streamsize>(kReadBuffer));
         stream_.open(path, std::ios::binary);
         if (!stream_) {
             throw FileError(file_error_text("Не удаётся открыть файл", path, errno));
@@ -32,7 +34,7 @@ class InputFile {
     std::istream& stream() { return stream_; }
 
   private:
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
     std::ifstream stream_;
 };
 
