@@ -156,6 +156,11 @@ ImportResult import_files(const std::vector<fs::path>& files, const fs::path& ou
                       row.board ? board_place : drawing_place, out, read_once ? f.dropped : again);
         });
     }
+    // All are written out whole before the first is put in place: a disk that fills up on the last
+    // bytes of the last file leaves none of them behind.
+    for (const std::unique_ptr<ImportOutputFile>& out : outputs) {
+        out->finish_writing();
+    }
     for (const std::unique_ptr<ImportOutputFile>& out : outputs) {
         out->commit();
     }

@@ -35,6 +35,8 @@ ImportOutputFile::ImportOutputFile(std::filesystem::path target) : target_(std::
 ImportOutputFile::~ImportOutputFile() {
     if (fd_ >= 0) {
         ::close(fd_);
+    }
+    if (!committed_) {
         std::error_code ec;
         std::filesystem::remove(temporary_, ec);
     }
@@ -62,7 +64,10 @@ void ImportOutputFile::flush() {
     buffer_.clear();
 }
 
-void ImportOutputFile::commit() {
+void ImportOutputFile::finish_writing() {
+    if (fd_ < 0) {
+        return;
+    }
     flush();
     int error = ::fsync(fd_) != 0 ? errno : 0;
     if (::close(fd_) != 0 && error == 0) {
@@ -70,16 +75,18 @@ void ImportOutputFile::commit() {
     }
     fd_ = -1;
     if (error != 0) {
-        std::error_code ec;
-        std::filesystem::remove(temporary_, ec);
         throw FileError(file_error_text("Не удалось записать файл", target_, error));
     }
+}
+
+void ImportOutputFile::commit() {
+    finish_writing();
     std::error_code ec;
     std::filesystem::rename(temporary_, target_, ec);
     if (ec) {
-        std::filesystem::remove(temporary_, ec);
         throw FileError(file_error_text("Не удалось записать файл", target_, ec.value()));
     }
+    committed_ = true;
 }
 
 }  // namespace mirtak

@@ -8,7 +8,9 @@ namespace mirtak {
 
 // A file written in pieces into a temporary file beside its target and renamed over the target
 // only by commit(), so a failed import leaves no file, neither a partial one nor a stale name.
-// Destroyed without commit(), it removes the temporary file. Throws FileError.
+// finish_writing() writes out the rest and closes the temporary file without renaming it, so that
+// several files can all be whole before the first is put in place. Destroyed without commit(), it
+// removes the temporary file. Throws FileError.
 class ImportOutputFile {
   public:
     explicit ImportOutputFile(std::filesystem::path target);
@@ -17,6 +19,7 @@ class ImportOutputFile {
     ImportOutputFile& operator=(const ImportOutputFile&) = delete;
 
     void write(std::string_view text);
+    void finish_writing();
     void commit();
 
   private:
@@ -25,6 +28,7 @@ class ImportOutputFile {
     std::filesystem::path target_;
     std::filesystem::path temporary_;
     int fd_ = -1;
+    bool committed_ = false;
     std::string buffer_;
 };
 
