@@ -1,9 +1,11 @@
 // Any bytes as files given to the importer together, as mirtak-import gives them: the kind told
 // from the bytes, read, placed and written into a folder of this process's own. A form feed
 // splits the input into two files (a layer and its drill file, say); the last byte chooses the
-// options. Allowed are a normal end, with one whole file written for each input and nothing else
-// beside them, and the importer's own errors with nothing written at all. The window's question
-// whether a file needs the import is asked of each input too.
+// options. Allowed are a normal end and the importer's own errors with nothing written at all.
+// A normal end writes one file for each input and nothing beside them, each of its input's kind,
+// in the jobs' dialect (so never offered for import again) and read by its jobs without a
+// conversion error. The window's question whether a file needs the import is asked of each input
+// too.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,12 +15,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "common/platform_error.h"
+#include "formats/dxf_reader.h"
+#include "formats/gerber_interpreter.h"
+#include "import/file_kind.h"
 #include "import/import_command_line.h"
 #include "import/import_error.h"
 #include "import/importer.h"
@@ -66,6 +73,66 @@ mirtak::ImportOptions options_of(std::uint8_t choice) {
     return o;
 }
 
+class NullGrid : public mirtak::ApertureGrid {
+  public:
+    void set_cell(int, int, const std::string&) override {}
+};
+
+class NullGerberSink : public mirtak::GerberSink {
+  public:
+    void select_aperture(mirtak::GerberInterpreter&, int) override {}
+    void stroke(mirtak::GerberInterpreter&) override {}
+    void circle(mirtak::GerberInterpreter&) override {}
+    void move(mirtak::GerberInterpreter&) override {}
+    void flash(mirtak::GerberInterpreter&, const mirtak::ApertureEntry&) override {}
+    void hole(mirtak::GerberInterpreter&) override {}
+};
+
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// What the jobs make of a written file: the Gerber job or the drill run with its apertures loaded,
+// the plotting, relief and drilling jobs' readings of a drawing. A ConversionError leaves here.
+void read_as_the_jobs_do(const mirtak::ImportedFile& f, const std::string& text) {
+    if (mirtak::file_kind_row(f.kind).board) {
+        mirtak::GerberInterpreter gbr;
+        NullGerberSink sink;
+        NullGrid grid;
+        gbr.sink = &sink;
+        std::istringstream apertures(text);
+        gbr.get_app(apertures, grid);
+        gbr.gbr_mode = f.kind == mirtak::FileKind::drill ? mirtak::GbrMode::drill_run
+                                                         : mirtak::GbrMode::gerber_run;
+        std::istringstream in(text);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.front() != '%') {
+                gbr.out_str(line);
+            }
+        }
+        return;
+    }
+    for (const auto& options : {mirtak::dxf_plotting_options(), mirtak::dxf_relief_options(),
+                                mirtak::dxf_drilling_options()}) {
+        std::istringstream in(text);
+        mirtak::read_dxf(in, options, [](const mirtak::DxfEntity&) {});
+    }
+}
+
+void check_written(const mirtak::ImportedFile& f) {
+    if (!fs::is_regular_file(f.written)) {
+        std::abort();
+    }
+    const std::string text = contents(f.written);
+    if (mirtak::guess_file_kind(text, f.written) != f.kind ||
+        mirtak::kind_needing_import(f.written)) {
+        std::abort();
+    }
+    read_as_the_jobs_do(f, text);
+}
+
 std::size_t files_in(const fs::path& folder) {
     std::size_t n = 0;
     if (fs::exists(folder)) {
@@ -104,9 +171,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             mirtak::import_files(inputs, out, options_of(size > 0 ? data[size - 1] : 0));
         mirtak::import_report(result);
         for (const mirtak::ImportedFile& f : result.files) {
-            if (!fs::is_regular_file(f.written)) {
-                std::abort();
-            }
+            check_written(f);
         }
         if (files_in(out) != inputs.size()) {
             std::abort();
