@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "import/blank_number_buffer.h"
 #include "import/import_error.h"
 #include "import/line_limit_buffer.h"
 #include "import/spline.h"
@@ -441,11 +442,16 @@ void read_drawing(std::istream& in, double tolerance, DrawingSink& sink, Dropped
     // The library's line buffer holds 1023 bytes and a line end.
     constexpr std::size_t kLongestLine = 1023;
     LineLimitBuffer limited(*in.rdbuf(), kLongestLine);
-    std::istream limited_in(&limited);
-    const bool read = dxf.in(limited_in, &reader);
+    BlankNumberBuffer numbers(limited);
+    std::istream guarded_in(&numbers);
+    const bool read = dxf.in(guarded_in, &reader);
     if (limited.long_line() != 0) {
         throw ImportError("строка " + std::to_string(limited.long_line()) + " длиннее " +
                           std::to_string(kLongestLine) + " байт: в чертеже DXF таких строк нет");
+    }
+    if (numbers.blank_line() != 0) {
+        throw ImportError("строка " + std::to_string(numbers.blank_line()) + ": код " +
+                          std::to_string(numbers.blank_code()) + " без числа");
     }
     if (!read) {
         throw ImportError("файл не читается как DXF");
