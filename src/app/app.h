@@ -19,6 +19,19 @@
 
 namespace mirtak {
 
+// What is checked before a job starts.
+enum class JobChecks {
+    // Nothing: the job starts as it comes (the handlers' own tests).
+    none,
+    // The console: a job whose motion leaves the table is asked about first. The estimate is
+    // counted without pumping the events, so the virtual clock stands still and the port log of
+    // a job on the table is what it was; no progress is shown.
+    table_question,
+    // The window: the same question, the estimate counted while the interface stays live (or the
+    // preview's taken), and the job's progress shown while it runs.
+    window,
+};
+
 // What the controls of the program work on: the windows, the machine, the work table picture, and
 // the one Gerber and drill interpreter whose state the jobs and the previews share.
 struct App {
@@ -38,9 +51,7 @@ struct App {
     std::optional<ApertureSource> apertures_from;
     // The host's clock when the running job started, for the report at its end.
     std::int64_t job_started = 0;
-    // Set by the window: a job's start is checked against the table first, and its progress shown
-    // while it runs. The console starts its jobs as they come.
-    bool job_checks = false;
+    JobChecks job_checks = JobChecks::none;
     // A job's estimate is being counted before its start.
     bool job_checking = false;
     JobProgress job_progress;

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "app/app.h"
+#include "app/estimate_key.h"
 #include "app/job_estimate.h"
 #include "core/motion_executor.h"
 
@@ -22,10 +22,11 @@ CountingCosts default_counting_costs(std::int64_t frequency);
 // no port, no pump, and nothing of the operator's program changed.
 JobEstimate estimate_job(const App& operator_app, EstimatedJob job, CountingCosts costs);
 
+struct EstimateCopy;
+
 // estimate_job in its two halves, so that the counting can run away from the interface: the copy
-// of the operator's program is taken where that program runs, at construction; `run` then counts
-// the job on the copy, on any one thread, once. The copy shares nothing with the operator's
-// program, and its machine leaves the process's signals to the program's own.
+// of the operator's program (EstimateCopy) is taken where that program runs, at construction;
+// `run` then counts the job on the copy, on any one thread, once.
 class EstimateRun {
   public:
     EstimateRun(const App& operator_app, EstimatedJob job, CountingCosts costs);
@@ -35,15 +36,14 @@ class EstimateRun {
 
     JobEstimate run();
     EstimatedJob job() const { return job_; }
-    // What the copy was taken from, as text: two runs of equal keys count the same job on the same
-    // settings, position and files.
-    const std::string& key() const;
+    // What the copy was taken from: two runs of equal keys count the same job on the same forms,
+    // machine, interpreter and files.
+    const EstimateKey& key() const;
     // Ends the run at its next step; from any thread. The figures are then those of a part.
     void cancel() { cancelled_ = true; }
 
   private:
-    struct Copy;
-    std::unique_ptr<Copy> copy_;
+    std::unique_ptr<EstimateCopy> copy_;
     EstimatedJob job_;
     CountingCosts costs_;
     std::atomic<bool> cancelled_ = false;

@@ -1,11 +1,14 @@
 #include "app/job_buttons.h"
 
 #include <functional>
+#include <string>
 
 #include "app/aperture_loading.h"
 #include "app/job_status.h"
 #include "core/edit_number.h"
+#include "core/message.h"
 #include "core/moves.h"
+#include "core/settings_gate.h"
 #include "core/step_generator.h"
 #include "core/termination_signals.h"
 #include "formats/byte_source.h"
@@ -23,7 +26,10 @@ namespace {
 // closing steps are not reached (no raise, no return), but the spindle is switched off, the job
 // no longer counts as running, so the buttons work again, and the interpreter leaves its run mode.
 void run_job(App& app, const std::function<void()>& job) {
-    app.machine.state.job_running = true;
+    MachineState& s = app.machine.state;
+    s.job_running = true;
+    s.job_line = 0;
+    s.stop_cause = {};
     app.job_started = show_job_started(app.machine);
     leave_run_mode(app.gerber);
     try {
@@ -36,15 +42,23 @@ void run_job(App& app, const std::function<void()>& job) {
     }
 }
 
-// A job that STOP ended leaves its pen or drill down where it stood: it is raised to the travel
-// height, as the job's own pen-up does, before the closing steps (which a stop leaves without
-// motion). Not when the program is ending, nor for a job that started stopped and so never moved,
-// nor once the port has failed an access: a port that refuses reads or writes makes no step that
-// could be trusted.
+using StopKind = MachineState::StopCause::Kind;
+
+// A job that STOP or a limit switch ended leaves its pen or drill down where it stood: it is
+// raised to the travel height, as the job's own pen-up does, before the closing steps (which a
+// stop leaves without motion). Not when the program is ending, nor for a job that started stopped
+// and so never moved, nor once the port has failed an access: a port that refuses reads or writes
+// makes no step that could be trusted. Not after a suspension (Ctrl-Z) either: the machine was
+// released before the program stopped, and nothing moves nor switches the spindle on again until
+// the operator acts. And not where Z cannot rise: the common "max" switch, tripped, refuses every
+// step up.
 void raise_after_stop(Machine& m, bool stopped_at_start) {
     MachineState& s = m.state;
     if (!s.stop_flag || stopped_at_start || s.closing || s.port_failed || termination_requested() ||
-        s.pos_z >= s.travel_height) {
+        s.stop_cause.kind == StopKind::suspension || s.pos_z >= s.travel_height) {
+        return;
+    }
+    if (m.form.CheckBox18.checked() && !switch_free(m, AXIS_Z, +1)) {
         return;
     }
     s.stop_flag = false;
@@ -52,6 +66,20 @@ void raise_after_stop(Machine& m, bool stopped_at_start) {
     s.stop_flag = true;
 }
 
+// What the operator is told of a job that a limit switch ended: the switch, and the line of the
+// file where the job was.
+std::string limit_switch_text(const MachineState::StopCause& cause) {
+    std::string text =
+        "Сработал концевик " + std::string(cause.switch_name) + ": задание остановлено";
+    if (cause.line > 0) {
+        text += ", строка " + std::to_string(cause.line);
+    }
+    return text;
+}
+
+// The closing steps. A job that a limit switch ended, in its file or on its way back to 0,0,
+// releases the motors whatever off_drv says, and only then tells the operator, so that the
+// machine stands released while the message waits.
 void finish_job(App& app, bool stopped_at_start) {
     Machine& m = app.machine;
     MachineState& s = m.state;
@@ -61,13 +89,16 @@ void finish_job(App& app, bool stopped_at_start) {
         down_up(m, s.travel_height, s.z_rapid_speed);
         move_to_xy(m, 0, 0, s.rapid_speed);
     }
+    const bool by_switch = s.stop_cause.kind == StopKind::limit_switch;
     leave_run_mode(app.gerber);
     s.stop_flag = false;
-    if (m.form.off_drv.checked()) {
+    if (m.form.off_drv.checked() || by_switch) {
         motors_off(m);
     }
     s.job_running = false;
-    if (completed) {
+    if (by_switch) {
+        show_message(m, limit_switch_text(s.stop_cause));
+    } else if (completed) {
         show_job_finished(m, app.job_started);
     }
 }
@@ -100,7 +131,7 @@ std::function<void()> hole_marker(App& app) {
 
 void B_risovClick(App& app) {
     Machine& m = app.machine;
-    if (m.state.job_running || !job_file_present(m)) {
+    if (m.state.job_running || !settings_allow_motion(m) || !job_file_present(m)) {
         return;
     }
     const bool stopped_at_start = m.state.stop_flag;
@@ -121,7 +152,7 @@ void B_risovClick(App& app) {
 
 void B_drillClick(App& app) {
     Machine& m = app.machine;
-    if (m.state.job_running || !job_file_present(m)) {
+    if (m.state.job_running || !settings_allow_motion(m) || !job_file_present(m)) {
         return;
     }
     const bool stopped_at_start = m.state.stop_flag;

@@ -6,7 +6,11 @@ namespace mirtak {
 
 // "Рисовать": the Gerber job on the "Gerber RS274-GBR" tab, else the 3D job or the plotting job;
 // then the closing steps (return to 0,0, stop_flag cleared, motors off) and job_running cleared.
-// A job that STOP ended raises its tool to the travel height first and returns nowhere.
+// A job that STOP ended raises its tool to the travel height first (where Z can rise) and
+// returns nowhere; one that a SIGTSTP (Ctrl-Z) ended moves no more and leaves the spindle off.
+// A limit switch that refuses a step of the job ends it as STOP does, and the motors are then
+// released whatever off_drv says and the operator told which switch at which line of the file
+// ("Сработал концевик max: задание остановлено, строка 13").
 // An error ends the job where it was raised: the closing steps are skipped, the spindle is
 // switched off, job_running is cleared and the error goes on to the handler's guard. A click that
 // arrives while a job runs (through the event pump of its moves) does nothing. A file that is not

@@ -10,7 +10,9 @@
 #include "app/estimate_caption.h"
 #include "app/job_buttons.h"
 #include "app/job_status.h"
+#include "common/fault_stack.h"
 #include "core/question.h"
+#include "core/settings_gate.h"
 #include "core/termination_signals.h"
 
 namespace mirtak {
@@ -92,8 +94,10 @@ std::optional<JobEstimate> estimate_before_start(App& app, EstimatedJob job) {
         return counted;
     }
     app.job_checking = true;
-    std::future<JobEstimate> counting =
-        std::async(std::launch::async, [&run] { return run->run(); });
+    std::future<JobEstimate> counting = std::async(std::launch::async, [&run] {
+        const FaultStack fault_stack;
+        return run->run();
+    });
     bool stopped = false;
     while (counting.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
         if (interrupted(m)) {
@@ -113,6 +117,18 @@ std::optional<JobEstimate> estimate_before_start(App& app, EstimatedJob job) {
     return estimate;
 }
 
+// The console's estimate, counted on this thread: its host does not pump, so the virtual clock
+// stands still and the job's port log is what it would have been unchecked. A signal that asks
+// the program to end stops the count as it stops a job, and then nothing starts.
+std::optional<JobEstimate> estimate_in_place(App& app, EstimatedJob job) {
+    Machine& m = app.machine;
+    JobEstimate estimate = EstimateRun(app, job, default_counting_costs(m.host.frequency())).run();
+    if (termination_requested()) {
+        return std::nullopt;
+    }
+    return estimate;
+}
+
 void run_handler(App& app, EstimatedJob job) {
     if (job == EstimatedJob::draw) {
         B_risovClick(app);
@@ -125,20 +141,27 @@ void run_handler(App& app, EstimatedJob job) {
 
 void start_job(App& app, EstimatedJob job) {
     Machine& m = app.machine;
-    if (!app.job_checks || m.state.job_running) {
+    if (app.job_checks == JobChecks::none || m.state.job_running) {
         run_handler(app, job);
         return;
     }
-    // A second click while the first one's estimate is counted.
-    if (app.job_checking) {
+    // A second click while the first one's estimate is counted; a job on settings that were not
+    // read is refused before anything is counted.
+    if (app.job_checking || !settings_allow_motion(m)) {
         return;
     }
-    std::optional<JobEstimate> estimate = estimate_before_start(app, job);
+    const bool window = app.job_checks == JobChecks::window;
+    std::optional<JobEstimate> estimate =
+        window ? estimate_before_start(app, job) : estimate_in_place(app, job);
     if (!estimate) {
         return;
     }
     if (estimate->first_exit &&
         !ask_question(m, table_exit_text(*estimate->first_exit) + "\nПродолжить?")) {
+        return;
+    }
+    if (!window) {
+        run_handler(app, job);
         return;
     }
     const ShownProgress shown(app, std::move(*estimate));

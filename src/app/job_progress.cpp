@@ -63,7 +63,7 @@ std::string progress_text(double elapsed_s, const JobEstimate* estimate, std::in
 void show_job_progress(App& app) {
     Machine& m = app.machine;
     JobProgress& p = app.job_progress;
-    if (!app.job_checks || !m.state.job_running) {
+    if (app.job_checks != JobChecks::window || !m.state.job_running) {
         return;
     }
     const std::int64_t elapsed = m.host.now() - app.job_started;

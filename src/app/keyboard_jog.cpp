@@ -7,6 +7,7 @@
 #include "core/config.h"
 #include "core/forms.h"
 #include "core/message.h"
+#include "core/settings_gate.h"
 #include "core/step_count.h"
 #include "core/step_generator.h"
 #include "core/termination_signals.h"
@@ -136,6 +137,9 @@ void FormKeyPress(Machine& m, char key) {
         return;
     }
     const KeyJog jog = key_jog(key);
+    if (jog.axis != 0 && !settings_allow_motion(m)) {
+        return;
+    }
     m.host.pump();
     // An axis that cannot be paced (no gear ratio) is not stepped: its position would become
     // infinite. The operator is told why, as a button jog tells it.

@@ -8,6 +8,7 @@
 #include "core/handler_guard.h"
 #include "core/motion_thread.h"
 #include "core/startup.h"
+#include "core/step_generator.h"
 #include "port/simulated_machine.h"
 
 namespace mirtak {
@@ -78,6 +79,23 @@ void MachineRun::tear_down() {
     app_.machine.executor = &inline_executor();
     motion_thread_.reset();
     flush_port_log();
+}
+
+bool MachineRun::end_at_exit() {
+    Machine& m = app_.machine;
+    m.state.closing = true;
+    m.state.stop_flag = true;
+    if (motion_thread_) {
+        motion_thread_->end_run_at_exit();
+    }
+    bool released = true;
+    if (started_ && !closed_ && m.port_connection) {
+        closed_ = true;
+        released = write_release_bytes(m, kCloseReleaseAttempts);
+    }
+    // Its writer writes every line before it goes.
+    log_.reset();
+    return released;
 }
 
 void MachineRun::flush_port_log() {

@@ -69,6 +69,13 @@ class MachineRun {
     bool closed() const { return closed_; }
     // Closes if nobody did, and lets the port go (FormDestroy), so its last accesses are logged.
     void tear_down();
+    // The process is ending from inside the run: a library called exit() under the event loop
+    // (the window system's does so when its display connection breaks), perhaps with a handler's
+    // motion under way, whose stack is still there. Nothing may be pumped any more: the motion
+    // stops at its next step and is waited for, the motors are released (the bytes of FormClose,
+    // without its pacing wait) and the port log's lines are all handed to its sink. On the
+    // interface thread; the run is closed, not torn down. False when the release did not get out.
+    bool end_at_exit();
     // Hands the port log's buffered lines on now; during a motion run, with the motion thread's
     // next line (tear_down does it at the end).
     void flush_port_log();

@@ -7,6 +7,7 @@
 #include "core/edit_number.h"
 #include "core/forms.h"
 #include "core/moves.h"
+#include "core/settings_gate.h"
 #include "core/step_count.h"
 #include "core/step_generator.h"
 
@@ -21,6 +22,9 @@ const char* const ONE_STEP = "1 шаг";
 // One button jog: the run, the beep of the X- and Y- buttons at a tripped switch, the stop cleared,
 // the motors released when the manual tab asks for it.
 void jog(Machine& m, int axis, int sign, bool (*beep_switch_free)(Machine&)) {
+    if (!settings_allow_motion(m)) {
+        return;
+    }
     const double v = speed_ru(m);
     const std::int32_t n = mmtostep(m, axis);
     lpt_out(m, axis, sign > 0 ? n : -n, v);
@@ -136,6 +140,9 @@ void Button8Click(Machine& m) {
 }
 
 void BitBtn1Click(Machine& m) {
+    if (!settings_allow_motion(m)) {
+        return;
+    }
     const double x = edit_number(m.form.Edit9);
     const double y = edit_number(m.form.Edit10);
     const double z = edit_number(m.form.Edit11);
@@ -147,7 +154,7 @@ void BitBtn1Click(Machine& m) {
 }
 
 void Button2Click(Machine& m) {
-    if (!m.form.CheckBox18.checked()) {
+    if (!m.form.CheckBox18.checked() || !settings_allow_motion(m)) {
         return;
     }
     m.state.stop_flag = false;

@@ -5,6 +5,7 @@
 
 #include "app/estimate.h"
 #include "app/estimate_caption.h"
+#include "common/fault_stack.h"
 
 namespace mirtak {
 
@@ -34,8 +35,10 @@ void PreviewEstimate::start(std::unique_ptr<EstimateRun> run) {
     finished_.reset();
     collect();
     std::shared_ptr<EstimateRun> shared = std::move(run);
-    std::future<JobEstimate> estimate =
-        std::async(std::launch::async, [shared] { return shared->run(); });
+    std::future<JobEstimate> estimate = std::async(std::launch::async, [shared] {
+        const FaultStack fault_stack;
+        return shared->run();
+    });
     newest_ = Counting{std::move(shared), std::move(estimate)};
 }
 
@@ -48,7 +51,7 @@ std::optional<std::string> PreviewEstimate::take_finished() {
     return preview_caption(finished_->estimate, finished_->job);
 }
 
-std::optional<JobEstimate> PreviewEstimate::finished_for(const std::string& key) {
+std::optional<JobEstimate> PreviewEstimate::finished_for(const EstimateKey& key) {
     collect();
     if (!finished_ || finished_->key != key) {
         return std::nullopt;

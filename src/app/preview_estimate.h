@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/estimate_key.h"
 #include "app/job_estimate.h"
 
 namespace mirtak {
@@ -33,7 +34,7 @@ class PreviewEstimate {
     std::optional<std::string> take_finished();
 
     // The newest estimate, when it is ready and was counted from a copy of this key.
-    std::optional<JobEstimate> finished_for(const std::string& key);
+    std::optional<JobEstimate> finished_for(const EstimateKey& key);
 
     // Waits until the newest estimate is ready.
     void wait() const;
@@ -44,7 +45,7 @@ class PreviewEstimate {
         std::future<JobEstimate> estimate;
     };
     struct Finished {
-        std::string key;
+        EstimateKey key;
         EstimatedJob job;
         JobEstimate estimate;
         bool shown = false;

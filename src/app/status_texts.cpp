@@ -36,13 +36,13 @@ std::string panel_paint_text(Machine& m, int panel) {
         case 2:
             return "Z=" + position_text(m.state.pos_z);
         case 3:
-            return limit_x_free(m) ? "" : "kX";
+            return std::string(limit_x_free(m) ? "" : switch_name(AXIS_X, -1));
         case 4:
-            return limit_y_free(m) ? "" : "kY";
+            return std::string(limit_y_free(m) ? "" : switch_name(AXIS_Y, -1));
         case 5:
-            return limit_z_free(m) ? "" : "kZ";
+            return std::string(limit_z_free(m) ? "" : switch_name(AXIS_Z, -1));
         case 6:
-            return limit_max_free(m) ? "" : "max";
+            return std::string(limit_max_free(m) ? "" : switch_name(AXIS_X, +1));
         default:
             return "";
     }

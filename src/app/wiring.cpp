@@ -3,6 +3,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/job_edits_file.h"
 #include "app/job_file_choice.h"
 #include "app/job_preflight.h"
 #include "app/job_previews.h"
@@ -11,10 +12,11 @@
 #include "app/manual_control.h"
 #include "app/optimiser_handler.h"
 #include "app/port_panel.h"
+#include "app/spindle_control.h"
+#include "app/step_mode.h"
 #include "core/config.h"
 #include "core/handler_guard.h"
 #include "core/moves.h"
-#include "core/step_generator.h"
 
 namespace mirtak {
 

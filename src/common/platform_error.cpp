@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+#include "common/utf8.h"
+
 namespace mirtak {
 
 namespace {
@@ -10,34 +12,7 @@ constexpr std::size_t kQuotedCharacters = 40;
 
 // The picture of a control character: U+2400 + c for c below 0x20, U+2421 for DEL.
 void append_control_picture(std::string& out, unsigned char c) {
-    const unsigned code = c == 0x7F ? 0x2421 : 0x2400 + c;
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-}
-
-bool is_continuation(unsigned char c) {
-    return (c & 0xC0) == 0x80;
-}
-
-// The bytes of the UTF-8 character at text[i], or 0 when no whole character starts there (a
-// stray continuation byte, a byte no character starts with, a character cut short).
-std::size_t character_length(std::string_view text, std::size_t i) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80                   ? 1
-                               : lead >= 0xC2 && lead < 0xE0 ? 2
-                               : lead >= 0xE0 && lead < 0xF0 ? 3
-                               : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                             : 0;
-    if (length == 0 || text.size() - i < length) {
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if (!is_continuation(static_cast<unsigned char>(text[i + k]))) {
-            return 0;
-        }
-    }
-    return length;
+    append_utf8(out, c == 0x7F ? 0x2421 : 0x2400 + c);
 }
 
 }  // namespace
@@ -51,7 +26,7 @@ std::string quoted_text(std::string_view text) {
         if (c < 0x20 || c == 0x7F) {
             append_control_picture(out, c);
             ++i;
-        } else if (const std::size_t length = character_length(text, i); length > 0) {
+        } else if (const std::size_t length = utf8_character_length(text, i); length > 0) {
             out.append(text.substr(i, length));
             i += length;
         } else {

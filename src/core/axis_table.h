@@ -24,6 +24,8 @@ class OneBased {
         return items_[static_cast<std::size_t>(i - 1)];
     }
 
+    constexpr bool operator==(const OneBased&) const = default;
+
   private:
     std::array<T, N> items_{};
 };

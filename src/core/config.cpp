@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "common/number_text.h"
@@ -12,8 +14,8 @@
 #include "core/edit_number.h"
 #include "core/ini_file.h"
 #include "core/message.h"
+#include "core/settings_file.h"
 #include "core/settings_limits.h"
-#include "core/settings_lock.h"
 
 namespace mirtak {
 
@@ -39,59 +41,64 @@ bool file_present(const std::filesystem::path& path) {
 // The pixel width of the work table bitmap that the larger table travel fills.
 constexpr long double kTablePixels = 2000;
 
-// A float of cfg.ini: the general form with either separator (the file may have been written under
-// another locale); unreadable gives the default.
-double read_float(const IniDocument& ini, std::string_view key, double fallback) {
+// One key of cfg.ini as the machine takes it: a float in the general form with either separator
+// (the file may have been written under another locale), or a whole number. A key the file lacks
+// gives its default without a word. A text that does not read, or a value that `fault` finds the
+// machine cannot work with, is refused and the operator told, naming the key: the value in effect
+// stays where there is one
+// (`in_effect`) that the machine can use, else the key's default is taken.
+template <typename T, typename Fault>
+T read_setting(Machine& m, const IniDocument& ini, std::string_view key, T fallback, Fault fault,
+               const T* in_effect) {
     const std::optional<std::string> text = ini.value(kCfgSection, key);
     if (!text) {
         return fallback;
     }
+    T value{};
+    std::string reason;
     try {
-        return parse_settings_float(*text);
+        if constexpr (std::is_same_v<T, double>) {
+            value = parse_settings_float(*text);
+        } else {
+            value = parse_edit_integer(*text);
+        }
+        reason = fault(value);
     } catch (const ConversionError&) {
-        return fallback;
+        reason = std::is_same_v<T, double> ? kNotANumber : kNotAWholeNumber;
     }
+    if (reason.empty()) {
+        return value;
+    }
+    const bool keep = in_effect != nullptr && fault(*in_effect).empty();
+    show_message(m, refusal_message(key, *text, reason,
+                                    keep ? Replacement::previous : Replacement::key_default));
+    return keep ? *in_effect : fallback;
 }
 
-std::int32_t read_integer(const IniDocument& ini, std::string_view key, std::int32_t fallback) {
-    const std::optional<std::string> text = ini.value(kCfgSection, key);
-    if (!text) {
-        return fallback;
-    }
-    try {
-        return parse_edit_integer(*text);
-    } catch (const ConversionError&) {
-        return fallback;
-    }
-}
-
-bool read_bool(const IniDocument& ini, std::string_view key, bool fallback) {
-    return read_integer(ini, key, fallback ? 1 : 0) != 0;
+// A switch of cfg.ini: 0 or 1; anything else is refused, and the switch is off, as when absent.
+bool read_switch(Machine& m, const IniDocument& ini, std::string_view key) {
+    return read_setting<std::int32_t>(m, ini, key, 0, switch_fault, nullptr) != 0;
 }
 
 // A pin key names data line 1..8; the mask is the bit of that line. A number outside 1..8 names
 // no line of the port and would give a mask that shifts out of the byte or collides with the
-// spindle bit in a way no wiring can mean, so it is treated like an unreadable value: the key's
-// default line.
-int read_pin_mask(const IniDocument& ini, std::string_view key, int default_line) {
-    int line = read_integer(ini, key, default_line);
-    if (line < 1 || line > 8) {
-        line = default_line;
-    }
+// spindle bit in a way no wiring can mean: it is refused, and the key's default line taken.
+int read_pin_mask(Machine& m, const IniDocument& ini, std::string_view key, int default_line) {
+    const std::int32_t line =
+        read_setting<std::int32_t>(m, ini, key, default_line, pin_line_fault, nullptr);
     return 1 << (line - 1);
 }
 
-void write_float(const Machine& m, std::string_view key, double value) {
-    write_ini_value(m.cfg_path(), kCfgSection, key,
-                    format_general(value, locale_decimal_separator()));
+void set_float(IniDocument& ini, std::string_view key, double value) {
+    ini.set(kCfgSection, key, format_general(value, locale_decimal_separator()));
 }
 
-void write_integer(const Machine& m, std::string_view key, std::int32_t value) {
-    write_ini_value(m.cfg_path(), kCfgSection, key, std::to_string(value));
+void set_integer(IniDocument& ini, std::string_view key, std::int32_t value) {
+    ini.set(kCfgSection, key, std::to_string(value));
 }
 
-void write_bool(const Machine& m, std::string_view key, bool value) {
-    write_ini_value(m.cfg_path(), kCfgSection, key, value ? "1" : "0");
+void set_bool(IniDocument& ini, std::string_view key, bool value) {
+    ini.set(kCfgSection, key, value ? "1" : "0");
 }
 
 AxisTable<Edit*> steps_edits(MainForm& f) {
@@ -112,9 +119,85 @@ void show_manual_speed(Machine& m) {
     m.form.Label46.set_caption(format_fixed4(speed_ru(m), locale_decimal_separator()));
 }
 
-// Without a readable cfg.ini the machine would keep a geometry of zeros, with which no step can
-// be paced and no grid drawn. It takes the values the settings edits show instead (the form's
-// 400 steps per mm, 150 x 150 x 50 mm, no backlash), as "Применить/сохранить" would.
+// The settings tab into the machine and into the text of cfg.ini, in the order of a save. Each
+// value is taken as it comes, so a text that does not convert stops here with what came before it
+// in effect. A value the machine cannot work with is refused, naming its key; the value in effect
+// stays and the edit shows it again.
+void take_settings(Machine& m, IniDocument& ini) {
+    MachineState& s = m.state;
+    MainForm& f = m.form;
+    const char separator = locale_decimal_separator();
+    const AxisTable<std::string_view> steps_keys{"itx", "ity", "itz"};
+    const AxisTable<std::string_view> table_keys{"x_gab", "y_gab", "z_gab"};
+    const AxisTable<double> old_steps = s.steps_per_mm;
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        s.steps_per_mm[axis] = edit_number(*steps_edits(f)[axis]);
+    }
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        Edit& edit = *table_edits(f)[axis];
+        const std::int32_t table = edit_integer(edit);
+        if (const std::string fault = table_size_fault(table); !fault.empty()) {
+            show_message(
+                m, refusal_message(table_keys[axis], edit.text(), fault, Replacement::previous));
+            edit.set_text(std::to_string(table_size(s, axis)));
+        } else {
+            table_size(s, axis) = table;
+        }
+    }
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        Edit& edit = *steps_edits(f)[axis];
+        if (const std::string fault = steps_per_mm_fault(s.steps_per_mm[axis], table_size(s, axis));
+            !fault.empty()) {
+            show_message(
+                m, refusal_message(steps_keys[axis], edit.text(), fault, Replacement::previous));
+            s.steps_per_mm[axis] = old_steps[axis];
+            edit.set_text(format_fixed4(old_steps[axis], separator));
+        }
+    }
+    set_float(ini, "itx", s.steps_per_mm[AXIS_X]);
+    set_float(ini, "ity", s.steps_per_mm[AXIS_Y]);
+    set_float(ini, "itz", s.steps_per_mm[AXIS_Z]);
+    set_integer(ini, "x_gab", s.table_x);
+    set_integer(ini, "y_gab", s.table_y);
+    set_integer(ini, "z_gab", s.table_z);
+
+    const AxisTable<std::string_view> backlash_keys{"ly_x", "ly_y", "ly_z"};
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        Edit& edit = *backlash_edits(f)[axis];
+        const double backlash = edit_number(edit);
+        if (const std::string fault = backlash_fault(backlash, table_size(s, axis));
+            !fault.empty()) {
+            show_message(
+                m, refusal_message(backlash_keys[axis], edit.text(), fault, Replacement::previous));
+            edit.set_text(format_general(s.backlash_mm[axis], separator));
+        } else {
+            s.backlash_mm[axis] = backlash;
+        }
+        set_float(ini, backlash_keys[axis], s.backlash_mm[axis]);
+    }
+
+    set_bool(ini, "st/dir", f.CheckBox20.checked());
+    set_bool(ini, "konech", f.CheckBox18.checked());
+    set_bool(ini, "ful_st", f.CheckBox12.checked());
+    set_bool(ini, "gab", f.CheckBox19.checked());
+    set_bool(ini, "off_move", f.CheckBox16.checked());
+}
+
+// "Применить/сохранить" while cfg.ini has not been read reads it again instead of saving: the tab
+// then shows its own values, not the machine's, and saving them would write over the file that
+// could not be read. Once it reads, the machine may move.
+void read_cfg_again(Machine& m) {
+    load_cfg(m);
+    if (!m.state.settings_unread) {
+        show_message(m,
+                     "Настройки прочитаны из «" + m.cfg_path().string() + "»: движение разрешено.");
+    }
+}
+
+// Without a readable cfg.ini the machine would keep a geometry of zeros, with which no grid can be
+// drawn and no table shown. It takes the values the settings edits show instead (the form's 400
+// steps per mm, 150 x 150 x 50 mm, no backlash), as "Применить/сохранить" would; no motion runs
+// on them (settings_unread).
 void take_settings_edits(Machine& m) {
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
         m.state.steps_per_mm[axis] = edit_number(*steps_edits(m.form)[axis]);
@@ -124,18 +207,6 @@ void take_settings_edits(Machine& m) {
     show_manual_speed(m);
     mashtab_stola(m);
 }
-
-struct RezKey {
-    std::string_view key;
-    Edit MainForm::*edit;
-    std::string_view fallback;
-};
-
-constexpr RezKey kRezKeys[] = {
-    {"sped", &MainForm::e_sped, "2"},         {"sped2", &MainForm::e_sped2, "2"},
-    {"sped_dow", &MainForm::e_sped_dow, "2"}, {"sped_up", &MainForm::e_sped_up, "2"},
-    {"pero", &MainForm::e_pero, "1"},         {"glubs", &MainForm::e_glubs, "1"},
-};
 
 // The job file of each tab and the kind of job, kept in rez.ini under keys of their own so that
 // the next start opens where the operator left off.
@@ -168,7 +239,7 @@ void load_last_job_choice(Machine& m) {
     if (!file_present(m.rez_path())) {
         return;
     }
-    const IniDocument ini = read_ini_file(m.rez_path());
+    const IniDocument ini = read_settings_file(m.rez_path());
     for (const LastChoiceKey& k : kLastChoiceKeys) {
         if (const std::optional<std::string> v = ini.value(kRezSection, k.key)) {
             k.restore(m.form, *v);
@@ -179,16 +250,21 @@ void load_last_job_choice(Machine& m) {
 void save_last_job_choice(Machine& m) {
     // Only what differs from what the start took is written, so a run that changed nothing leaves
     // the file alone, and one without rez.ini creates it only for a choice that was made.
-    IniDocument ini;
-    if (file_present(m.rez_path())) {
-        ini = read_ini_file(m.rez_path());
+    SettingsFileSave save(m.rez_path());
+    if (!save.refusal().empty()) {
+        show_message(m, save.refusal());
+        return;
     }
+    IniDocument& ini = save.document();
     const MainForm initial;
     for (const LastChoiceKey& k : kLastChoiceKeys) {
         const std::string now = k.value(m.form);
         if (now != ini.read_string(kRezSection, k.key, k.value(initial))) {
-            write_ini_value(m.rez_path(), kRezSection, k.key, now);
+            ini.set(kRezSection, k.key, now);
         }
+    }
+    if (save.changed()) {
+        save.write();
     }
 }
 
@@ -213,16 +289,19 @@ void load_cfg(Machine& m) {
     if (!file_present(m.cfg_path())) {
         report_missing_cfg(m);
         take_settings_edits(m);
+        m.state.settings_unread = true;
         return;
     }
     IniDocument ini;
     try {
-        ini = read_ini_file(m.cfg_path());
+        ini = read_settings_file(m.cfg_path());
     } catch (const FileError& e) {
         m.host.error_box(e.what());
         take_settings_edits(m);
+        m.state.settings_unread = true;
         return;
     }
+    m.state.settings_unread = false;
     const char separator = locale_decimal_separator();
     MachineState& s = m.state;
     MainForm& f = m.form;
@@ -230,56 +309,41 @@ void load_cfg(Machine& m) {
     const AxisTable<std::string_view> steps_keys{"itx", "ity", "itz"};
     const AxisTable<std::string_view> table_keys{"x_gab", "y_gab", "z_gab"};
     const AxisTable<std::string_view> backlash_keys{"ly_x", "ly_y", "ly_z"};
-    // A value the machine cannot work with is refused, naming its key: the value in effect stays,
-    // or the key's default at start-up, when nothing is in effect yet.
-    const auto accept = [&m](const std::string& refusal, auto& value, auto candidate, auto fallback,
-                             bool old_usable) {
-        if (refusal.empty()) {
-            value = candidate;
-            return;
-        }
-        show_message(m, refusal);
-        if (!old_usable) {
-            value = fallback;
-        }
-    };
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
         std::int32_t& table = table_size(s, axis);
-        const std::int32_t candidate = read_integer(ini, table_keys[axis], 100);
-        accept(table_size_refusal(table_keys[axis], candidate), table, candidate, 100,
-               table_size_refusal(table_keys[axis], table).empty());
+        table = read_setting<std::int32_t>(m, ini, table_keys[axis], 100, table_size_fault, &table);
         table_edits(f)[axis]->set_text(std::to_string(table));
     }
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
         const std::int32_t table = table_size(s, axis);
         double& steps = s.steps_per_mm[axis];
-        const double candidate = read_float(ini, steps_keys[axis], 400);
-        accept(steps_per_mm_refusal(steps_keys[axis], candidate, table), steps, candidate, 400.0,
-               steps_per_mm_refusal(steps_keys[axis], steps, table).empty());
+        steps = read_setting(
+            m, ini, steps_keys[axis], 400.0,
+            [table](double v) { return steps_per_mm_fault(v, table); }, &steps);
         steps_edits(f)[axis]->set_text(format_fixed4(steps, separator));
     }
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
         const std::int32_t table = table_size(s, axis);
         double& backlash = s.backlash_mm[axis];
-        const double candidate = read_float(ini, backlash_keys[axis], 0);
-        accept(backlash_refusal(backlash_keys[axis], candidate, table), backlash, candidate, 0.0,
-               backlash_refusal(backlash_keys[axis], backlash, table).empty());
+        backlash = read_setting(
+            m, ini, backlash_keys[axis], 0.0,
+            [table](double v) { return backlash_fault(v, table); }, &backlash);
         backlash_edits(f)[axis]->set_text(format_general(backlash, separator));
     }
     show_manual_speed(m);
 
-    f.CheckBox20.set_checked(read_bool(ini, "st/dir", false));
-    f.CheckBox18.set_checked(read_bool(ini, "konech", false));
-    f.CheckBox12.set_checked(read_bool(ini, "ful_st", false));
-    f.CheckBox19.set_checked(read_bool(ini, "gab", false));
-    f.CheckBox16.set_checked(read_bool(ini, "off_move", false));
+    f.CheckBox20.set_checked(read_switch(m, ini, "st/dir"));
+    f.CheckBox18.set_checked(read_switch(m, ini, "konech"));
+    f.CheckBox12.set_checked(read_switch(m, ini, "ful_st"));
+    f.CheckBox19.set_checked(read_switch(m, ini, "gab"));
+    f.CheckBox16.set_checked(read_switch(m, ini, "off_move"));
 
-    s.step_mask[AXIS_X] = read_pin_mask(ini, "xstep", 5);
-    s.step_mask[AXIS_Y] = read_pin_mask(ini, "ystep", 3);
-    s.step_mask[AXIS_Z] = read_pin_mask(ini, "zstep", 1);
-    s.dir_mask[AXIS_X] = read_pin_mask(ini, "xdir", 6);
-    s.dir_mask[AXIS_Y] = read_pin_mask(ini, "ydir", 4);
-    s.dir_mask[AXIS_Z] = read_pin_mask(ini, "zdir", 2);
+    s.step_mask[AXIS_X] = read_pin_mask(m, ini, "xstep", 5);
+    s.step_mask[AXIS_Y] = read_pin_mask(m, ini, "ystep", 3);
+    s.step_mask[AXIS_Z] = read_pin_mask(m, ini, "zstep", 1);
+    s.dir_mask[AXIS_X] = read_pin_mask(m, ini, "xdir", 6);
+    s.dir_mask[AXIS_Y] = read_pin_mask(m, ini, "ydir", 4);
+    s.dir_mask[AXIS_Z] = read_pin_mask(m, ini, "zdir", 2);
 
     mashtab_stola(m);
 }
@@ -289,93 +353,28 @@ void save_cfg(Machine& m) {
         report_missing_cfg(m);
         return;
     }
-    const SettingsSaveLock lock(m.cfg_path());
-    if (!lock.refusal().empty()) {
-        show_message(m, lock.refusal());
+    if (m.state.settings_unread) {
+        read_cfg_again(m);
         return;
     }
-    MachineState& s = m.state;
-    MainForm& f = m.form;
-
-    // Each value is taken and each key written as it comes, so a text that does not convert stops
-    // here with what came before it already in effect and on disk.
-    // A value the machine cannot work with is refused, naming its key; the value in effect stays
-    // and the edit shows it again.
-    const char separator = locale_decimal_separator();
-    const AxisTable<std::string_view> steps_keys{"itx", "ity", "itz"};
-    const AxisTable<std::string_view> table_keys{"x_gab", "y_gab", "z_gab"};
-    const AxisTable<double> old_steps = s.steps_per_mm;
-    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-        s.steps_per_mm[axis] = edit_number(*steps_edits(f)[axis]);
+    SettingsFileSave save(m.cfg_path());
+    if (!save.refusal().empty()) {
+        show_message(m, save.refusal());
+        return;
     }
-    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-        const std::int32_t table = edit_integer(*table_edits(f)[axis]);
-        if (const std::string refusal = table_size_refusal(table_keys[axis], table);
-            !refusal.empty()) {
-            show_message(m, refusal);
-            table_edits(f)[axis]->set_text(std::to_string(table_size(s, axis)));
-        } else {
-            table_size(s, axis) = table;
+    // A text that does not convert stops the save at that value, with what came before it in
+    // effect: that much is written, in the file's one write, so that the file says what the
+    // machine now does.
+    try {
+        take_settings(m, save.document());
+    } catch (const ConversionError&) {
+        if (save.changed()) {
+            save.write();
         }
+        throw;
     }
-    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-        if (const std::string refusal =
-                steps_per_mm_refusal(steps_keys[axis], s.steps_per_mm[axis], table_size(s, axis));
-            !refusal.empty()) {
-            show_message(m, refusal);
-            s.steps_per_mm[axis] = old_steps[axis];
-            steps_edits(f)[axis]->set_text(format_fixed4(old_steps[axis], separator));
-        }
-    }
-    write_float(m, "itx", s.steps_per_mm[AXIS_X]);
-    write_float(m, "ity", s.steps_per_mm[AXIS_Y]);
-    write_float(m, "itz", s.steps_per_mm[AXIS_Z]);
-    write_integer(m, "x_gab", s.table_x);
-    write_integer(m, "y_gab", s.table_y);
-    write_integer(m, "z_gab", s.table_z);
-
-    const AxisTable<std::string_view> backlash_keys{"ly_x", "ly_y", "ly_z"};
-    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-        const double backlash = edit_number(*backlash_edits(f)[axis]);
-        if (const std::string refusal =
-                backlash_refusal(backlash_keys[axis], backlash, table_size(s, axis));
-            !refusal.empty()) {
-            show_message(m, refusal);
-            backlash_edits(f)[axis]->set_text(format_general(s.backlash_mm[axis], separator));
-        } else {
-            s.backlash_mm[axis] = backlash;
-        }
-        write_float(m, backlash_keys[axis], s.backlash_mm[axis]);
-    }
-
-    write_bool(m, "st/dir", f.CheckBox20.checked());
-    write_bool(m, "konech", f.CheckBox18.checked());
-    write_bool(m, "ful_st", f.CheckBox12.checked());
-    write_bool(m, "gab", f.CheckBox19.checked());
-    write_bool(m, "off_move", f.CheckBox16.checked());
-
+    save.write();
     mashtab_stola(m);
-}
-
-void SpeedButton1Click(Machine& m) {
-    if (!file_present(m.rez_path())) {
-        return;
-    }
-    const IniDocument ini = read_ini_file(m.rez_path());
-    for (const RezKey& k : kRezKeys) {
-        (m.form.*k.edit).set_text(ini.read_string(kRezSection, k.key, k.fallback));
-    }
-}
-
-void SpeedButton2Click(Machine& m) {
-    const SettingsSaveLock lock(m.rez_path());
-    if (!lock.refusal().empty()) {
-        show_message(m, lock.refusal());
-        return;
-    }
-    for (const RezKey& k : kRezKeys) {
-        write_ini_value(m.rez_path(), kRezSection, k.key, (m.form.*k.edit).text());
-    }
 }
 
 void get_rejim(Machine& m) {

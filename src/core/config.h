@@ -13,10 +13,6 @@ void save_cfg(Machine& m);
 // table_scale from table_x and table_y.
 void mashtab_stola(Machine& m);
 
-// rez.ini <-> job edits (the load and save buttons of the job tab).
-void SpeedButton1Click(Machine& m);
-void SpeedButton2Click(Machine& m);
-
 // rez.ini's keys file_dxf, file_gbr and program -> name_files, Edit15 and Programs (the item of
 // that text, chosen with its change handler), at start-up; a key that is absent changes nothing.
 void load_last_job_choice(Machine& m);

@@ -20,11 +20,19 @@ struct Place {
     int page = 0;
 };
 
-// What a control is declared with: the form whose list it joins (none for a window that keeps no
-// list of its controls) and its place on that form.
+// What a control is for, in a few plain English words, and the files under src/ where that is
+// done, separated by ", ". ARCHITECTURE.md's glossary of the controls is made from these.
+struct Purpose {
+    std::string_view what;
+    std::string_view files;
+};
+
+// What a control is declared with: the form whose list it joins (none for a control that stands
+// alone, as the tests make them), its place on that form, and its purpose.
 struct Placement {
     Form* form = nullptr;
     Place place;
+    Purpose purpose;
 };
 
 // The plain model of a window's controls. Handlers read a control at every use, never through a
@@ -41,6 +49,7 @@ class Control {
 
     const std::string& name() const { return name_; }
     const Place& place() const { return place_; }
+    const Purpose& purpose() const { return purpose_; }
 
     bool visible() const { return visible_; }
     void set_visible(bool v) { assign(visible_, v); }
@@ -51,6 +60,13 @@ class Control {
 
     // Called after any property of the control changed; the window refreshes its widget here.
     std::function<void()> on_update;
+
+    // Takes every property of `other`, a control of the same kind, as it stands; no handler runs.
+    // A form whose controls are copied so is the form as it stands (the estimate counts on one).
+    void copy_from(const Control& other);
+    // Every property that copy_from takes, as text: two controls of one kind that give the same
+    // text are the same.
+    std::string state_text() const;
 
   protected:
     template <typename T>
@@ -65,16 +81,21 @@ class Control {
     }
 
   private:
+    // What copy_from and state_text do for the properties of each kind of control.
+    virtual void copy_own(const Control& other) = 0;
+    virtual std::string own_text() const = 0;
+
     std::string name_;
     Place place_;
+    Purpose purpose_;
     bool visible_ = true;
     bool enabled_ = true;
 };
 
 // The controls of one window in the order they are declared. A window's form derives from this and
-// declares each control with its placement, `on_window()` or `on(pages, page)`: the declaration is
-// the one list, from which the window binds each control to its widget and the console finds it
-// by its name.
+// declares each control with its placement and purpose, `on_window(purpose)` or
+// `on(pages, page, purpose)`: the declaration is the one list, from which the window binds each
+// control to its widget, the console finds it by its name and the glossary says what it is for.
 class Form {
   public:
     Form() = default;
@@ -90,15 +111,18 @@ class Form {
     }
 
   protected:
-    Placement on_window() { return {this, {}}; }
-    Placement on(const PageControl& pages, int page) { return {this, {&pages, page}}; }
+    Placement on_window(Purpose purpose) { return {this, {}, purpose}; }
+    Placement on(const PageControl& pages, int page, Purpose purpose) {
+        return {this, {&pages, page}, purpose};
+    }
 
   private:
     friend class Control;
     std::vector<Control*> controls_;
 };
 
-inline Control::Control(Placement at, std::string name) : name_(std::move(name)), place_(at.place) {
+inline Control::Control(Placement at, std::string name)
+    : name_(std::move(name)), place_(at.place), purpose_(at.purpose) {
     if (at.form != nullptr) {
         at.form->controls_.push_back(this);
     }
@@ -112,6 +136,8 @@ class Label : public Control {
     void set_caption(const std::string& c) { assign(caption_, c); }
 
   private:
+    void copy_own(const Control& other) override;
+    std::string own_text() const override;
     std::string caption_;
 };
 
@@ -126,6 +152,8 @@ class Edit : public Control {
     const std::string& label() const { return label_; }
 
   private:
+    void copy_own(const Control& other) override;
+    std::string own_text() const override;
     std::string text_;
     std::string label_;
 };
@@ -148,6 +176,8 @@ class Button : public Control {
     }
 
   private:
+    void copy_own(const Control& other) override;
+    std::string own_text() const override;
     std::string caption_;
 };
 
@@ -181,6 +211,8 @@ class CheckBox : public Control {
     }
 
   private:
+    void copy_own(const Control& other) override;
+    std::string own_text() const override;
     std::string caption_;
     bool checked_;
 };
@@ -221,6 +253,8 @@ class ComboBox : public Control {
     }
 
   private:
+    void copy_own(const Control& other) override;
+    std::string own_text() const override;
     std::vector<std::string> items_;
     std::string text_;
     int item_index_ = -1;
@@ -247,6 +281,8 @@ class RangeControl : public Control {
     std::function<void()> on_change;
 
   private:
+    void copy_own(const Control& other) override;
+    std::string own_text() const override;
     int min_;
     int max_;
     int value_;
@@ -261,6 +297,8 @@ class Gauge : public Control {
     void set_progress(int p) { assign(progress_, p); }
 
   private:
+    void copy_own(const Control& other) override;
+    std::string own_text() const override;
     int progress_ = 0;
 };
 
@@ -279,6 +317,8 @@ class PageControl : public Control {
     }
 
   private:
+    void copy_own(const Control& other) override;
+    std::string own_text() const override;
     std::vector<std::string> pages_;
     int active_ = 0;
 };
@@ -301,6 +341,8 @@ class StatusBar : public Control {
     void set_font_size(int s) { assign(font_size_, s); }
 
   private:
+    void copy_own(const Control& other) override;
+    std::string own_text() const override;
     std::vector<std::string> panels_;
     int font_size_ = 8;
 };
@@ -328,6 +370,8 @@ class StringGrid : public Control {
     }
 
   private:
+    void copy_own(const Control& other) override;
+    std::string own_text() const override;
     int columns_;
     int rows_;
     std::map<std::pair<int, int>, std::string> cells_;
@@ -340,6 +384,10 @@ class FileDialog : public Control {
     FileDialog(Placement at, std::string name) : Control(at, std::move(name)) {}
     std::string filter;
     std::string file_name;
+
+  private:
+    void copy_own(const Control& other) override;
+    std::string own_text() const override;
 };
 
 // A timer of the window. The host fires `on_timer` every `interval()` ms while enabled, inside its
@@ -365,6 +413,8 @@ class Timer : public Control {
     std::function<void()> on_restart;
 
   private:
+    void copy_own(const Control& other) override;
+    std::string own_text() const override;
     void restart() {
         if (on_restart) {
             on_restart();

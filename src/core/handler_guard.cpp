@@ -20,6 +20,7 @@ class HandlerDepth {
         if (state_.handler_depth++ == 0) {
             state_.read_failure_told = false;
             state_.write_failure_told = false;
+            state_.settings_unread_told = false;
         }
     }
     ~HandlerDepth() {

@@ -193,10 +193,7 @@ void IniDocument::insert_line(std::size_t at, std::string content) {
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(content), end});
 }
 
-void write_ini_value(const fs::path& path, std::string_view section, std::string_view key,
-                     std::string_view value) {
-    IniDocument document = read_ini_file(path);
-    document.set(section, key, value);
+void write_ini_file(const fs::path& path, const IniDocument& document) {
     replace_file_atomically(path, document.text());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -56,16 +57,23 @@ class IniDocument {
     bool bom_ = false;
 };
 
+// The largest profile file read: a settings file is a few hundred bytes, and one that is larger
+// than this is no profile (a log or a disk image given the name) that would only fill the memory.
+inline constexpr std::size_t kLargestProfileBytes = std::size_t{1} << 20;
+
 // The profile file at `path`; an empty document when the file does not exist. Throws FileError
-// when it exists but cannot be read.
+// when it exists but cannot be read: also when it is no regular file (a pipe would hold the
+// program for ever, a device such as /dev/zero would never end) or is larger than
+// kLargestProfileBytes.
 IniDocument read_ini_file(const std::filesystem::path& path);
 
-// One profile write: reads the file (a missing one counts as empty and is created), sets the key
-// and replaces the file atomically: the new text goes to a temporary file in the same folder, is
-// flushed to disk and renamed over the old one (a symbolic link is followed, the file's permissions
-// kept). A crash or a full disk thus leaves the old or the new file, never a truncated one, and no
-// temporary file is left behind. Throws FileError when the file cannot be read or written.
-void write_ini_value(const std::filesystem::path& path, std::string_view section,
-                     std::string_view key, std::string_view value);
+// Writes the whole document over the file at `path` at once (a missing file is created): the text
+// goes to a temporary file in the same folder, is flushed to disk and renamed over the old one (a
+// symbolic link is followed, the file's owner, group and permissions kept; where a rename would
+// change more than the contents the bytes go into the file itself, and a failed write puts the
+// old contents back). A crash or a full disk thus leaves the old or the new file, never a
+// truncated one or a mix of both, and no temporary file is left behind. Throws FileError when the
+// file cannot be written.
+void write_ini_file(const std::filesystem::path& path, const IniDocument& document);
 
 }  // namespace mirtak

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "common/file_descriptor.h"
@@ -17,6 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kReadFailure = "Не удаётся прочитать файл";
+
+[[noreturn]] void refuse_size(const fs::path& path) {
+    throw FileError(file_error_text(kReadFailure, path) + ": файл больше " +
+                    std::to_string(kLargestProfileBytes / 1024) + " КБ");
+}
 
 }  // namespace
 
@@ -37,6 +43,9 @@ IniDocument read_ini_file(const fs::path& path) {
     if (!S_ISREG(info.st_mode)) {
         throw FileError(file_error_text(kReadFailure, path) + ": это не обычный файл");
     }
+    if (static_cast<std::uintmax_t>(info.st_size) > kLargestProfileBytes) {
+        refuse_size(path);
+    }
     std::string bytes;
     char buffer[4096];
     for (;;) {
@@ -49,6 +58,10 @@ IniDocument read_ini_file(const fs::path& path) {
         }
         if (n == 0) {
             break;
+        }
+        // A file that grows while it is read is held to the same size.
+        if (bytes.size() + static_cast<std::size_t>(n) > kLargestProfileBytes) {
+            refuse_size(path);
         }
         bytes.append(buffer, static_cast<std::size_t>(n));
     }

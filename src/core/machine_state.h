@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "core/axis_table.h"
 
@@ -17,8 +18,10 @@ inline constexpr OneBased<int, 8> phase_pattern{1, 3, 2, 6, 4, 12, 8, 9};
 // Data bits 4, 5, 6: the latch lines of the X, Y, Z drivers.
 inline constexpr AxisTable<int> latch_mask{16, 32, 64};
 
-// The machine variables every part of the program reads and writes, alive for the whole run.
-struct MachineState {
+// What the machine is and where it stands: its settings, the job's parameters, the position and
+// what the motors were last given. A copy of these is the machine as it stands, without a run in
+// progress (the estimate counts a job on one); compared whole, so that no field is left out.
+struct MachineCondition {
     // The program's belief of where the tool is, in mm; (0, 0, 0) wherever it stands at start.
     double pos_x = 0;
     double pos_y = 0;
@@ -31,6 +34,10 @@ struct MachineState {
     std::int32_t table_z = 0;
     AxisTable<double> backlash_mm{0, 0, 0};
     std::int32_t table_scale = 0;  // pixels per mm on the work table bitmap
+    // cfg.ini could not be read (missing, no regular file, unreadable): the geometry is the
+    // settings tab's own, which no machine was measured for, and no motion runs until the file
+    // has been read ("Применить/сохранить" reads it again).
+    bool settings_unread = false;
 
     // Job parameters, from the job edits when a job starts.
     double work_speed = 0;
@@ -48,6 +55,18 @@ struct MachineState {
     int spindle_bits = 0;  // 0 or 128
     int last_output = 0;   // pattern part of the last step byte
 
+    // The Z of the previous position refresh; chooses the pen of the next trace segment.
+    double trace_prev_z = 0;
+
+    bool operator==(const MachineCondition&) const = default;
+
+    double& pos(int axis) { return axis == AXIS_X ? pos_x : axis == AXIS_Y ? pos_y : pos_z; }
+    double pos(int axis) const { return axis == AXIS_X ? pos_x : axis == AXIS_Y ? pos_y : pos_z; }
+};
+
+// The machine variables every part of the program reads and writes, alive for the whole run: the
+// machine's condition and the state of the run in progress.
+struct MachineState : MachineCondition {
     // Pacing and stop.
     std::int64_t last_step_stamp = 0;
     // Atomic: a motion thread that makes the steps reads it at every step while the handlers that
@@ -64,18 +83,36 @@ struct MachineState {
     // The program is to end: what runs stops, and a stopped job raises no tool on its way out.
     bool closing = false;
 
+    // What stopped the motion when neither the operator (STOP, a "no" answer) nor a signal that
+    // ends the program did: a SIGTSTP (Ctrl-Z), or a limit switch that refused a step of a job.
+    // Set where the stop happens, the first cause kept (stopped_by); cleared when a job starts.
+    struct StopCause {
+        enum class Kind { none, suspension, limit_switch };
+        Kind kind = Kind::none;
+        // A limit switch: its name as the status bar shows it ("kX", "kY", "kZ", "max"), and the
+        // line of the job file the job was carrying out (0 before its first entity or command).
+        std::string_view switch_name;
+        std::size_t line = 0;
+    } stop_cause;
+
+    void stopped_by(const StopCause& cause) {
+        if (stop_cause.kind == StopCause::Kind::none) {
+            stop_cause = cause;
+        }
+    }
+
     // How deep the guarded handlers are nested, and whether the handler that is running at the
-    // top has told the operator of a failed status read or a failed write already: a failing port
-    // fails at every step, and one message per handler says all there is to say.
+    // top has told the operator of a failed status read, a failed write or unread settings
+    // already: a failing port fails at every step, and one message per handler says all there is
+    // to say.
     int handler_depth = 0;
     bool read_failure_told = false;
     bool write_failure_told = false;
+    bool settings_unread_told = false;
     // Set by the first failed port access the operator was told of, and kept for the whole run:
     // the console reports such a run as failed.
     bool port_failed = false;
 
-    // The Z of the previous position refresh; chooses the pen of the next trace segment.
-    double trace_prev_z = 0;
     // Where the coordinates were last set rather than moved to (zeroing, new values, the drilling
     // job's reset), until the next refresh: its trace segment starts there, as no motion joins
     // the old position to the new one.
@@ -87,9 +124,6 @@ struct MachineState {
 
     // The coordinates were set, the tool did not move.
     void coordinates_set() { trace_restart = {true, pos_x, pos_y}; }
-
-    double& pos(int axis) { return axis == AXIS_X ? pos_x : axis == AXIS_Y ? pos_y : pos_z; }
-    double pos(int axis) const { return axis == AXIS_X ? pos_x : axis == AXIS_Y ? pos_y : pos_z; }
 };
 
 }  // namespace mirtak

@@ -59,15 +59,7 @@ class InlineExecutor : public MotionExecutor {
 
     bool release_motors(Machine& m, int attempts) override {
         tormoz(m, AXIS_X, 0.6);
-        bool released = true;
-        for (const int byte : {0x00, int{release_byte(m)}, 0x00}) {
-            bool written = write_data(m, byte);
-            for (int tries = 1; !written && tries < attempts; ++tries) {
-                written = write_data(m, byte);
-            }
-            released = released && written;
-        }
-        return released;
+        return write_release_bytes(m, attempts);
     }
 };
 

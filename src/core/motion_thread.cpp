@@ -15,6 +15,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/fault_stack.h"
 #include "core/machine.h"
 #include "core/port_failures.h"
 #include "core/step_generator.h"
@@ -273,12 +274,15 @@ void prepare(Machine& m, Request& r) {
 
 MotionThread::MotionThread() {
     // Signals are handled on the interface thread, where the handlers expect them; the motion
-    // thread sees their flags.
+    // thread sees their flags. Its own faults are its own: their handler runs on it (FaultStack).
     sigset_t all;
     sigset_t before;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &before);
     thread_ = std::thread([this] {
+        // Before the thread is known to have started: the memory locked for it includes its
+        // fault stack.
+        const FaultStack fault_stack;
         thread_id_.store(gettid());
         thread_id_.notify_one();
         serve();
@@ -404,6 +408,15 @@ void MotionThread::run(Machine& m, Request& r) {
         }
     }
     take_end_state(m, r);
+}
+
+void MotionThread::end_run_at_exit() {
+    if (pending_ == nullptr) {
+        return;
+    }
+    pending_->abandoned.store(true);
+    while (!pending_->done.load(std::memory_order_acquire)) {
+    }
 }
 
 bool MotionThread::run_steps(Machine& m, const StepRun& run_of_steps) {

@@ -42,6 +42,11 @@ class MotionThread : public MotionExecutor {
     bool run_steps(Machine& m, const StepRun& run) override;
     bool release_motors(Machine& m, int attempts) override;
 
+    // For an exit() under a run, on the interface thread (a library may end the process from
+    // inside a pump): the run handed over, if any, stops at its next step and is waited for
+    // without pumping. Its end state is not taken; the thread makes no access afterwards.
+    void end_run_at_exit();
+
     // Asks for what a motion thread on a real machine should have, as far as the system allows,
     // and says in one line what it got: SCHED_FIFO (RLIMIT_RTPRIO or CAP_SYS_NICE) or normal
     // scheduling, the process's present memory locked (RLIMIT_MEMLOCK or CAP_IPC_LOCK) or not,

@@ -26,20 +26,21 @@ fs::path folder_of(const fs::path& file) {
 
 }  // namespace
 
-SettingsSaveLock::SettingsSaveLock(const fs::path& settings_file)
+SettingsLock::SettingsLock(const fs::path& settings_file, Use use)
     : folder_(::open(folder_of(settings_file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (!folder_.valid()) {
         return;
     }
-    // The lock goes with the descriptor, which closes when the save is over.
+    // The lock goes with the descriptor, which closes when the read or save is over.
+    const int how = (use == Use::save ? LOCK_EX : LOCK_SH) | LOCK_NB;
     const auto give_up = std::chrono::steady_clock::now() + kLongestWait;
-    while (::flock(folder_.get(), LOCK_EX | LOCK_NB) != 0) {
+    while (::flock(folder_.get(), how) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR) {
             return;
         }
         if (std::chrono::steady_clock::now() >= give_up) {
-            refusal_ = "Файл «" + settings_file.string() +
-                       "» сейчас сохраняет другая программа: настройки не сохранены";
+            refusal_ = "Файл «" + settings_file.string() + "» сейчас сохраняет другая программа: " +
+                       (use == Use::save ? "настройки не сохранены" : "настройки не прочитаны");
             return;
         }
         std::this_thread::sleep_for(kRetryEvery);

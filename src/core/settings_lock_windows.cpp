@@ -2,9 +2,10 @@
 
 namespace mirtak {
 
-// Windows locks byte ranges of files, not folders, and every key's write replaces the file: there
-// is nothing a whole save could hold, so the save goes on unlocked, as where a file system has no
+// Windows locks byte ranges of files, not folders, and every save replaces the file: there is
+// nothing a whole read or save could hold, so it goes on unlocked, as where a file system has no
 // locks.
-SettingsSaveLock::SettingsSaveLock(const std::filesystem::path& /*settings_file*/) : folder_(-1) {}
+SettingsLock::SettingsLock(const std::filesystem::path& /*settings_file*/, Use /*use*/)
+    : folder_(-1) {}
 
 }  // namespace mirtak

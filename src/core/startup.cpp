@@ -49,7 +49,7 @@ void list_ports(Machine& m) {
 
 }  // namespace
 
-void FormCreate(Machine& m, const TableBitmapHooks& table) {
+void FormCreate(Machine& m, const StartupHooks& hooks) {
     m.port_connection = m.make_port();
     if (!m.port_connection->IsOpen()) {
         report_port_failure(m);
@@ -62,29 +62,29 @@ void FormCreate(Machine& m, const TableBitmapHooks& table) {
     m.state.pos_x = 0;
     m.state.pos_y = 0;
     m.state.pos_z = 0;
-    if (table.create) {
-        table.create();
+    if (hooks.create) {
+        hooks.create();
     }
     // The edit still holds the form's text here: rez.ini is loaded into it only below, and the job
     // parameters follow the edits when a job starts.
     m.state.travel_height = edit_number(m.form.e_pero);
-    if (table.clear_and_draw_grid) {
-        table.clear_and_draw_grid();
+    if (hooks.clear_and_draw_grid) {
+        hooks.clear_and_draw_grid();
     }
     m.state.trace_prev_z = 0;
     // One rez.ini error is told once: the last choices are read only from a file that read.
-    guarded(m, [&m] {
-        SpeedButton1Click(m);
+    guarded(m, [&m, &hooks] {
+        if (hooks.load_job_edits) {
+            hooks.load_job_edits();
+        }
         load_last_job_choice(m);
     });
     m.form.StatusBar1.set_font_size(11);
 }
 
 void FormClose(Machine& m) {
-    // The release at close is the last chance to leave the machine safe: a byte the port refuses
-    // is tried again a few times, and a release that did not get out is told.
-    constexpr int kReleaseAttempts = 5;
-    if (!motors_off(m, kReleaseAttempts)) {
+    // A release that did not get out is told.
+    if (!motors_off(m, kCloseReleaseAttempts)) {
         report_release_failure(m);
     }
     save_last_job_choice(m);

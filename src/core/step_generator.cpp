@@ -12,6 +12,7 @@
 #include "core/message.h"
 #include "core/motion_executor.h"
 #include "core/port_failures.h"
+#include "core/settings_gate.h"
 #include "core/step_count.h"
 #include "core/termination_signals.h"
 #include "port/lpt_constants.h"
@@ -23,8 +24,6 @@ namespace {
 
 constexpr std::string_view kSpeedNotPositive = "Скорость должна быть больше нуля";
 constexpr std::string_view kZeroStepsPerMm = "Число шагов на мм не может быть равно 0";
-
-constexpr int kSpindleBit = 128;
 
 // Longest wait one step may ask for, in counter ticks: far beyond any real period, and small
 // enough that adding it to a counter reading cannot overflow.
@@ -53,6 +52,20 @@ std::int64_t remembered_step_period(std::int64_t freq, double steps_per_mm, doub
         last = {freq, steps_per_mm, speed, step_period(freq, steps_per_mm, speed)};
     }
     return last.ticks;
+}
+
+// A switch refused a step of `axis` that moved its coordinate the way `direction` says. A job
+// ends there as after STOP: its moves would go on with every later step refused against the same
+// switch, and with whatever steps the other axes can still make, far from the path of the file.
+// A jog, a go-to or homing (which looks for the switches) only loses the run.
+void limit_switch_met(Machine& m, int axis, int direction) {
+    MachineState& s = m.state;
+    if (!s.job_running) {
+        return;
+    }
+    s.stop_flag = true;
+    s.stopped_by(
+        {MachineState::StopCause::Kind::limit_switch, switch_name(axis, direction), s.job_line});
 }
 
 }  // namespace
@@ -157,6 +170,20 @@ bool switch_free(Machine& m, int axis, int direction) {
     }
 }
 
+std::string_view switch_name(int axis, int direction) {
+    if (direction > 0) {
+        return "max";
+    }
+    switch (axis) {
+        case AXIS_X:
+            return "kX";
+        case AXIS_Y:
+            return "kY";
+        default:
+            return "kZ";
+    }
+}
+
 std::string_view pacing_fault(const Machine& m, int axis, double speed) {
     if (!(std::isfinite(speed) && speed > 0)) {
         return kSpeedNotPositive;
@@ -198,7 +225,16 @@ bool stop_requested(Machine& m) {
 
 void lpt_out(Machine& m, int axis, std::int32_t steps, double speed) {
     MachineState& s = m.state;
-    if (stop_requested(m) || steps == 0) {
+    if (stop_requested(m)) {
+        return;
+    }
+    // Checked before a run of no steps too: a move whose first axis has nothing to do is refused
+    // all the same, and says so.
+    if (!settings_allow_motion(m)) {
+        s.stop_flag = true;
+        return;
+    }
+    if (steps == 0) {
         return;
     }
     if (const std::string_view fault = pacing_fault(m, axis, speed); !fault.empty()) {
@@ -222,7 +258,11 @@ void lpt_out(Machine& m, int axis, std::int32_t steps, double speed) {
     const bool completed = m.executor->run_steps(m, run);
     if (!completed) {
         // A tripped switch keeps every step made, backlash included, and the old direction, so
-        // the next run this way takes the backlash up again.
+        // the next run this way takes the backlash up again. A status read that failed has set
+        // stop_flag already.
+        if (!s.stop_flag) {
+            limit_switch_met(m, axis, run.coordinate_direction);
+        }
         return;
     }
     if (reversing) {
@@ -244,13 +284,20 @@ std::uint8_t release_byte(const Machine& m) {
     return static_cast<std::uint8_t>(release);
 }
 
-bool motors_off(Machine& m, int attempts) {
-    return m.executor->release_motors(m, attempts);
+bool write_release_bytes(Machine& m, int attempts) {
+    bool released = true;
+    for (const int byte : {0x00, int{release_byte(m)}, 0x00}) {
+        bool written = write_data(m, byte);
+        for (int tries = 1; !written && tries < attempts; ++tries) {
+            written = write_data(m, byte);
+        }
+        released = released && written;
+    }
+    return released;
 }
 
-void CheckBox10Click(Machine& m) {
-    m.state.spindle_bits = m.form.CheckBox10.checked() ? kSpindleBit : 0;
-    m.executor->write_output(m, m.state.last_output + m.state.spindle_bits);
+bool motors_off(Machine& m, int attempts) {
+    return m.executor->release_motors(m, attempts);
 }
 
 void spindle_off(Machine& m) {
@@ -265,17 +312,6 @@ void spindle_off(Machine& m) {
     // Between steps the phase pattern stays on bits 0..3 (no latch pulse: the coils keep it) and
     // the Step/Dir lines are all low.
     m.executor->write_output(m, wiring(m) == Wiring::step_dir ? 0 : s.last_output);
-}
-
-void CheckBox11Click(Machine& m) {
-    m.form.CheckBox10.set_enabled(!m.form.CheckBox11.checked());
-    m.form.CheckBox10.set_checked(false);
-}
-
-void CheckBox12Click(Machine& m) {
-    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-        m.state.phase_index[axis] = 1;
-    }
 }
 
 }  // namespace mirtak

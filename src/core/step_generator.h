@@ -8,7 +8,9 @@
 namespace mirtak {
 
 // A run of `steps` motor steps on one axis (1..3; the sign is the direction) at `speed` mm/s:
-// backlash take-up on reversal, pacing, limit tests, the step bytes, the position, Gauge1.
+// backlash take-up on reversal, pacing, limit tests, the step bytes, the position, Gauge1. A limit
+// switch that refuses a step ends the run; during a job it ends the job too, as STOP does, and
+// stop_cause names the switch and the job file's line.
 void lpt_out(Machine& m, int axis, std::int32_t steps, double speed);
 
 // The pacing wait before a step: waits until one step period of the axis at `speed` has passed
@@ -33,6 +35,10 @@ std::string_view pacing_fault(const Machine& m, int axis, double speed);
 // wait at 0.6 mm/s (in Step/Dir mode the STEP lines are left out of the middle byte). A byte the
 // port refuses is written up to `attempts` times; true when every byte got out.
 bool motors_off(Machine& m, int attempts = 1);
+
+// The bytes of motors_off without its pacing wait, which pumps the event loop, written on the
+// calling thread: for an end under which nothing may be pumped any more, once no motion runs.
+bool write_release_bytes(Machine& m, int attempts);
 
 // The middle byte of the motors-off sequence for the wiring the settings now say.
 std::uint8_t release_byte(const Machine& m);
@@ -88,13 +94,12 @@ bool limit_max_free(Machine& m);
 // end. A failed status read counts as tripped and is reported to the operator.
 bool switch_free(Machine& m, int axis, int direction);
 
+// The switch that switch_free tests for `axis` and `direction`, as the status bar names it: "kX",
+// "kY", "kZ" toward the negative ends, "max" toward the positive ones.
+std::string_view switch_name(int axis, int direction);
+
 // The spindle output off at once (spindle_bits 0, CheckBox10 unchecked, bit 7 low in a byte that
 // moves no motor), for a job that ended in an error: the axes stay where they are.
 void spindle_off(Machine& m);
-
-// Check-box handlers: spindle by hand, automatic spindle, full-step mode.
-void CheckBox10Click(Machine& m);
-void CheckBox11Click(Machine& m);
-void CheckBox12Click(Machine& m);
 
 }  // namespace mirtak

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "common/fault_stack.h"
 #include "core/termination_signals_system.h"
 #include "port/lpt_port_connection.h"
 
@@ -57,6 +58,9 @@ bool handler_running() noexcept {
 }  // namespace termination
 
 void install_termination_handlers() {
+    // The calling thread's, the main thread's, kept to the very end (a fault in a static
+    // destructor finds it too); every other thread makes its own.
+    [[maybe_unused]] static const FaultStack* const main_thread_stack = new FaultStack;
     termination::install_system_handlers();
     std::set_terminate(on_terminate);
     // A library that ends the process with exit() skips the program's own shut-down: the window

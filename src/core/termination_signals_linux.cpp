@@ -71,9 +71,12 @@ void termination::install_system_handlers() {
     sigemptyset(&suspend.sa_mask);
     suspend.sa_flags = SA_RESTART;
     sigaction(SIGTSTP, &suspend, nullptr);
+    // On the faulting thread's own alternate stack (FaultStack): a stack overflow leaves no room
+    // on the stack that overflowed.
     struct sigaction crash {};
     crash.sa_handler = on_crash;
     sigemptyset(&crash.sa_mask);
+    crash.sa_flags = SA_ONSTACK;
     for (const int signal : kCrashSignals) {
         sigaction(signal, &crash, nullptr);
     }
@@ -81,8 +84,11 @@ void termination::install_system_handlers() {
 
 void termination::carry_out_suspension(Machine& m) {
     suspension_requested = 0;
-    // As STOP does: the motion ends and stays ended after the process is continued.
+    // As STOP does: the motion ends and stays ended after the process is continued. The job it
+    // belonged to then ends without another step: nothing moves and the spindle stays off until
+    // the operator acts.
     m.state.stop_flag = true;
+    m.state.stopped_by({MachineState::StopCause::Kind::suspension, {}, 0});
     motors_off(m);
     std::raise(SIGSTOP);
 }

@@ -16,6 +16,8 @@ struct ApertureEntry {
     double& operator[](int index) { return values[static_cast<std::size_t>(index - 1)]; }
     double shape() const { return (*this)[1]; }
     double diameter() const { return (*this)[2]; }
+
+    bool operator==(const ApertureEntry&) const = default;
 };
 
 // The apertures by D-code 1 to 99 (there is no D-code 0). Starts all zeros and is never cleared:
@@ -29,6 +31,8 @@ class ApertureTable {
     // Only for a D-code that holds() accepts.
     const ApertureEntry& operator[](int d_code) const { return entries_[index(d_code)]; }
     ApertureEntry& operator[](int d_code) { return entries_[index(d_code)]; }
+
+    bool operator==(const ApertureTable&) const = default;
 
   private:
     static std::size_t index(int d_code) { return static_cast<std::size_t>(d_code - kFirst); }

@@ -17,11 +17,9 @@ namespace mirtak {
 // Which use the commands serve; set by the use when it starts.
 enum class GbrMode { none, gerber_preview, drill_preview, gerber_run, drill_run };
 
-// The Gerber and drill line interpreter. One instance lives for the whole program: its state is
-// kept from one use to the next, and aperture_table is never cleared. The commands go to `sink`
-// (nothing happens while it is null).
-class GerberInterpreter {
-  public:
+// What the interpreter keeps from one use to the next: the aperture table, never cleared, and the
+// modes and coordinates the last command left. Compared whole, so that no field is left out.
+struct GerberState {
     ApertureTable aperture_table;
 
     GbrMode gbr_mode = GbrMode::none;
@@ -35,6 +33,13 @@ class GerberInterpreter {
     double gbr_max_y = 0;
     double gbr_scale = 1;  // preview pixels per mm
 
+    bool operator==(const GerberState&) const = default;
+};
+
+// The Gerber and drill line interpreter. One instance lives for the whole program, its state kept
+// from one use to the next. The commands go to `sink` (nothing happens while it is null).
+class GerberInterpreter : public GerberState {
+  public:
     GerberSink* sink = nullptr;
     // "Exellon 3.3": drill coordinates in thousandths of a mm instead of hundredths. Asked at
     // every drill command, so the check box is read live; unset means hundredths.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "import/import_error.h"
+#include "import/import_limits.h"
 #include "import/output_file.h"
 
 namespace mirtak {
@@ -19,7 +20,7 @@ constexpr long kLastDCode = 99;
 constexpr long kDefaultOutline = 10;
 
 long diameter_hundredths(double mm) {
-    return std::lround(std::fabs(mm) * 100);
+    return std::lround(std::fabs(written_length(mm, "диаметр")) * 100);
 }
 
 // The apertures a file without round ones of its own is written with.
@@ -30,9 +31,26 @@ long d_code_of(const std::vector<long>& diameters, long h) {
     return kFirstDCode + (it - diameters.begin());
 }
 
+// Puts `value` down at `at` for the file's most written lines, its digits without the formatter's
+// parsing; returns the end of the digits. `end` leaves room for any value hundredths() returns.
+char* put_digits(char* at, char* end, long value) {
+    const std::to_chars_result r = std::to_chars(at, end, value);
+    if (r.ec != std::errc{}) {
+        throw ImportError("число " + std::to_string(value) + " не помещается в строку файла");
+    }
+    return r.ptr;
+}
+
 }  // namespace
 
 long hundredths(double mm, const char* axis) {
+    if (!(std::fabs(mm) <= kFarthestWritten)) {
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "%s %g мм лежит дальше 1 км от нуля: задайте --origin zero или --offset",
+                      axis, mm);
+        throw ImportError(text);
+    }
     const long h = std::lround(mm * 100);
     if (h < 0) {
         char text[96];
@@ -106,7 +124,7 @@ void GerberWriter::select(long h) {
     const std::vector<long>& apertures =
         survey_.diameters.empty() ? kOutlineOnly : survey_.diameters;
     char line[32] = "G54D";
-    char* end = std::to_chars(line + 4, line + sizeof line - 2, d_code_of(apertures, h)).ptr;
+    char* end = put_digits(line + 4, line + sizeof line - 2, d_code_of(apertures, h));
     *end++ = '*';
     *end++ = '\n';
     out_.write(std::string_view(line, static_cast<std::size_t>(end - line)));
@@ -122,9 +140,9 @@ void GerberWriter::go(Point p, const char* d_code) {
     char line[64];
     char* end = line;
     *end++ = 'X';
-    end = std::to_chars(end, line + 24, at_x_).ptr;
+    end = put_digits(end, line + 24, at_x_);
     *end++ = 'Y';
-    end = std::to_chars(end, line + 48, at_y_).ptr;
+    end = put_digits(end, line + 48, at_y_);
     for (const char* d = d_code; *d != '\0'; ++d) {
         *end++ = *d;
     }
@@ -160,7 +178,8 @@ void GerberWriter::full_circle(Point rightmost, double radius, double diameter) 
     const Point centre = placement_.apply({rightmost.x - radius, rightmost.y});
     char line[80];
     std::snprintf(line, sizeof line, "G03X%ldY%ldI%ldD01*\n", hundredths(centre.x + radius, "X"),
-                  hundredths(centre.y, "Y"), std::lround(std::fabs(radius) * 100));
+                  hundredths(centre.y, "Y"),
+                  std::lround(std::fabs(written_length(radius, "радиус")) * 100));
     out_.write(line);
     drawing_mode_ = false;
     have_point_ = false;

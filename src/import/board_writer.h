@@ -80,7 +80,7 @@ class DrillWriter : public HoleSink {
 };
 
 // A coordinate in hundredths of a millimetre as the jobs read it: they drop every sign, so a
-// point left of or below 0 cannot be written.
+// point left of or below 0 cannot be written, nor one beyond kFarthestWritten. Throws ImportError.
 long hundredths(double mm, const char* axis);
 
 }  // namespace mirtak

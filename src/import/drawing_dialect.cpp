@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "import/bounded_line.h"
 #include "import/drawing_reader.h"
+#include "import/import_limits.h"
 
 namespace mirtak {
 namespace {
@@ -39,11 +41,22 @@ bool padded(std::string_view line, int code) {
 }  // namespace
 
 bool drawing_in_job_dialect(std::istream& in) {
+    BoundedLines lines(in, kLongestLine);
+    // The next line into `line`; false at the end. The jobs' files are written line by line: a
+    // longer line is the reader's to judge, and the file is taken as not theirs.
+    bool too_long = false;
+    const auto next = [&](std::string& line) {
+        std::string_view got;
+        const BoundedLines::Got result = lines.next(got);
+        too_long = result == BoundedLines::Got::too_long;
+        line.assign(got);
+        return result == BoundedLines::Got::line;
+    };
     std::string code_line;
     std::string value_line;
     std::string section;
     bool section_name_next = false;
-    while (std::getline(in, code_line) && std::getline(in, value_line)) {
+    while (next(code_line) && next(value_line)) {
         const std::string_view code_text = without_cr(code_line);
         const std::string_view value = without_cr(value_line);
         const int code = code_of(code_text);
@@ -58,8 +71,8 @@ bool drawing_in_job_dialect(std::istream& in) {
         if (code == 9 && value == "$INSUNITS") {
             std::string units_code;
             std::string units;
-            if (!std::getline(in, units_code) || !std::getline(in, units)) {
-                return true;
+            if (!next(units_code) || !next(units)) {
+                return !too_long;
             }
             const int unit = code_of(without_cr(units));
             if (unit != 0 && unit != 4) {
@@ -85,7 +98,7 @@ bool drawing_in_job_dialect(std::istream& in) {
             section.clear();
         }
     }
-    return true;
+    return !too_long;
 }
 
 }  // namespace mirtak

@@ -3,25 +3,28 @@
 #include <dl_creationadapter.h>
 #include <dl_dxf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <functional>
 #include <istream>
 #include <map>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "import/blank_number_buffer.h"
+#include "import/checked_drawing_sink.h"
+#include "import/dxf_group_buffer.h"
 #include "import/import_error.h"
-#include "import/line_limit_buffer.h"
+#include "import/import_limits.h"
 #include "import/spline.h"
 
 namespace mirtak {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
-constexpr int kDeepestInsert = 32;
 
 double degrees(double radians) {
     return radians * 180 / kPi;
@@ -51,6 +54,17 @@ double millimetres_per_unit(int code) {
     }
 }
 
+// A line without the blanks round it and its "\r".
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) {
+        s.remove_suffix(1);
+    }
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+        s.remove_prefix(1);
+    }
+    return s;
+}
+
 struct Vertex {
     Point p;
     double bulge = 0;
@@ -66,6 +80,11 @@ class Reader : public DL_CreationAdapter {
         : tolerance_(tolerance), sink_(sink), dropped_(dropped) {}
 
     void finish() { flush(); }
+
+    // The line of the code 0 that starts the entity whose groups follow: the entity's line in
+    // every message about it.
+    long entity_line() const { return entity_line_; }
+    void set_entity_line(long line) { entity_line_ = line; }
 
     void setVariableInt(const std::string& key, int value, int) override {
         if (key == "$INSUNITS") {
@@ -150,6 +169,7 @@ class Reader : public DL_CreationAdapter {
     void addPolyline(const DL_PolylineData& d) override {
         flush();
         pending_ = Pending::polyline;
+        pending_line_ = entity_line_;
         closed_ = (d.flags & 1) != 0;
         pending_ocs_ = object_system();
         pending_paper_ = in_paper_space();
@@ -157,6 +177,10 @@ class Reader : public DL_CreationAdapter {
     }
     void addVertex(const DL_VertexData& d) override {
         if (pending_ == Pending::polyline) {
+            if (vertices_.size() >= kMostPoints) {
+                throw ImportError(pending_line_, "больше " + std::to_string(kMostPoints) +
+                                                     " точек в одном элементе");
+            }
             vertices_.push_back({{d.x, d.y}, d.bulge});
         }
     }
@@ -164,6 +188,7 @@ class Reader : public DL_CreationAdapter {
     void addSpline(const DL_SplineData& d) override {
         flush();
         pending_ = Pending::spline;
+        pending_line_ = entity_line_;
         pending_paper_ = in_paper_space();
         spline_ = Spline{};
         spline_.degree = static_cast<int>(d.degree);
@@ -187,14 +212,28 @@ class Reader : public DL_CreationAdapter {
         const double col_spacing = d.colSp;
         const double row_spacing = d.rowSp;
         const Affine ocs = object_system();
+        const long line = entity_line_;
         add([=, this](const Affine& t, int depth) {
             const auto it = blocks_.find(name);
             if (it == blocks_.end()) {
-                throw ImportError("INSERT: блок «" + name + "» не определён");
+                throw ImportError(line, "INSERT: блок " + quoted_text(name) + " не определён");
             }
-            if (depth >= kDeepestInsert) {
-                throw ImportError("INSERT: блок «" + name + "» вставляет сам себя");
+            if (std::find(inserting_.begin(), inserting_.end(), name) != inserting_.end()) {
+                throw ImportError(line,
+                                  "INSERT: блок " + quoted_text(name) + " вставляет сам себя");
             }
+            if (depth >= kDeepestNesting) {
+                throw ImportError(line, "INSERT: блоки вложены глубже " +
+                                            std::to_string(kDeepestNesting) + " уровней (блок " +
+                                            quoted_text(name) + ")");
+            }
+            // Every copy of every shape counts, those that draw nothing too: an array of an empty
+            // block is no less work.
+            at_line(line, [&] {
+                sink_.count(static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols) *
+                            std::max<std::uint64_t>(1, it->second.size()));
+            });
+            inserting_.push_back(name);
             const Point base = block_base_[name];
             for (int r = 0; r < rows; ++r) {
                 for (int c = 0; c < cols; ++c) {
@@ -210,6 +249,7 @@ class Reader : public DL_CreationAdapter {
                     }
                 }
             }
+            inserting_.pop_back();
         });
     }
 
@@ -247,20 +287,25 @@ class Reader : public DL_CreationAdapter {
         drop("DIMENSION");
     }
 
-    // Entity kinds the library does not parse at all are seen here by their names.
-    void processCodeValuePair(unsigned int code, const std::string& value) override {
+    // Every group of the file, after the library has read it, its value line as the file has it:
+    // entity kinds the library does not parse at all are seen here by their names.
+    void see_group(int code, std::string_view value_line) {
+        if (code != 0 && code != 2 && code != 67) {
+            return;
+        }
+        const std::string_view value = trimmed(value_line);
         if (code == 0) {
             commit_unknown();
             if (in_entities_or_blocks_ && !known(value)) {
                 unknown_ = value;
             }
-        } else if (code == 67 && value.find('1') != std::string::npos) {
+        } else if (code == 67 && value.find('1') != std::string_view::npos) {
             unknown_.clear();
-        } else if (code == 2 && last_zero_ == "SECTION") {
+        } else if (code == 2 && after_section_) {
             in_entities_or_blocks_ = value == "ENTITIES" || value == "BLOCKS";
         }
         if (code == 0) {
-            last_zero_ = value;
+            after_section_ = value == "SECTION";
         }
     }
 
@@ -269,7 +314,7 @@ class Reader : public DL_CreationAdapter {
   private:
     enum class Pending { none, polyline, spline };
 
-    static bool known(const std::string& name) {
+    static bool known(std::string_view name) {
         static const char* const kinds[] = {
             "LINE",   "POINT",    "ARC",           "CIRCLE", "ELLIPSE",   "LWPOLYLINE", "POLYLINE",
             "VERTEX", "SEQEND",   "SPLINE",        "INSERT", "BLOCK",     "ENDBLK",     "TEXT",
@@ -317,9 +362,15 @@ class Reader : public DL_CreationAdapter {
         add([this, kind](const Affine&, int) { dropped_.count(kind); });
     }
 
+    // Draws or stores the polyline or spline whose vertices have been gathered; what fails names
+    // the entity's own line.
     void flush() {
         const Pending pending = pending_;
         pending_ = Pending::none;
+        at_line(pending_line_, [&] { flush(pending); });
+    }
+
+    void flush(Pending pending) {
         if (pending == Pending::polyline && !in_block_) {
             if (!pending_paper_) {
                 polyline(model_.after(pending_ocs_), vertices_, closed_);
@@ -347,6 +398,10 @@ class Reader : public DL_CreationAdapter {
         for (std::size_t k = 0; k < segments; ++k) {
             const Vertex& a = v[k];
             const Vertex& b = v[(k + 1) % v.size()];
+            // A bulge between two vertices on one place would be an arc without a chord.
+            if (a.bulge != 0 && a.p.x == b.p.x && a.p.y == b.p.y) {
+                continue;
+            }
             if (a.bulge == 0) {
                 sink_.line(t.apply(a.p), t.apply(b.p), 0, 0);
                 continue;
@@ -357,10 +412,6 @@ class Reader : public DL_CreationAdapter {
             const double dx = b.p.x - a.p.x;
             const double dy = b.p.y - a.p.y;
             const double chord = std::hypot(dx, dy);
-            if (chord == 0) {
-                // A vertex written twice: the arc between them has no size and no centre.
-                continue;
-            }
             const double r = chord / (2 * std::sin(std::fabs(theta) / 2));
             const double h = chord / 2 / std::tan(theta / 2);
             const Point c{(a.p.x + b.p.x) / 2 - h * dy / chord,
@@ -416,7 +467,7 @@ class Reader : public DL_CreationAdapter {
     }
 
     double tolerance_;
-    DrawingSink& sink_;
+    CheckedDrawingSink sink_;
     Dropped& dropped_;
     Affine model_;
     std::map<std::string, std::vector<Shape>> blocks_;
@@ -429,35 +480,154 @@ class Reader : public DL_CreationAdapter {
     Affine pending_ocs_;
     bool pending_paper_ = false;
     Spline spline_;
+    long entity_line_ = 1;
+    long pending_line_ = 1;  // of the polyline or spline being gathered
+    // The blocks being drawn, outermost first: a block among them that is inserted again would
+    // draw itself for ever.
+    std::vector<std::string> inserting_;
     std::string unknown_;
-    std::string last_zero_;
+    bool after_section_ = false;  // the last group 0 began a section
     bool in_entities_or_blocks_ = false;
 };
+
+// The entities whose point counts the DXF library takes to size its arrays before it reads the
+// points: such a count is refused past kMostPoints before the library allocates, since it takes
+// any.
+enum class Counted { none, lwpolyline, spline, leader };
+
+Counted counted_entity(std::string_view name) {
+    return name == "LWPOLYLINE" ? Counted::lwpolyline
+           : name == "SPLINE"   ? Counted::spline
+           : name == "LEADER"   ? Counted::leader
+                                : Counted::none;
+}
+
+// The group codes of floating-point values.
+bool real_code(int code) {
+    return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) ||
+           (code >= 210 && code <= 239) || (code >= 460 && code <= 469) ||
+           (code >= 1010 && code <= 1059);
+}
+
+// Whether the library reads `value` as no number at all: nothing but blanks up to the line end or
+// a NUL. Its conversion then leaves the number unset, whatever its memory held.
+bool blank_number(std::string_view value) {
+    value = value.substr(0, std::min(value.find('\0'), value.size()));
+    return std::all_of(value.begin(), value.end(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    });
+}
+
+bool is_point_count(Counted entity, int code) {
+    return (code == 90 && entity == Counted::lwpolyline) ||
+           (code >= 72 && code <= 74 && entity == Counted::spline) ||
+           (code == 76 && entity == Counted::leader);
+}
+
+// The number a line spells as the library reads it (strtol): blanks, a sign and digits, 0
+// without any.
+long line_number(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+        ++i;
+    }
+    const bool negative = i < line.size() && line[i] == '-';
+    if (i < line.size() && (line[i] == '-' || line[i] == '+')) {
+        ++i;
+    }
+    std::size_t end = i;
+    while (end < line.size() && line[end] >= '0' && line[end] <= '9') {
+        ++end;
+    }
+    // Up to 18 digits fit a long; strtol itself says what a longer number reads as.
+    if (end - i > 18) {
+        return std::strtol(std::string(line).c_str(), nullptr, 10);
+    }
+    long n = 0;
+    for (; i < end; ++i) {
+        n = n * 10 + (line[i] - '0');
+    }
+    return negative ? -n : n;
+}
+
+// The library's line buffer holds 1023 bytes and a line end.
+constexpr std::size_t kLibraryLine = 1023;
+
+struct GroupsRead {
+    long groups = 0;
+    long last_line = 0;
+    bool ended = false;  // at the group 0 EOF
+};
+
+// Hands `in` to the library group by group, as its own reading loop would, each group seen first:
+// its lines, the entity it belongs to, the end of the drawing. Stops at EOF.
+GroupsRead read_groups(DL_Dxf& dxf, std::istream& in, Reader& reader) {
+    // The library sets up its parser only in its own loop: given no groups, it does that alone.
+    std::istringstream nothing;
+    dxf.in(nothing, &reader);
+    DxfGroupBuffer groups(*in.rdbuf(), kLibraryLine);
+    std::istream fed(&groups);
+    GroupsRead read;
+    Counted entity = Counted::none;  // that the groups belong to
+    std::string_view code_line;
+    std::string_view value_line;
+    for (;;) {
+        const DxfGroupBuffer::Next next = groups.peek(code_line, value_line);
+        if (next == DxfGroupBuffer::Next::long_line) {
+            throw ImportError("строка " + std::to_string(groups.line()) + " длиннее " +
+                              std::to_string(kLibraryLine) +
+                              " байт: в чертеже DXF таких строк нет");
+        }
+        if (next == DxfGroupBuffer::Next::end) {
+            break;
+        }
+        ++read.groups;
+        read.last_line = groups.line() + 1;
+        const int code = static_cast<int>(line_number(code_line));
+        if (real_code(code) && blank_number(value_line)) {
+            throw ImportError(groups.line() + 1, "код " + std::to_string(code) + " без числа");
+        }
+        if (is_point_count(entity, code) &&
+            line_number(value_line) > static_cast<long>(kMostPoints)) {
+            throw ImportError(groups.line(),
+                              "больше " + std::to_string(kMostPoints) +
+                                  " точек в одном элементе: " + quoted_text(trimmed(value_line)));
+        }
+        // Only a group 0 or 9 makes the library hand on what it has gathered: the entity before
+        // it, whose line is the one to name.
+        at_line(reader.entity_line(), [&] {
+            dxf.readDxfGroups(fed, &reader);
+            reader.see_group(code, value_line);
+        });
+        if (code == 0) {
+            const std::string_view value = trimmed(value_line);
+            reader.set_entity_line(groups.line());
+            entity = counted_entity(value);
+            if (value == "EOF") {
+                read.ended = true;
+                break;
+            }
+        }
+    }
+    return read;
+}
 
 }  // namespace
 
 void read_drawing(std::istream& in, double tolerance, DrawingSink& sink, Dropped& dropped) {
     Reader reader(tolerance, sink, dropped);
     DL_Dxf dxf;
-    // The library's line buffer holds 1023 bytes and a line end.
-    constexpr std::size_t kLongestLine = 1023;
-    LineLimitBuffer limited(*in.rdbuf(), kLongestLine);
-    BlankNumberBuffer numbers(limited);
-    std::istream guarded_in(&numbers);
-    const bool read = dxf.in(guarded_in, &reader);
-    if (limited.long_line() != 0) {
-        throw ImportError("строка " + std::to_string(limited.long_line()) + " длиннее " +
-                          std::to_string(kLongestLine) + " байт: в чертеже DXF таких строк нет");
-    }
-    if (numbers.blank_line() != 0) {
-        throw ImportError("строка " + std::to_string(numbers.blank_line()) + ": код " +
-                          std::to_string(numbers.blank_code()) + " без числа");
-    }
-    if (!read) {
+    const GroupsRead read = read_groups(dxf, in, reader);
+    if (read.groups == 0) {
         throw ImportError("файл не читается как DXF");
     }
-    reader.finish_unknown();
-    reader.finish();
+    if (!read.ended) {
+        throw ImportError(read.last_line, "чертёж кончается без «0 EOF»: файл обрезан");
+    }
+    at_line(reader.entity_line(), [&] {
+        reader.finish_unknown();
+        reader.finish();
+    });
 }
 
 }  // namespace mirtak

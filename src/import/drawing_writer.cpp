@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "import/import_error.h"
+#include "import/import_limits.h"
 #include "import/output_file.h"
 
 namespace mirtak {
@@ -59,10 +61,15 @@ void DrawingWriter::entity(const char* name) {
 }
 
 void DrawingWriter::code(const char* code, double value) {
+    // Codes 40 and 50/51 are the radius and the angles; the others coordinates.
+    written_length(value, code[1] == '4' ? "радиус" : code[1] == '5' ? "угол" : "координата");
     char digits[64];
     // Four decimals are what the jobs keep; six leave room for their rounding to be the last.
     const auto result =
         std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6);
+    if (result.ec != std::errc{}) {
+        throw ImportError("число не помещается в строку файла");
+    }
     char* end = result.ptr;
     while (end[-1] == '0') {
         --end;

@@ -8,10 +8,17 @@
 #include <string>
 #include <string_view>
 
+#include "import/bounded_line.h"
 #include "import/import_error.h"
+#include "import/import_limits.h"
 
 namespace mirtak {
 namespace {
+
+// Tool numbers of up to nine digits, so that every one is an int; drill files number a few dozen.
+constexpr std::size_t kToolDigits = 9;
+// Digits of a stated number format: a coordinate of more could not be a double's exact integer.
+constexpr int kMostFormatDigits = 15;
 
 class ExcellonReader {
   public:
@@ -23,9 +30,11 @@ class ExcellonReader {
             return;
         }
         if (text == "M48") {
+            in_header_ = true;
             return;
         }
         if (text == "%" || text == "M95") {
+            in_header_ = false;
             return;
         }
         if (text.rfind("METRIC", 0) == 0 || text.rfind("INCH", 0) == 0) {
@@ -69,6 +78,8 @@ class ExcellonReader {
     }
 
     bool ended() const { return ended_; }
+    // An M48 header that neither ended (% or M95) nor was followed by a hole: a file cut short.
+    bool in_header() const { return in_header_; }
 
   private:
     void units(std::string_view text) {
@@ -91,6 +102,10 @@ class ExcellonReader {
             while (e < text.size() && text[e] == '0') {
                 ++e;
             }
+            if (e - b - 1 > static_cast<std::size_t>(kMostFormatDigits)) {
+                throw ImportError("формат чисел длиннее " + std::to_string(kMostFormatDigits) +
+                                  " цифр: " + quoted_text(text));
+            }
             integer_digits_ = static_cast<int>(dot - b);
             decimals_ = static_cast<int>(e - dot - 1);
         }
@@ -101,13 +116,31 @@ class ExcellonReader {
         while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) {
             ++p;
         }
+        // Header words such as TCST,OFF name no tool.
+        if (p == 1) {
+            return;
+        }
+        if (p - 1 > kToolDigits) {
+            throw ImportError("номер инструмента длиннее " + std::to_string(kToolDigits) +
+                              " цифр: " + quoted_text(text));
+        }
         const int t = std::atoi(std::string(text.substr(1, p - 1)).c_str());
         const std::size_t c = text.find('C', p);
         if (c != std::string_view::npos) {
-            diameters_[t] = std::strtod(std::string(text.substr(c + 1)).c_str(), nullptr) * unit_;
+            const std::string value(text.substr(c + 1));
+            char* end = nullptr;
+            const double d = std::strtod(value.c_str(), &end);
+            if (end == value.c_str()) {
+                throw ImportError("у инструмента T" + std::to_string(t) +
+                                  " нет диаметра: " + quoted_text(text));
+            }
+            if (!(d >= 0)) {
+                throw ImportError("диаметр инструмента T" + std::to_string(t) +
+                                  " меньше нуля: " + quoted_text(text));
+            }
+            diameters_[t] = read_length(d * unit_, "диаметр инструмента");
             if (!job_dialect_ && text.find('.', c) == std::string_view::npos) {
-                throw ImportError("диаметр инструмента без десятичной точки: «" +
-                                  std::string(text) + "»");
+                throw ImportError("диаметр инструмента без десятичной точки: " + quoted_text(text));
             }
         }
         if (c == std::string_view::npos || in_body_) {
@@ -126,7 +159,7 @@ class ExcellonReader {
             s.erase(0, 1);
         }
         if (s.empty() || s.find_first_not_of("0123456789.") != std::string::npos) {
-            throw ImportError("не число в координате: «" + std::string(digits) + "»");
+            throw ImportError("не число в координате: " + quoted_text(digits));
         }
         double v = 0;
         if (job_dialect_) {
@@ -139,12 +172,13 @@ class ExcellonReader {
             }
             v = std::strtod(s.c_str(), nullptr) / std::pow(10.0, decimals_) * unit_;
         }
-        return negative ? -v : v;
+        return read_length(negative ? -v : v, "координата");
     }
 
     // X and Y, each kept from the line before when left out; G85 joins two such points.
     void coordinates(std::string_view text) {
         in_body_ = true;
+        in_header_ = false;
         const std::size_t g85 = text.find("G85");
         if (g85 != std::string_view::npos) {
             const Point from = point(text.substr(0, g85));
@@ -157,6 +191,7 @@ class ExcellonReader {
             dropped_.count("фрезерование (G00/G01)");
             return;
         }
+        elements_.add();
         sink_.hole(p, diameter());
     }
 
@@ -175,16 +210,27 @@ class ExcellonReader {
             } else if (letter == 'Y') {
                 at_.y = coordinate(digits);
             } else {
-                throw ImportError(std::string("непонятная команда «") + letter +
-                                  std::string(digits) + "» в координатах");
+                throw ImportError("непонятная команда " +
+                                  quoted_text(std::string(1, letter) + std::string(digits)) +
+                                  " в координатах");
             }
         }
         return at_;
     }
 
+    // The diameter of the tool in use. The jobs' own files may have no tool table, their holes
+    // none; a current file that drills with a tool it never defined is broken.
     double diameter() const {
         const auto it = diameters_.find(tool_);
-        return it == diameters_.end() ? 0 : it->second;
+        if (it != diameters_.end()) {
+            return it->second;
+        }
+        if (!job_dialect_) {
+            throw ImportError(tool_ == 0
+                                  ? std::string("отверстие до выбора инструмента")
+                                  : "инструмент T" + std::to_string(tool_) + " не определён");
+        }
+        return 0;
     }
 
     // Holes along the slot, each so close to the next that the ridge between them stands no
@@ -195,10 +241,13 @@ class ExcellonReader {
                                 ? 2 * std::sqrt(2 * r * tolerance_ - tolerance_ * tolerance_)
                                 : std::max(r, tolerance_);
         const double length = std::hypot(to.x - from.x, to.y - from.y);
-        const int n = std::max(1, static_cast<int>(std::ceil(length / step - 1e-9)));
-        for (int k = 0; k <= n; ++k) {
-            sink_.hole({from.x + (to.x - from.x) * k / n, from.y + (to.y - from.y) * k / n},
-                       diameter());
+        const long n =
+            std::max(1L, whole_number(std::ceil(length / step - 1e-9), 0,
+                                      static_cast<long>(kMostElements), "число отверстий паза"));
+        elements_.add(static_cast<std::uint64_t>(n) + 1);
+        for (long k = 0; k <= n; ++k) {
+            const double t = static_cast<double>(k) / static_cast<double>(n);
+            sink_.hole({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, diameter());
         }
     }
 
@@ -213,9 +262,11 @@ class ExcellonReader {
     bool leading_zeros_ = false;
     bool routing_ = false;
     bool in_body_ = false;
+    bool in_header_ = false;
     bool ended_ = false;
     int tool_ = 0;
     Point at_;
+    ElementCount elements_;
 };
 
 std::string_view trimmed(std::string_view s) {
@@ -233,27 +284,47 @@ std::string_view trimmed(std::string_view s) {
 void read_excellon(std::istream& in, double tolerance, bool job_dialect, HoleSink& sink,
                    Dropped& dropped) {
     ExcellonReader reader(tolerance, job_dialect, sink, dropped);
-    std::string text;
-    long number = 0;
-    while (!reader.ended() && std::getline(in, text)) {
-        ++number;
-        try {
-            reader.line(trimmed(text));
-        } catch (const ImportError& e) {
-            throw ImportError("строка " + std::to_string(number) + ": " + e.what());
+    BoundedLines lines(in, kLongestLine);
+    std::string_view text;
+    for (;;) {
+        const BoundedLines::Got got = lines.next(text);
+        if (got == BoundedLines::Got::end) {
+            break;
         }
+        if (got == BoundedLines::Got::too_long) {
+            throw ImportError(lines.number(), "строка длиннее " +
+                                                  std::to_string(kLongestLine >> 20) +
+                                                  " МиБ: в файлах сверловки таких нет");
+        }
+        at_line(lines.number(), [&] { reader.line(trimmed(text)); });
+        if (reader.ended()) {
+            return;
+        }
+    }
+    if (reader.in_header()) {
+        throw ImportError(lines.number(),
+                          "файл кончается в заголовке M48, без «%» или M95: он обрезан");
     }
 }
 
 bool excellon_in_job_dialect(std::istream& in) {
-    std::string text;
-    while (std::getline(in, text)) {
+    BoundedLines lines(in, kLongestLine);
+    std::string_view text;
+    for (;;) {
+        const BoundedLines::Got got = lines.next(text);
+        if (got == BoundedLines::Got::end) {
+            return true;
+        }
+        // The jobs' files are written line by line; a longer line is the reader's to judge.
+        if (got == BoundedLines::Got::too_long) {
+            return false;
+        }
         const std::string_view line = trimmed(text);
         if (line.empty() || line[0] == ';') {
             continue;
         }
-        if (line.rfind("INCH", 0) == 0 || line == "M72" || line.find("G85") != line.npos ||
-            (line.rfind("METRIC", 0) == 0 && line != "METRIC")) {
+        if (line.starts_with("INCH") || line == "M72" || line.find("G85") != line.npos ||
+            (line.starts_with("METRIC") && line != "METRIC")) {
             return false;
         }
         if ((line[0] == 'X' || line[0] == 'Y') &&
@@ -261,7 +332,6 @@ bool excellon_in_job_dialect(std::istream& in) {
             return false;
         }
     }
-    return true;
 }
 
 }  // namespace mirtak

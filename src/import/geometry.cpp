@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numbers>
+
+#include "import/import_error.h"
+#include "import/import_limits.h"
 
 namespace mirtak {
 
@@ -54,7 +58,19 @@ int chord_count(double radius, double sweep, double tolerance) {
     }
     // A chord of angle θ strays r·(1 − cos(θ/2)) from its arc.
     const double step = 2 * std::acos(1 - tolerance / r);
-    return std::max(1, static_cast<int>(std::ceil(s / step - 1e-9)));
+    const double n = std::ceil(s / step - 1e-9);
+    if (!(n <= static_cast<double>(kMostPoints))) {
+        char text[160];
+        const double degrees = s * 180 / std::numbers::pi;
+        if (std::isfinite(r) && std::isfinite(s)) {
+            std::snprintf(text, sizeof text, "дуге радиуса %g мм на %g° нужно больше %zu хорд", r,
+                          degrees, kMostPoints);
+        } else {
+            std::snprintf(text, sizeof text, "дуга радиуса %g мм на %g° — не число", r, degrees);
+        }
+        throw ImportError(text);
+    }
+    return std::max(1, static_cast<int>(n));
 }
 
 std::vector<Point> arc_chords(Point centre, double radius, double start_angle, double sweep,

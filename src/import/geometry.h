@@ -41,6 +41,7 @@ struct Affine {
 };
 
 // How many equal chords follow an arc of `radius` through `sweep` radians within `tolerance`.
+// Throws ImportError when that is more than kMostPoints, or the arc is not a number.
 int chord_count(double radius, double sweep, double tolerance);
 
 // The ends of the chords that follow the arc round `centre` from `start_angle` through `sweep`

@@ -8,13 +8,18 @@
 #include <string_view>
 
 #include "import/import_error.h"
+#include "import/import_limits.h"
 
 namespace mirtak {
 namespace {
 
 constexpr double kDegree = std::numbers::pi / 180;
 
-// The arithmetic of macro blocks: + - x / with brackets, numbers and $n variables.
+// The highest variable number a macro may use: far more than any macro has.
+constexpr long kHighestVariable = 9999;
+
+// The arithmetic of macro blocks: + - x / with brackets, numbers and $n variables. Brackets and
+// signs nest at most kDeepestNesting deep, so that no text can run the recursion out of stack.
 class Expression {
   public:
     Expression(std::string_view text, const std::map<int, double>& variables)
@@ -53,23 +58,27 @@ class Expression {
             fail();
         }
         const char c = text_[pos_];
-        if (c == '-' || c == '+') {
+        if (c == '-' || c == '+' || c == '(') {
             ++pos_;
-            const double value = factor();
-            return c == '-' ? -value : value;
-        }
-        if (c == '(') {
-            ++pos_;
-            const double value = sum();
-            if (pos_ >= text_.size() || text_[pos_] != ')') {
-                fail();
+            if (++depth_ > kDeepestNesting) {
+                throw ImportError("выражение макроса вложено глубже " +
+                                  std::to_string(kDeepestNesting) +
+                                  " уровней: " + quoted_text(text_));
             }
-            ++pos_;
-            return value;
+            const double value = c == '(' ? sum() : factor();
+            --depth_;
+            if (c == '(') {
+                if (pos_ >= text_.size() || text_[pos_] != ')') {
+                    fail();
+                }
+                ++pos_;
+            }
+            return c == '-' ? -value : value;
         }
         if (c == '$') {
             ++pos_;
-            const int n = static_cast<int>(digits_value());
+            const int n = static_cast<int>(
+                whole_number(digits_value(), 0, kHighestVariable, "номер переменной макроса"));
             const auto it = variables_.find(n);
             return it == variables_.end() ? 0 : it->second;
         }
@@ -87,12 +96,13 @@ class Expression {
         return std::strtod(std::string(text_.substr(start, pos_ - start)).c_str(), nullptr);
     }
     [[noreturn]] void fail() const {
-        throw ImportError("ошибка в выражении макроса «" + std::string(text_) + "»");
+        throw ImportError("ошибка в выражении макроса " + quoted_text(text_));
     }
 
     std::string_view text_;
     const std::map<int, double>& variables_;
     std::size_t pos_ = 0;
+    int depth_ = 0;
 };
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -176,10 +186,15 @@ std::vector<std::vector<Point>> macro_outlines(const ApertureMacro& macro,
         if (block[0] == '$') {
             const std::size_t eq = block.find('=');
             if (eq == std::string::npos) {
-                throw ImportError("ошибка в макросе: «" + block + "»");
+                throw ImportError("ошибка в макросе: " + quoted_text(block));
             }
-            const int n = std::atoi(block.c_str() + 1);
-            variables[n] = Expression(std::string_view(block).substr(eq + 1), variables).evaluate();
+            const std::string_view number = std::string_view(block).substr(1, eq - 1);
+            if (number.empty() || number.size() > 4 ||
+                number.find_first_not_of("0123456789") != std::string_view::npos) {
+                throw ImportError("ошибка в макросе: " + quoted_text(block));
+            }
+            variables[std::stoi(std::string(number))] =
+                Expression(std::string_view(block).substr(eq + 1), variables).evaluate();
             continue;
         }
         std::vector<double> v;
@@ -188,11 +203,11 @@ std::vector<std::vector<Point>> macro_outlines(const ApertureMacro& macro,
         }
         const auto at = [&](std::size_t i) {
             if (i >= v.size()) {
-                throw ImportError("в примитиве макроса не хватает чисел: «" + block + "»");
+                throw ImportError("в примитиве макроса не хватает чисел: " + quoted_text(block));
             }
             return v[i];
         };
-        const int code = static_cast<int>(at(0));
+        const int code = static_cast<int>(whole_number(at(0), 0, 99, "примитив макроса"));
         if (code == 6 || code == 7) {
             dropped.count(code == 6 ? "примитив макроса «муар» (6)"
                                     : "примитив макроса «термобарьер» (7)");
@@ -210,7 +225,8 @@ std::vector<std::vector<Point>> macro_outlines(const ApertureMacro& macro,
                 rotation = v.size() > 5 ? v[5] : 0;
                 break;
             case 4: {
-                const int n = static_cast<int>(at(2));
+                const int n = static_cast<int>(whole_number(at(2), 0, static_cast<long>(v.size()),
+                                                            "число вершин контура макроса"));
                 for (int i = 0; i <= n; ++i) {
                     outline.push_back({at(3 + 2 * static_cast<std::size_t>(i)),
                                        at(4 + 2 * static_cast<std::size_t>(i))});
@@ -219,8 +235,11 @@ std::vector<std::vector<Point>> macro_outlines(const ApertureMacro& macro,
                 break;
             }
             case 5:
-                outline =
-                    polygon_outline({at(3), at(4)}, at(5), static_cast<int>(at(2)), 0, tolerance);
+                outline = polygon_outline(
+                    {at(3), at(4)}, at(5),
+                    static_cast<int>(whole_number(at(2), 0, static_cast<long>(kMostPoints),
+                                                  "число вершин многоугольника макроса")),
+                    0, tolerance);
                 rotation = v.size() > 6 ? v[6] : 0;
                 break;
             case 2:

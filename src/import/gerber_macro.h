@@ -12,6 +12,7 @@ namespace mirtak {
 // for each aperture that uses it, since the blocks are expressions of the aperture's modifiers.
 struct ApertureMacro {
     std::vector<std::string> blocks;
+    long line = 0;  // of its definition, for the messages of its flashes
 };
 
 // The closed outlines a macro aperture with `modifiers` exposes, in the file's units round the

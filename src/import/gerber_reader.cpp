@@ -13,8 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "import/bounded_line.h"
 #include "import/gerber_macro.h"
 #include "import/import_error.h"
+#include "import/import_limits.h"
 
 namespace mirtak {
 namespace {
@@ -31,6 +33,10 @@ struct Aperture {
 
 // Read in pieces this large: the blocks within a piece are parsed where they lie.
 constexpr std::size_t kChunkSize = 1 << 20;
+
+// Aperture numbers of up to nine digits, so that every one is an int.
+constexpr std::size_t kDCodeDigits = 9;
+constexpr long kHighestDCode = 999'999'999;
 
 // The end of the function block starting at `p`, when it lies wholly before `end` on one line:
 // its '*'; otherwise nullptr.
@@ -106,12 +112,13 @@ double number(std::string_view text, std::string_view what) {
     char* end = nullptr;
     const double v = std::strtod(s.c_str(), &end);
     if (s.empty() || *end != '\0') {
-        throw ImportError("не число в " + std::string(what) + ": «" + s + "»");
+        throw ImportError("не число в " + std::string(what) + ": " + quoted_text(s));
     }
     return v;
 }
 
-// The number of a G or D code, as atoi reads it: leading digits, 0 without any.
+// The number of a G or D code, as atoi reads it: leading digits, 0 without any; a number too large
+// for any code stops growing.
 int code_number(std::string_view digits) {
     int n = 0;
     for (const char c : digits) {
@@ -162,7 +169,7 @@ class GerberReader {
             }
         }
         if (extended_) {
-            throw ImportError("строка " + std::to_string(block_line_) + ": блок «%» не закрыт");
+            throw ImportError(block_line_, "блок «%» не закрыт");
         }
     }
 
@@ -188,6 +195,9 @@ class GerberReader {
         }
         if (extended_) {
             extended_text_ += c;
+            if (extended_text_.size() > kLongestBlock) {
+                too_long_block();
+            }
             return;
         }
         if (c == '*') {
@@ -202,18 +212,27 @@ class GerberReader {
             block_line_ = line_;
         }
         block_ += c;
+        if (block_.size() > kLongestBlock) {
+            too_long_block();
+        }
+    }
+
+    [[noreturn]] void too_long_block() const {
+        throw ImportError(block_line_, "блок длиннее " + std::to_string(kLongestBlock >> 20) +
+                                           " МиБ: в файлах Gerber таких нет");
     }
 
     template <typename F>
     void run(long line, F&& f) {
-        try {
-            f();
-        } catch (const ImportError& e) {
-            throw ImportError("строка " + std::to_string(line) + ": " + e.what());
-        }
+        at_line(line, std::forward<F>(f));
     }
 
-    BoardSink& sink() { return repeating_ ? static_cast<BoardSink&>(recorder_) : final_sink_; }
+    // Where the next element goes, counted: a block being repeated is counted once for each of
+    // its copies.
+    BoardSink& sink() {
+        elements_.add(copies_);
+        return repeating_ ? static_cast<BoardSink&>(recorder_) : final_sink_;
+    }
 
     void extended_command(std::string_view text) {
         std::vector<std::string> blocks;
@@ -237,6 +256,7 @@ class GerberReader {
         if (code == "AM") {
             ApertureMacro& m = macros_[first.substr(2)];
             m.blocks.assign(blocks.begin() + 1, blocks.end());
+            m.line = block_line_;
             return;
         }
         for (const std::string& b : blocks) {
@@ -268,13 +288,15 @@ class GerberReader {
     void format(const std::string& b) {
         // FS<L|T|D><A|I>X<int><dec>Y<int><dec>
         if (b.size() < 10) {
-            throw ImportError("неполный формат «" + b + "»");
+            throw ImportError("неполный формат " + quoted_text(b));
         }
         trailing_zeros_ = b[2] == 'T';
         incremental_ = b[3] == 'I';
         const std::size_t x = b.find('X');
-        if (x == std::string::npos || x + 2 >= b.size() || !std::isdigit(b[x + 2])) {
-            throw ImportError("неполный формат «" + b + "»");
+        if (x == std::string::npos || x + 2 >= b.size() ||
+            !std::isdigit(static_cast<unsigned char>(b[x + 1])) ||
+            !std::isdigit(static_cast<unsigned char>(b[x + 2]))) {
+            throw ImportError("неполный формат " + quoted_text(b));
         }
         integer_digits_ = b[x + 1] - '0';
         decimals_ = b[x + 2] - '0';
@@ -287,7 +309,11 @@ class GerberReader {
             ++p;
         }
         if (p == 3) {
-            throw ImportError("нет номера апертуры в «" + b + "»");
+            throw ImportError("нет номера апертуры в " + quoted_text(b));
+        }
+        if (p > 3 + kDCodeDigits) {
+            throw ImportError("номер апертуры больше " + std::to_string(kHighestDCode) + " в " +
+                              quoted_text(b));
         }
         const int d = std::atoi(b.c_str() + 3);
         const std::size_t comma = b.find(',', p);
@@ -306,25 +332,39 @@ class GerberReader {
         }
         const bool standard = a.shape == "C" || a.shape == "R" || a.shape == "O" || a.shape == "P";
         if (!standard && macros_.find(a.shape) == macros_.end()) {
-            throw ImportError("апертура D" + std::to_string(d) + ": неизвестный макрос «" +
-                              a.shape + "»");
+            throw ImportError("апертура D" + std::to_string(d) + ": неизвестный макрос " +
+                              quoted_text(a.shape));
         }
         if ((a.shape == "C" && a.params.empty()) ||
             ((a.shape == "R" || a.shape == "O" || a.shape == "P") && a.params.size() < 2)) {
             throw ImportError("апертура D" + std::to_string(d) + ": не хватает размеров");
+        }
+        for (std::size_t k = 0; k < a.params.size(); ++k) {
+            const double v = a.params[k];
+            read_length(v * a.unit, "размер апертуры");
+            // A polygon's rotation is its only standard parameter that may be below 0.
+            if (standard && v < 0 && !(a.shape == "P" && k == 2)) {
+                throw ImportError("апертура D" + std::to_string(d) + ": размер меньше нуля");
+            }
+        }
+        if (a.shape == "P") {
+            whole_number(a.params[1], 0, static_cast<long>(kMostPoints), "число вершин апертуры");
         }
         apertures_[d] = std::move(a);
     }
 
     void step_and_repeat(const std::string& b) {
         if (repeating_) {
-            for (int i = 0; i < repeat_x_; ++i) {
-                for (int j = 0; j < repeat_y_; ++j) {
-                    replay(recorder_.calls, i * step_i_, j * step_j_, final_sink_);
+            // Counted as they were recorded, once for each copy.
+            for (long i = 0; i < repeat_x_ && !recorder_.calls.empty(); ++i) {
+                for (long j = 0; j < repeat_y_; ++j) {
+                    replay(recorder_.calls, static_cast<double>(i) * step_i_,
+                           static_cast<double>(j) * step_j_, final_sink_);
                 }
             }
             recorder_.calls.clear();
             repeating_ = false;
+            copies_ = 1;
         }
         if (b.size() <= 2) {
             return;
@@ -336,14 +376,25 @@ class GerberReader {
             }
             return std::strtod(b.c_str() + at + 1, nullptr);
         };
-        repeat_x_ = static_cast<int>(value('X', 1));
-        repeat_y_ = static_cast<int>(value('Y', 1));
-        step_i_ = value('I', 0) * unit_;
-        step_j_ = value('J', 0) * unit_;
+        const auto repeats = [&](char letter) {
+            return whole_number(value(letter, 1), 1, static_cast<long>(kMostElements),
+                                "число повторов");
+        };
+        repeat_x_ = repeats('X');
+        repeat_y_ = repeats('Y');
+        step_i_ = read_length(value('I', 0) * unit_, "шаг повтора");
+        step_j_ = read_length(value('J', 0) * unit_, "шаг повтора");
         repeating_ = repeat_x_ > 1 || repeat_y_ > 1;
+        // Each repeat is at most kMostElements: the product is far within 64 bits.
+        copies_ = static_cast<std::uint64_t>(repeat_x_) * static_cast<std::uint64_t>(repeat_y_);
+        elements_.add(copies_);
     }
 
     double coordinate(std::string_view digits, double previous) const {
+        return read_length(unchecked_coordinate(digits, previous), "координата");
+    }
+
+    double unchecked_coordinate(std::string_view digits, double previous) const {
         // Most coordinates are a sign and up to 15 digits, read here in one go.
         if (const auto plain = plain_coordinate(digits)) {
             return incremental_ ? previous + *plain : *plain;
@@ -392,7 +443,7 @@ class GerberReader {
             s.erase(0, 1);
         }
         if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) {
-            throw ImportError("не число в координате: «" + std::string(digits) + "»");
+            throw ImportError("не число в координате: " + quoted_text(digits));
         }
         if (trailing_zeros_) {
             s.resize(static_cast<std::size_t>(integer_digits_ + decimals_), '0');
@@ -467,8 +518,8 @@ class GerberReader {
                 case 'N':
                     break;
                 default:
-                    throw ImportError(std::string("непонятная команда «") + letter +
-                                      std::string(digits) + "»");
+                    throw ImportError("непонятная команда " +
+                                      quoted_text(std::string(1, letter) + std::string(digits)));
             }
         }
         // Coordinates without a D code repeat the last operation (deprecated, still written).
@@ -637,7 +688,8 @@ class GerberReader {
         if (a.shape == "R" || a.shape == "O") {
             return std::min(a.params[0], a.params[1]) * a.unit;
         }
-        throw ImportError("штрих апертурой «" + a.shape + "»: допустимы только C, R и O");
+        throw ImportError("штрих апертурой " + quoted_text(a.shape) +
+                          ": допустимы только C, R и O");
     }
 
     void flash(Point at) {
@@ -667,12 +719,20 @@ class GerberReader {
             outline_at(at, a.outline);
             return;
         }
-        // A macro is worked out at each flash: what it cannot carry is counted each time.
-        std::vector<std::vector<Point>> outlines =
-            macro_outlines(macros_.at(a.shape), a.params, tolerance_ / u, dropped_);
+        // A macro is worked out at each flash: what it cannot carry is counted each time, and
+        // each of its primitives is counted as an element worked out.
+        const ApertureMacro& macro = macros_.at(a.shape);
+        elements_.add(macro.blocks.size());
+        std::vector<std::vector<Point>> outlines;
+        try {
+            outlines = macro_outlines(macro, a.params, tolerance_ / u, dropped_);
+        } catch (const ImportError& e) {
+            throw ImportError("макрос " + quoted_text(a.shape) + " (строка " +
+                              std::to_string(macro.line) + "): " + e.what());
+        }
         for (auto& outline : outlines) {
             for (Point& p : outline) {
-                p = {p.x * u, p.y * u};
+                p = {read_length(p.x * u, "точка макроса"), read_length(p.y * u, "точка макроса")};
             }
             outline_at(at, outline);
         }
@@ -709,8 +769,10 @@ class GerberReader {
     bool clear_polarity_ = false;
     bool repeating_ = false;
     bool ended_ = false;
-    int repeat_x_ = 1;
-    int repeat_y_ = 1;
+    long repeat_x_ = 1;
+    long repeat_y_ = 1;
+    std::uint64_t copies_ = 1;  // of each element handed on: repeat_x_ × repeat_y_ while repeating
+    ElementCount elements_;
     double step_i_ = 0;
     double step_j_ = 0;
     Aperture* aperture_ = nullptr;
@@ -732,16 +794,25 @@ void read_gerber(std::istream& in, double tolerance, bool job_dialect, BoardSink
 }
 
 bool gerber_in_job_dialect(std::istream& in) {
-    std::string line;
+    BoundedLines lines(in, kLongestLine);
+    std::string_view line;
     bool selected_by_g54 = true;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+    for (;;) {
+        const BoundedLines::Got got = lines.next(line);
+        if (got == BoundedLines::Got::end) {
+            break;
         }
-        if (line.rfind("G04", 0) == 0) {
+        // The jobs' files are written line by line; a longer line is the reader's to judge.
+        if (got == BoundedLines::Got::too_long) {
+            return false;
+        }
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (line.starts_with("G04")) {
             continue;
         }
-        if (line.rfind("%FS", 0) == 0) {
+        if (line.starts_with("%FS")) {
             const std::size_t x = line.find('X');
             if (line.size() < 5 || line[3] != 'L' || line[4] != 'A' || x == std::string::npos ||
                 x + 2 >= line.size() || line[x + 2] != '2') {
@@ -749,13 +820,13 @@ bool gerber_in_job_dialect(std::istream& in) {
             }
             continue;
         }
-        if (line.rfind("%MO", 0) == 0) {
-            if (line.rfind("%MOMM", 0) != 0) {
+        if (line.starts_with("%MO")) {
+            if (!line.starts_with("%MOMM")) {
                 return false;
             }
             continue;
         }
-        if (line.rfind("%ADD", 0) == 0) {
+        if (line.starts_with("%ADD")) {
             std::size_t p = 4;
             while (p < line.size() && std::isdigit(static_cast<unsigned char>(line[p]))) {
                 ++p;
@@ -775,7 +846,7 @@ bool gerber_in_job_dialect(std::istream& in) {
         }
         // Every aperture selection is G54Dnn: a bare Dnn block selects nothing in the job.
         for (std::size_t d = line.find('D'); d != std::string::npos; d = line.find('D', d + 1)) {
-            const int n = std::atoi(line.c_str() + d + 1);
+            const int n = code_number(line.substr(d + 1));
             if (n >= 10 && (d < 3 || line.compare(d - 3, 3, "G54") != 0)) {
                 selected_by_g54 = false;
             }

@@ -1,10 +1,12 @@
 #include "import/spline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
 
 #include "import/import_error.h"
+#include "import/import_limits.h"
 
 namespace mirtak {
 namespace {
@@ -15,10 +17,11 @@ constexpr int kDeepestSplit = 16;
 Point nurbs_at(const Spline& s, double u) {
     const int p = s.degree;
     const int n = static_cast<int>(s.control.size());
-    int k = p;
-    while (k < n - 1 && u >= s.knots[static_cast<std::size_t>(k + 1)]) {
-        ++k;
-    }
+    // The span of u: the last of the knots p .. n - 1 at or before it, found by halving, since
+    // the knots do not decrease (check_spline) and a spline may have many.
+    const auto first = s.knots.begin() + p + 1;
+    const auto last = s.knots.begin() + n;
+    const int k = static_cast<int>(std::upper_bound(first, last, u) - s.knots.begin()) - 1;
     struct H {
         double x, y, w;
     };
@@ -59,6 +62,10 @@ Point through_fit_points(const std::vector<Point>& f, double u) {
     return {blend(p0.x, p1.x, p2.x, p3.x), blend(p0.y, p1.y, p2.y, p3.y)};
 }
 
+[[noreturn]] void too_many_points() {
+    throw ImportError("SPLINE: нужно больше " + std::to_string(kMostPoints) + " отрезков");
+}
+
 double distance_to_chord(Point p, Point a, Point b) {
     const double dx = b.x - a.x;
     const double dy = b.y - a.y;
@@ -84,6 +91,12 @@ void check_spline(const Spline& s) {
                           std::to_string(s.knots.size()) + " узлов при степени " +
                           std::to_string(s.degree));
     }
+    for (std::size_t k = 0; k < s.knots.size(); ++k) {
+        read_length(s.knots[k], "узел SPLINE");
+        if (k > 0 && s.knots[k] < s.knots[k - 1]) {
+            throw ImportError("SPLINE: узлы идут не по возрастанию");
+        }
+    }
 }
 
 std::vector<Point> flatten_spline(const Spline& s, double tolerance) {
@@ -104,6 +117,9 @@ std::vector<Point> flatten_spline(const Spline& s, double tolerance) {
     // Every span is split at least a few times, so that a flat-looking midpoint cannot hide a
     // wiggle; then each piece is halved until its middle lies within the tolerance.
     const std::size_t pieces = std::max<std::size_t>(8, spans * 4);
+    if (pieces >= kMostPoints) {
+        too_many_points();
+    }
     std::vector<Point> points{at(u0)};
     std::function<void(double, Point, double, Point, int)> split =
         [&](double ua, Point a, double ub, Point b, int depth) {
@@ -115,6 +131,9 @@ std::vector<Point> flatten_spline(const Spline& s, double tolerance) {
                               distance_to_chord(at(q1), a, b) <= tolerance &&
                               distance_to_chord(at(q3), a, b) <= tolerance;
             if (flat || depth >= kDeepestSplit) {
+                if (points.size() >= kMostPoints) {
+                    too_many_points();
+                }
                 points.push_back(b);
                 return;
             }

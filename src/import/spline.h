@@ -16,10 +16,12 @@ struct Spline {
     std::vector<Point> fit;
 };
 
-// Throws ImportError when the spline cannot be drawn (too few points, knots that do not match).
+// Throws ImportError when the spline cannot be drawn (too few points, knots that do not match,
+// decrease or are no numbers).
 void check_spline(const Spline& s);
 
-// Points along the spline, the chords between them within `tolerance` of the curve.
+// Points along the spline, the chords between them within `tolerance` of the curve. Throws
+// ImportError when that takes more than kMostPoints.
 std::vector<Point> flatten_spline(const Spline& s, double tolerance);
 
 }  // namespace mirtak

@@ -3,6 +3,8 @@
 #include <thread>
 #include <utility>
 
+#include "common/fault_stack.h"
+
 namespace mirtak {
 
 // The log's own thread and its buffers. They are filled and written in turn: the n-th buffer
@@ -14,7 +16,10 @@ class PortLog::Writer {
         for (auto& b : buffers_) {
             b.reset(new char[kBufferSize]);
         }
-        thread_ = std::thread([this] { write_until_finished(); });
+        thread_ = std::thread([this] {
+            const FaultStack fault_stack;
+            write_until_finished();
+        });
     }
     ~Writer() {
         handed_.fetch_or(kFinished, std::memory_order_release);

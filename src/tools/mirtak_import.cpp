@@ -2,12 +2,14 @@
 
 #include <exception>
 #include <iostream>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "import/import_command_line.h"
 #include "import/importer.h"
+#include "import/temporary_cleanup.h"
 
 int main(int argc, char** argv) {
     using namespace mirtak;
@@ -26,11 +28,16 @@ int main(int argc, char** argv) {
         std::cout << "mirtak-import " << MIRTAK_VERSION << "\n";
         return 0;
     }
+    // Ended by Ctrl-C or the service manager, the import leaves no temporary file in OUT_DIR.
+    remove_temporaries_on_termination_signals();
     try {
         const ImportResult result = import_files(command.files, command.out_dir, command.options);
         for (const std::string& line : import_report(result)) {
             std::cout << line << "\n";
         }
+    } catch (const std::bad_alloc&) {
+        std::cerr << "mirtak-import: недостаточно памяти\n";
+        return 1;
     } catch (const std::exception& e) {
         std::cerr << "mirtak-import: " << e.what() << "\n";
         return 1;

@@ -19,25 +19,25 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/console_clock.h"
 #include "app/estimate.h"
 #include "app/job_file_choice.h"
 #include "app/machine_run.h"
 #include "app/status_texts.h"
 #include "app/wiring.h"
 #include "common/number_text.h"
+#include "common/output_file.h"
 #include "core/config_folder.h"
 #include "core/headless_host.h"
 #include "core/termination_signals.h"
 #include "port/channel_factory.h"
 #include "port/simulated_machine.h"
+#include "tools/console_clock.h"
 #include "tools/mirtak_sim_controls.h"
 #include "tools/mirtak_sim_estimate.h"
 #include "tools/mirtak_sim_host.h"
 #include "tools/mirtak_sim_machine_path.h"
 #include "tools/mirtak_sim_motion.h"
 #include "tools/mirtak_sim_options.h"
-#include "tools/mirtak_sim_output.h"
 #include "tools/mirtak_sim_report.h"
 #include "tools/mirtak_sim_summary.h"
 
@@ -280,11 +280,20 @@ int run(const SimOptions& o) {
     // A signal stops a handler without a port access between the stop and the handler's end,
     // so it is seen as a signal that came while a handler ran.
     bool signal_seen = false;
+    // A SIGTSTP that stopped a motion, and the first limit switch that ended a job: each is kept
+    // in the machine until the next job starts, and so seen after the action that met it.
+    bool suspension_seen = false;
+    std::optional<MachineState::StopCause> switch_stop;
     // Asked after every access and every pump: the caption is compared as a view, inline.
-    const auto look_for_stop = [&stop_seen, &signal_seen](const Machine& m) {
+    const auto look_for_stop = [&](const Machine& m) {
         stop_seen = stop_seen || m.state.stop_flag ||
                     std::string_view(m.forms.F_stop.L_stop.caption()) == "no";
         signal_seen = signal_seen || (termination_requested() && m.state.handler_depth > 0);
+        using Kind = MachineState::StopCause::Kind;
+        suspension_seen = suspension_seen || m.state.stop_cause.kind == Kind::suspension;
+        if (!switch_stop && m.state.stop_cause.kind == Kind::limit_switch) {
+            switch_stop = m.state.stop_cause;
+        }
     };
     // The log holds every access from the port object's construction on (on the virtual clock the
     // console's start); each access costs its time on the virtual clock.
@@ -307,6 +316,8 @@ int run(const SimOptions& o) {
     // operator would (FormClose: motors released, spindle off), whatever ended it.
     MachineRun run(host, settings, std::move(port));
     run.start();
+    // A job that leaves the table is asked about before it starts, as the window asks.
+    run.app().job_checks = JobChecks::table_question;
     host.after_pump = [&look_for_stop, &run] { look_for_stop(run.machine()); };
 
     // Ends the session: the window closed, the port object gone, the files in place. A file that
@@ -360,15 +371,20 @@ int run(const SimOptions& o) {
     const std::string steps = steps_line(run, at_start);
     const std::int64_t elapsed_ns = host.now() - started;
     const std::string elapsed = elapsed_line(elapsed_ns);
-    const RunOutcome outcome = host.error_shown()                ? RunOutcome::Error
-                               : run.machine().state.port_failed ? RunOutcome::PortFailure
-                               : signal_seen                     ? RunOutcome::Signalled
-                               : stop_seen                       ? RunOutcome::Stopped
-                                                                 : RunOutcome::Finished;
-    const bool failed = outcome == RunOutcome::Error || outcome == RunOutcome::PortFailure;
+    const MachineState& end_state = run.machine().state;
+    const RunOutcome outcome = host.error_shown()          ? RunOutcome::Error
+                               : end_state.port_failed     ? RunOutcome::PortFailure
+                               : end_state.settings_unread ? RunOutcome::SettingsUnread
+                               : signal_seen               ? RunOutcome::Signalled
+                               : switch_stop               ? RunOutcome::LimitSwitch
+                               : suspension_seen           ? RunOutcome::Suspended
+                               : stop_seen                 ? RunOutcome::Stopped
+                                                           : RunOutcome::Finished;
+    const bool failed = outcome == RunOutcome::Error || outcome == RunOutcome::PortFailure ||
+                        outcome == RunOutcome::LimitSwitch || outcome == RunOutcome::SettingsUnread;
     int code = finish(failed ? 1 : 0);
 
-    std::cout << outcome_line(outcome) << "\n";
+    std::cout << outcome_line(outcome, switch_stop.value_or(MachineState::StopCause{})) << "\n";
     if (trace) {
         std::string trace_error;
         if (write_picture(run.app().table.table_bitmap().picture(), *trace, trace_error)) {

@@ -13,6 +13,7 @@
 #include "ui/preview_window.h"
 #include "ui/stop_on_release.h"
 #include "ui/window_look.h"
+#include "ui/window_loss_filter.h"
 #include "ui/work_table_window.h"
 
 namespace mirtak {
@@ -42,6 +43,10 @@ Desktop::Desktop(std::filesystem::path config_dir, RunPort port, WindowMotion mo
     // The main window's close while a box waits for the operator is a close like any other: the
     // box is cancelled and the job ends.
     close_message_ = std::make_unique<CloseMessageFilter>(*form1_, [this] { request_close(); });
+    window_loss_ = std::make_unique<WindowLossFilter>(*form1_, [this] {
+        window_lost_ = true;
+        request_close();
+    });
     if (auto* stop = form1_->findChild<QAbstractButton*>("B_stop")) {
         new StopOnRelease(*stop, machine().state.stop_flag);
     }
@@ -58,9 +63,8 @@ Desktop::Desktop(std::filesystem::path config_dir, RunPort port, WindowMotion mo
         }
     };
     run_.start();
-    // The window checks a job against the table before it starts and shows its progress; the
-    // console's jobs start as they come, so its port logs and summaries stay as they are.
-    app().job_checks = true;
+    // The window checks a job against the table before it starts and shows its progress.
+    app().job_checks = JobChecks::window;
     if (motion == WindowMotion::motion_thread) {
         run_.make_steps_on_a_motion_thread();
     }

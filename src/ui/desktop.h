@@ -18,6 +18,7 @@ class TF_stop;
 class TForm2;
 class TRab_stol;
 class CloseMessageFilter;
+class WindowLossFilter;
 
 // Where the window's steps are made.
 enum class WindowMotion {
@@ -48,6 +49,11 @@ class Desktop {
     // termination signals hang here.
     void set_close_check(std::function<bool()> check);
     bool closed() const { return run_.closed(); }
+    // Whether another client of the display destroyed the main window; the program then ends as
+    // if asked to (request_close).
+    bool window_lost() const { return window_lost_; }
+    // A library ends the process under the event loop: MachineRun::end_at_exit.
+    bool end_at_exit() { return run_.end_at_exit(); }
 
     QtHost& host() { return host_; }
     App& app() { return run_.app(); }
@@ -77,8 +83,10 @@ class Desktop {
     std::unique_ptr<TForm2> form2_;
     std::unique_ptr<TRab_stol> rab_stol_;
     std::unique_ptr<CloseMessageFilter> close_message_;
+    std::unique_ptr<WindowLossFilter> window_loss_;
 
     bool close_pending_ = false;
+    bool window_lost_ = false;
     bool started_ = false;
     std::string applied_focus_;
     std::function<bool()> close_check_;

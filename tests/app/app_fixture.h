@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -39,6 +40,8 @@ struct AppSetup {
     int table_z = 50;
     bool check_limits = false;  // konech: CheckBox18
     bool watch_table = true;    // gab: CheckBox19
+    // Makes what stands as cfg.ini in the folder instead (nothing, a folder, a pipe...).
+    std::function<void(const std::filesystem::path& folder)> make_cfg;
 };
 
 class AppFixture {
@@ -72,6 +75,10 @@ class AppFixture {
   private:
     // Writes cfg.ini into the fixture's folder; returns the folder.
     std::filesystem::path write_cfg(const AppSetup& s) {
+        if (s.make_cfg) {
+            s.make_cfg(dir_.path());
+            return dir_.path();
+        }
         std::ostringstream cfg;
         cfg << "[SOME]\n"
             << "itx=" << s.steps_x << "\nity=" << s.steps_y << "\nitz=" << s.steps_z << "\n"

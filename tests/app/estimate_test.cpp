@@ -81,30 +81,36 @@ TEST(EstimateTest, EachExampleJobTakesTheEstimatedTimeAndSteps) {
         {"board.gbr", true, EstimatedJob::draw, 0},
         {"board.drl", true, EstimatedJob::drill, 4},
     };
+    // Without backlash, and with a take-up of some steps on every reversal of each axis.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        EstimateApp app;
-        const std::string path = kExamples + "/" + c.file;
-        if (c.gerber) {
-            app.gerber_job(path);
-        } else {
-            app.dxf_job(path, c.job == EstimatedJob::drill);
-        }
-        const JobEstimate e = app.estimate(c.job);
-        EXPECT_EQ(e.error, "");
-        EXPECT_FALSE(e.first_exit);
-        EXPECT_EQ(e.holes, c.holes);
-        EXPECT_EQ(e.questions, 0);
-        EXPECT_EQ(e.work_mm > 0, c.job == EstimatedJob::draw) << "a drill works only in Z";
-        EXPECT_GT(e.travel_mm, 0);
-        EXPECT_GT(e.lifts, 0);
+        for (const bool backlash : {false, true}) {
+            SCOPED_TRACE(std::string(c.file) + (backlash ? ", backlash" : ""));
+            EstimateApp app;
+            if (backlash) {
+                app.state().backlash_mm = {0.5, 0.25, 0.1};
+            }
+            const std::string path = kExamples + "/" + c.file;
+            if (c.gerber) {
+                app.gerber_job(path);
+            } else {
+                app.dxf_job(path, c.job == EstimatedJob::drill);
+            }
+            const JobEstimate e = app.estimate(c.job);
+            EXPECT_EQ(e.error, "");
+            EXPECT_FALSE(e.first_exit);
+            EXPECT_EQ(e.holes, c.holes);
+            EXPECT_EQ(e.questions, 0);
+            EXPECT_EQ(e.work_mm > 0, c.job == EstimatedJob::draw) << "a drill works only in Z";
+            EXPECT_GT(e.travel_mm, 0);
+            EXPECT_GT(e.lifts, 0);
 
-        const double run_s = app.run(c.job);
-        // The counting executor charges each step's pumps and port accesses as the virtual clock
-        // does: only the odd pump outside the steps is not in the estimate.
-        EXPECT_NEAR(e.time_s, run_s, run_s * 1e-4);
-        for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
-            EXPECT_EQ(e.steps[axis], app.sim->axis(axis).steps) << "axis " << axis;
+            const double run_s = app.run(c.job);
+            // The counting executor charges each step's pumps and port accesses as the virtual
+            // clock does: only the odd pump outside the steps is not in the estimate.
+            EXPECT_NEAR(e.time_s, run_s, run_s * 1e-4);
+            for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+                EXPECT_EQ(e.steps[axis], app.sim->axis(axis).steps) << "axis " << axis;
+            }
         }
     }
 }

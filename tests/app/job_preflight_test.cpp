@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,7 +31,7 @@ class WindowJobs : public AppFixture {
   public:
     WindowJobs() : AppFixture(setup()) {
         std::setlocale(LC_NUMERIC, kCommaLocale);
-        app.job_checks = true;
+        app.job_checks = JobChecks::window;
         form().PageControl1.set_active_page(PAGE_PROGRAM);
         form().PageControl2.set_active_page(PAGE_DXF);
         form().Programs.operator_choose(0);
@@ -103,16 +104,46 @@ TEST(JobPreflightTest, ADrawingOnTheTableAsksNothing) {
     EXPECT_GT(w.sim->axis(AXIS_X).steps, 0);
 }
 
-TEST(JobPreflightTest, TheConsoleStartsTheJobUnchecked) {
-    WindowJobs w;
-    w.app.job_checks = false;
-    w.state().table_x = 150;
-    w.form().name_files.set_text(w.off_table_drawing());
-    w.form().B_risov.operator_click();
-    EXPECT_EQ(w.questions(), 0u);
-    EXPECT_GT(w.sim->axis(AXIS_X).steps, 0);
+// The console asks the same question before a job that leaves the table; its count moves no
+// clock, so a job on the table makes the same accesses at the same times as one started unchecked.
+TEST(JobPreflightTest, TheConsoleAsksTheSameQuestionAndLeavesItsClockAlone) {
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "ДА" : "НЕТ");
+        WindowJobs w;
+        w.app.job_checks = JobChecks::table_question;
+        w.state().table_x = 150;
+        w.form().name_files.set_text(w.off_table_drawing());
+        w.host.queue_answer(yes);
+        w.form().B_risov.operator_click();
+        EXPECT_TRUE(w.transcript_has(kLeaves));
+        EXPECT_EQ(w.questions(), 1u);
+        if (yes) {
+            EXPECT_GT(w.sim->axis(AXIS_X).steps, 0) << "the job ran";
+        } else {
+            EXPECT_EQ(w.port_writes(), 0u) << "nothing written to the port at all";
+        }
+        EXPECT_FALSE(w.state().job_running);
+    }
+    const auto accesses = [](JobChecks checks) {
+        WindowJobs w;
+        w.app.job_checks = checks;
+        w.form().name_files.set_text(kExamples + "/drawing.dxf");
+        w.form().B_risov.operator_click();
+        std::ostringstream log;
+        for (const RecordedAccess& a : w.sim->accesses()) {
+            log << a.time_ns << (a.write ? " W " : " R ") << int{a.address} << " " << int{a.value}
+                << "\n";
+        }
+        EXPECT_EQ(w.questions(), 0u);
+        return log.str();
+    };
+    const std::string unchecked = accesses(JobChecks::none);
+    EXPECT_GT(unchecked.size(), 1000u);
+    EXPECT_EQ(accesses(JobChecks::table_question), unchecked);
 }
 
+// Each part of what the estimate counts from, changed after the preview, makes the preview's
+// estimate another job's; put back, the estimate is the job's again.
 TEST(JobPreflightTest, ThePreviewsEstimateIsTakenWhileNothingHasChanged) {
     WindowJobs w;
     TempFolder files;
@@ -121,22 +152,88 @@ TEST(JobPreflightTest, ThePreviewsEstimateIsTakenWhileNothingHasChanged) {
     w.form().name_files.set_text(path);
     w.form().Call_V_render.operator_click();
     w.app.preview_estimate.wait();
-    const auto key = [&w] {
-        return EstimateRun(w.app, EstimatedJob::draw, default_counting_costs(w.host.frequency()))
-            .key();
+    const auto taken = [&w](EstimatedJob job) {
+        return w.app.preview_estimate
+            .finished_for(EstimateRun(w.app, job, default_counting_costs(w.host.frequency())).key())
+            .has_value();
     };
-    const std::string previewed = key();
-    ASSERT_TRUE(w.app.preview_estimate.finished_for(previewed));
-    EXPECT_FALSE(w.app.preview_estimate.finished_for(
-        EstimateRun(w.app, EstimatedJob::drill, default_counting_costs(w.host.frequency())).key()));
-    w.form().e_sped.set_text("7");
-    EXPECT_NE(key(), previewed) << "a job speed";
-    w.form().e_sped.set_text(w.app.forms.Form1.e_sped.text());
-    w.state().pos_x = 1;
-    EXPECT_NE(key(), previewed) << "the position";
-    w.state().pos_x = 0;
+    ASSERT_TRUE(taken(EstimatedJob::draw));
+    EXPECT_FALSE(taken(EstimatedJob::drill));
+
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        std::function<void()> undo;
+    };
+    MainForm& f = w.form();
+    MachineState& s = w.state();
+    GerberInterpreter& gbr = w.app.gerber;
+    const Change changes[] = {
+        {"a job speed", [&f] { f.e_sped.set_text("7"); }, [&f] { f.e_sped.set_text("2"); }},
+        {"a settings box", [&f] { f.CheckBox16.set_checked(true); },
+         [&f] { f.CheckBox16.set_checked(false); }},
+        {"a control hidden", [&f] { f.CB_3d_dxf.set_visible(false); },
+         [&f] { f.CB_3d_dxf.set_visible(true); }},
+        {"a control of the work table window",
+         [&w] { w.app.forms.Rab_stol.Button2.set_enabled(false); },
+         [&w] { w.app.forms.Rab_stol.Button2.set_enabled(true); }},
+        {"the position", [&s] { s.pos_x = 1; }, [&s] { s.pos_x = 0; }},
+        {"the backlash", [&s] { s.backlash_mm[AXIS_Y] = 0.2; },
+         [&s] { s.backlash_mm[AXIS_Y] = 0; }},
+        {"a motor's phase", [&s] { s.phase_index[AXIS_Z] = 3; },
+         [&s] { s.phase_index[AXIS_Z] = 1; }},
+        {"an aperture", [&gbr] { gbr.aperture_table[10][2] = 0.5; },
+         [&gbr] { gbr.aperture_table[10][2] = 0; }},
+        {"the interpreter's coordinates", [&gbr] { gbr.gbr_x = 12; }, [&gbr] { gbr.gbr_x = 0; }},
+    };
+    for (const Change& c : changes) {
+        c.make();
+        EXPECT_FALSE(taken(EstimatedJob::draw)) << c.what;
+        c.undo();
+        EXPECT_TRUE(taken(EstimatedJob::draw)) << c.what << " put back";
+    }
     files.write("two.dxf", dxf_lines(dxf_line("0", "0", "20", "0")));
-    EXPECT_NE(key(), previewed) << "the file";
+    EXPECT_FALSE(taken(EstimatedJob::draw)) << "the file";
+}
+
+// A job file rewritten after its preview, so that the job now leaves the table: the preview's
+// estimate no longer says what the job does, and the job's start counts it anew and asks.
+TEST(JobPreflightTest, AFileChangedSinceItsPreviewIsCountedAnew) {
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string on_table;
+        std::string off_table;
+    };
+    const std::string gerber_head = "%FSLAX32Y32*%\n%MOMM*%\n%ADD10C,0.30*%\nG54D10*\n";
+    const Case cases[] = {
+        {"DXF", "job.dxf", dxf_lines(dxf_line("0", "0", "5", "5")),
+         dxf_lines(dxf_line("0", "0", "412.5", "5"))},
+        {"Gerber", "job.gbr", gerber_head + "X1000Y1000D02*\nX3000Y1000D01*\nM02*\n",
+         gerber_head + "X1000Y1000D02*\nX41250Y1000D01*\nM02*\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowJobs w;
+        w.state().table_x = 150;
+        TempFolder files;
+        const std::string path = files.write(c.file, c.on_table).string();
+        if (c.name == std::string("DXF")) {
+            w.form().name_files.set_text(path);
+            w.form().Call_V_render.operator_click();
+        } else {
+            w.form().PageControl2.set_active_page(PAGE_GERBER);
+            w.form().OpenFile.file_name = path;
+            w.form().BitBtn2.operator_click();
+            w.form().Button10.operator_click();
+        }
+        w.app.preview_estimate.wait();
+        files.write(c.file, c.off_table);
+        w.host.queue_answer(false);
+        w.form().B_risov.operator_click();
+        EXPECT_EQ(w.questions(), 1u) << "the table question";
+        EXPECT_EQ(w.port_writes(), 0u) << "asked before any step";
+    }
 }
 
 // The seconds of a time as the progress writes it: "1 ч 2 мин", "12 мин 5 с", "45 с".

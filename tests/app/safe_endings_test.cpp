@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/job_status.h"
 #include "app/wiring.h"
 #include "app_fixture.h"
 #include "core/config.h"
@@ -274,6 +275,76 @@ TEST(SafeEndingsTest, StopEndsArcsThatSpanHugeAngles) {
         EXPECT_FALSE(app.state().job_running) << radius;
         EXPECT_TRUE(app.ends_with_motors_off()) << radius;
         EXPECT_TRUE(app.position_is_true()) << radius;
+    }
+}
+
+// A limit switch that refuses a step of a job ends the job there, whatever its kind: no step after
+// the refused one, the tool raised where Z can still rise (not while the common "max" switch is
+// tripped, as it refuses every step up), no return to 0,0, the motors released though off_drv is
+// off, and the operator told which switch stopped the job at which line of its file.
+TEST(SafeEndingsTest, ALimitSwitchEndsTheJobWhereItRefusedAStep) {
+    struct Case {
+        std::string name;
+        std::string file;  // its ending picks the tab: .dxf the DXF tab, else the Gerber tab
+        std::string text;
+        bool drill;   // "Сверлить", else "Рисовать"
+        bool relief;  // 3D DXF
+        int axis;
+        double place;  // below 0 the axis's negative switch, else the common upper one
+        double x, y, z;
+        std::int64_t z_steps;
+        std::string told;
+    };
+    const std::string relief =
+        "  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 30\n0\n 11\n10\n 21\n0\n 31\n-5\n";
+    const std::vector<Case> cases = {
+        {"drawing into max", "a.dxf",
+         dxf_lines(dxf_line("0", "0", "50", "0") + dxf_line("50", "0", "50", "50")), false, false,
+         AXIS_X, 20, 20, 0, 0, 0, "Сработал концевик max: задание остановлено, строка 6"},
+        {"drawing into kX", "a.dxf", dxf_lines(dxf_line("0", "0", "-50", "0")), false, false,
+         AXIS_X, -20, -20, 0, 1, 100, "Сработал концевик kX: задание остановлено, строка 6"},
+        {"3D into kZ", "a.dxf", dxf_lines(relief), false, true, AXIS_Z, -2, 4.02, 0, 1, 500,
+         "Сработал концевик kZ: задание остановлено, строка 6"},
+        {"DXF drilling into max", "a.dxf",
+         dxf_lines(dxf_point("5", "5") + dxf_point("200", "5") + dxf_point("10", "10")), true,
+         false, AXIS_X, 150, 150, 5, 1, 900,
+         "Сработал концевик max: задание остановлено, строка 14"},
+        {"Gerber into max", "a.gbr", "G54D10*\nX1000Y1000D02*\nX5000Y1000D01*\nX5000Y3000D01*\n",
+         false, false, AXIS_X, 20, 20, 10, 0, 200,
+         "Сработал концевик max: задание остановлено, строка 3"},
+        {"drill file into kZ", "a.drl", "T1\nX001000Y001000\nX003000Y001000\n", true, false, AXIS_Z,
+         -1, 10, 10, 1, 500, "Сработал концевик kZ: задание остановлено, строка 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SafeApp app(true);
+        MainForm& f = app.form();
+        f.off_drv.set_checked(false);
+        ASSERT_TRUE(f.CB_vozvrat.checked());
+        f.CB_3d_dxf.set_checked(c.relief);
+        f.e_glubs.set_text("3");
+        if (c.place < 0) {
+            app.sim->set_negative_switch(c.axis, c.place);
+        } else {
+            app.sim->set_upper_switch(c.axis, c.place);
+        }
+        const std::string path = app.file(c.file, c.text);
+        const bool dxf = c.file.ends_with(".dxf");
+        f.Programs.operator_choose(c.drill ? 1 : 0);
+        f.PageControl2.set_active_page(dxf ? PAGE_DXF : PAGE_GERBER);
+        (dxf ? f.name_files : f.Edit15).set_text(path);
+        (c.drill ? f.B_drill : f.B_risov).operator_click();
+
+        EXPECT_NEAR(app.sim->coordinate_mm(AXIS_X), c.x, 0.011);
+        EXPECT_NEAR(app.sim->coordinate_mm(AXIS_Y), c.y, 1e-9);
+        EXPECT_NEAR(app.sim->coordinate_mm(AXIS_Z), c.z, 1e-9);
+        EXPECT_EQ(app.sim->axis(AXIS_Z).steps, c.z_steps) << "nothing drilled or lifted after it";
+        EXPECT_EQ(app.count("message: " + c.told), 1);
+        EXPECT_TRUE(app.ends_with_motors_off());
+        EXPECT_TRUE(app.position_is_true());
+        EXPECT_EQ(f.StatusBar1.panel(kJobStatusPanel), "") << "not reported as done";
+        EXPECT_FALSE(app.state().job_running);
+        EXPECT_FALSE(app.state().stop_flag);
     }
 }
 

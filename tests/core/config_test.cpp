@@ -4,7 +4,6 @@
 
 #include <clocale>
 #include <filesystem>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,7 +32,7 @@ class NumericLocale {
 };
 
 // What load_cfg leaves in the machine and on the settings tab; the defaults are what a key the
-// file lacks, or does not read, gives.
+// file lacks gives (a value that does not read is refused: settings_refusal_test).
 struct LoadCfgCase {
     const char* what;
     const char* locale;
@@ -45,7 +44,8 @@ struct LoadCfgCase {
     AxisTable<double> backlash_mm{0, 0, 0};
     std::int32_t table_scale = 20;
     bool boxes_checked = false;  // CheckBox20, CheckBox18, CheckBox12, CheckBox19, CheckBox16
-    AxisTable<int> phase_index{3, 5, 8};  // as they were before
+    // As they were before: load_cfg leaves the phases to the full-step box's handler.
+    AxisTable<int> phase_index{3, 5, 8};
     AxisTable<int> step_mask{16, 4, 1};
     AxisTable<int> dir_mask{32, 8, 2};
 };
@@ -59,16 +59,14 @@ TEST(LoadCfgTest, TakesWhatTheFileSaysAndTheDefaultForTheRest) {
             .texts = {"200", "400", "400", "100", "100", "100", "0", "0", "0", "1.286"},
             .steps_per_mm = {200, 400, 400},
         },
-        // The file's floats keep their full precision; checking the full-step box runs its
-        // click handler.
+        // The file's floats keep their full precision.
         {
             .what = "a full file in a comma locale",
             .locale = kCommaLocale,
-            .file =
-                "[some]\r\nITX=400,123456\r\nity=-200\r\nitz=1E3\r\nx_gab=300\r\ny_gab=200\r\n"
-                "z_gab=60\r\nly_x=0,05\r\nly_y=0,125\r\nly_z=1E-6\r\nst/dir=1\r\nkonech=2\r\n"
-                "ful_st=1\r\ngab=-1\r\noff_move=1\r\nxstep=2\r\nystep=4\r\nzstep=6\r\nxdir=3\r\n"
-                "ydir=5\r\nzdir=8\r\n",
+            .file = "[some]\r\nITX=400,123456\r\nity=-200\r\nitz=1E3\r\nx_gab=300\r\ny_gab=200\r\n"
+                    "z_gab=60\r\nly_x=0,05\r\nly_y=0,125\r\nly_z=1E-6\r\nst/dir=1\r\nkonech=1\r\n"
+                    "ful_st=1\r\ngab=1\r\noff_move=1\r\nxstep=2\r\nystep=4\r\nzstep=6\r\nxdir=3\r\n"
+                    "ydir=5\r\nzdir=8\r\n",
             .texts = {"400,1235", "-200", "1000", "300", "200", "60", "0,05", "0,125", "1E-6",
                       "1,286"},
             .steps_per_mm = {400.123456, -200, 1000},
@@ -76,7 +74,6 @@ TEST(LoadCfgTest, TakesWhatTheFileSaysAndTheDefaultForTheRest) {
             .backlash_mm = {0.05, 0.125, 1E-6},
             .table_scale = 7,
             .boxes_checked = true,
-            .phase_index = {1, 1, 1},
             .step_mask = {2, 8, 32},
             .dir_mask = {4, 16, 128},
         },
@@ -97,16 +94,6 @@ TEST(LoadCfgTest, TakesWhatTheFileSaysAndTheDefaultForTheRest) {
             .texts = {"400,5", "400", "400", "100", "100", "100", "0,05", "0", "0", "1,286"},
             .steps_per_mm = {400.5, 400, 400},
             .backlash_mm = {0.05, 0, 0},
-        },
-        // Two separators do not read whichever they are; the full-step box does not change, so
-        // its click handler does not run.
-        {
-            .what = "unreadable values and pins outside the connector",
-            .locale = kCommaLocale,
-            .file = "[SOME]\nitx=400.5,1\nity=abc\nitz=\nx_gab=1,5\ny_gab=99999999999\nly_x=0,0,1\n"
-                    "st/dir=yes\nful_st=\nxstep=0\nystep=9\nzstep=-1\nxdir=x\nydir=1\nzdir=8\n",
-            .texts = {"400", "400", "400", "100", "100", "100", "0", "0", "0", "1,286"},
-            .dir_mask = {32, 1, 128},
         },
     };
     for (const LoadCfgCase& c : cases) {
@@ -310,55 +297,6 @@ TEST(SaveCfgTest, WithoutCfgIniSaysSoAndChangesNothing) {
     EXPECT_FALSE(fs::exists(t.folder.path() / "cfg.ini"));
 }
 
-TEST(RezIniTest, LoadFillsTheJobEditsOnlyAsText) {
-    MachineInFolder t;
-    t.folder.write("rez.ini", "[REZ]\r\nPero=3,5\r\nsped=abc\r\nglubs=\r\n");
-    t.f.e_sped2.set_text("9");
-    t.s.travel_height = 1;
-    SpeedButton1Click(t.machine);
-    EXPECT_EQ(t.f.e_pero.text(), "3,5");
-    EXPECT_EQ(t.f.e_sped.text(), "abc");
-    EXPECT_EQ(t.f.e_sped2.text(), "2");  // absent: the default
-    EXPECT_EQ(t.f.e_sped_dow.text(), "2");
-    EXPECT_EQ(t.f.e_sped_up.text(), "2");
-    EXPECT_EQ(t.f.e_glubs.text(), "");
-    EXPECT_EQ(t.s.travel_height, 1);
-    EXPECT_TRUE(t.host.transcript().empty());
-}
-
-TEST(RezIniTest, LoadWithoutTheFileIsSilent) {
-    MachineInFolder t;
-    t.f.e_pero.set_text("7");
-    EXPECT_TRUE(guarded(t.host, [&t] { SpeedButton1Click(t.machine); }));
-    EXPECT_EQ(t.f.e_pero.text(), "7");
-    EXPECT_TRUE(t.host.transcript().empty());
-    EXPECT_FALSE(fs::exists(t.folder.path() / "rez.ini"));
-}
-
-TEST(RezIniTest, SaveStoresTheTextsAsTypedAndCreatesTheFile) {
-    MachineInFolder t;
-    t.f.e_sped.set_text("быстро");
-    t.f.e_pero.set_text("3,5");
-    SpeedButton2Click(t.machine);
-    EXPECT_EQ(t.folder.read("rez.ini"),
-              "[rez]\nsped=быстро\nsped2=2\nsped_dow=2\nsped_up=2\npero=3,5\nglubs=1\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(t.folder.path()), fs::directory_iterator()), 1);
-
-    // The letters are found out only when a job starts.
-    EXPECT_FALSE(guarded(t.host, [&t] { get_rejim(t.machine); }));
-    EXPECT_EQ(t.host.transcript().size(), 1u);
-}
-
-TEST(RezIniTest, SaveIntoAnExistingFileKeepsItsOtherLines) {
-    MachineInFolder t;
-    t.folder.write("rez.ini", "; speeds\r\n[rez]\r\nsped=5\r\nold=1\r\n");
-    SpeedButton2Click(t.machine);
-    EXPECT_EQ(t.folder.read("rez.ini"),
-              "; "
-              "speeds\r\n[rez]\r\nsped=2\r\nold=1\r\nsped2=2\r\nsped_dow=2\r\nsped_up=2\r\npero="
-              "1\r\nglubs=1\r\n");
-}
-
 TEST(LastJobChoiceTest, TheFilesAndTheKindComeBackAtTheNextStart) {
     MachineInFolder t;
     t.folder.write("rez.ini", "[rez]\nsped=10\n");
@@ -432,13 +370,16 @@ TEST(GetRejimTest, TakesTheJobEditsInItsOrderAndStopsAtABadOne) {
     EXPECT_EQ(u.s.z_rapid_speed, 0);
 }
 
-TEST(GetRejimTest, JobEditsAndRezIniTakeEitherSeparatorUnderEitherLocale) {
+// The edits' texts as rez.ini may hold them, written under either locale.
+TEST(GetRejimTest, JobEditsTakeEitherSeparatorUnderEitherLocale) {
     for (const char* name : {"C", kCommaLocale}) {
         NumericLocale locale(name);
         ASSERT_TRUE(locale.ok) << name;
         MachineInFolder t;
-        t.folder.write("rez.ini", "[rez]\nsped=12,5\nsped2=7.5\npero=0.05\nsped_up=,5\n");
-        SpeedButton1Click(t.machine);
+        t.f.e_sped.set_text("12,5");
+        t.f.e_sped2.set_text("7.5");
+        t.f.e_pero.set_text("0.05");
+        t.f.e_sped_up.set_text(",5");
         t.f.e_sped_dow.set_text("0,123456");
         get_rejim(t.machine);
         EXPECT_EQ(t.s.work_speed, 12.5) << name;

@@ -10,7 +10,7 @@
 // What it sets up: the four forms with their initial values, a HeadlessHost on the virtual clock,
 // the Machine with its port object on the simulated channel ($378 chosen in ComboBox1), every port
 // access charged to the virtual clock and recorded by the simulated machine with the virtual time,
-// the step generator's check-box handlers and the continue window's "ДА" and "НЕТ" connected,
+// the continue window's "ДА" and "НЕТ" connected (the check boxes' handlers are the app's),
 // Timer1 and Timer4 attached to the host (with no handlers), the drivers latched at phase index 1,
 // and the accesses of all this cleared. Nothing reads cfg.ini or rez.ini.
 
@@ -41,9 +41,6 @@ class CoreFixture {
           sim(open_port(machine, host)) {
         machine.form.ComboBox1.add_item("$378");
         machine.form.ComboBox1.set_item_index(0);
-        machine.form.CheckBox10.on_click = [this] { CheckBox10Click(machine); };
-        machine.form.CheckBox11.on_click = [this] { CheckBox11Click(machine); };
-        machine.form.CheckBox12.on_click = [this] { CheckBox12Click(machine); };
         forms.F_stop.Button1.on_click = [this] { answer_continue(forms.F_stop, true); };
         forms.F_stop.Button2.on_click = [this] { answer_continue(forms.F_stop, false); };
         host.attach_timer(machine.form.Timer1);

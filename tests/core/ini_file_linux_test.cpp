@@ -12,6 +12,7 @@
 #include "common/platform_error.h"
 #include "core/ini_file.h"
 #include "support/folder_entries.h"
+#include "support/ini_key_write.h"
 #include "support/temp_folder.h"
 #include "support/unprivileged_child.h"
 
@@ -28,7 +29,7 @@ TEST(IniFileTest, WriteKeepsPermissionsAndFollowsASymbolicLink) {
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
     fs::create_symlink(real, link);
 
-    write_ini_value(link, "SOME", "itx", "200");
+    write_ini_key(link, "SOME", "itx", "200");
 
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(dir.read("machine.ini"), "[SOME]\nitx=200\n");
@@ -52,7 +53,7 @@ TEST(IniFileTest, AProfileThatIsNoRegularFileIsRefusedAtOnce) {
             EXPECT_NE(std::string(e.what()).find("это не обычный файл"), std::string::npos)
                 << e.what();
         }
-        EXPECT_THROW(write_ini_value(file, "SOME", "itx", "1"), FileError) << file;
+        EXPECT_THROW(write_ini_key(file, "SOME", "itx", "1"), FileError) << file;
     }
     EXPECT_EQ(fs::status(pipe).type(), fs::file_type::fifo);
     EXPECT_TRUE(fs::is_symlink(zero));
@@ -66,7 +67,7 @@ TEST(IniFileTest, AWriteProtectedProfileIsNotReplaced) {
     give_to_unprivileged_user(cfg);
     const int result = in_unprivileged_child([&] {
         try {
-            write_ini_value(cfg, "SOME", "itx", "200");
+            write_ini_key(cfg, "SOME", "itx", "200");
             return 1;  // saved
         } catch (const FileError&) {
             return 0;

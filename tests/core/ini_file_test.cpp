@@ -10,6 +10,7 @@
 
 #include "common/platform_error.h"
 #include "support/folder_entries.h"
+#include "support/ini_key_write.h"
 #include "support/temp_folder.h"
 
 namespace mirtak {
@@ -111,8 +112,8 @@ TEST(IniFileTest, WriteCreatesAMissingFile) {
     TempFolder dir;
     const fs::path file = dir.path() / "rez.ini";
     EXPECT_EQ(read_ini_file(file).text(), "");
-    write_ini_value(file, "rez", "sped", "2");
-    write_ini_value(file, "rez", "pero", "3,5");
+    write_ini_key(file, "rez", "sped", "2");
+    write_ini_key(file, "rez", "pero", "3,5");
     EXPECT_EQ(dir.read("rez.ini"), "[rez]\nsped=2\npero=3,5\n");
     EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"rez.ini"});
 }
@@ -125,9 +126,9 @@ TEST(IniFileTest, WriteKeepsEveryOtherByteAndLeavesNoTemporaryFile) {
         "ystep=7\r\nst/dir=0\r\n\r\n"
         "[other]\r\nitx=1\r\n";
     dir.write("cfg.ini", before);
-    write_ini_value(file, "some", "ITX", "200");
-    write_ini_value(file, "SOME", "st/dir", "1");
-    write_ini_value(file, "SOME", "ly_x", "0,05");
+    write_ini_key(file, "some", "ITX", "200");
+    write_ini_key(file, "SOME", "st/dir", "1");
+    write_ini_key(file, "SOME", "ly_x", "0,05");
     EXPECT_EQ(
         dir.read("cfg.ini"),
         "; wiring of the mill\r\n[SOME]\r\nitx=200\r\nxstep=5\r\n  ; spare: ystep=7\r\nst/dir=1\r\n"
@@ -137,13 +138,13 @@ TEST(IniFileTest, WriteKeepsEveryOtherByteAndLeavesNoTemporaryFile) {
 
 TEST(IniFileTest, FailuresAreFileErrorsAndLeaveNothingBehind) {
     TempFolder dir;
-    EXPECT_THROW(write_ini_value(dir.path() / "no-such-folder" / "rez.ini", "rez", "sped", "2"),
+    EXPECT_THROW(write_ini_key(dir.path() / "no-such-folder" / "rez.ini", "rez", "sped", "2"),
                  FileError);
     EXPECT_TRUE(folder_entries(dir.path()).empty());
 
     fs::create_directory(dir.path() / "cfg.ini");
     EXPECT_THROW(read_ini_file(dir.path() / "cfg.ini"), FileError);
-    EXPECT_THROW(write_ini_value(dir.path() / "cfg.ini", "SOME", "itx", "1"), FileError);
+    EXPECT_THROW(write_ini_key(dir.path() / "cfg.ini", "SOME", "itx", "1"), FileError);
     EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"cfg.ini"});
 }
 

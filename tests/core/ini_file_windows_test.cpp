@@ -12,6 +12,7 @@
 #include "common/platform_error.h"
 #include "core/ini_file.h"
 #include "support/folder_entries.h"
+#include "support/ini_key_write.h"
 #include "support/temp_folder.h"
 
 namespace mirtak {
@@ -23,7 +24,7 @@ TEST(IniFileWindows, AReadOnlyProfileIsNotReplaced) {
     TempFolder dir;
     const fs::path cfg = dir.write("cfg.ini", "[SOME]\nitx=400\n");
     ASSERT_NE(SetFileAttributesW(cfg.c_str(), FILE_ATTRIBUTE_READONLY), 0);
-    EXPECT_THROW(write_ini_value(cfg, "SOME", "itx", "200"), FileError);
+    EXPECT_THROW(write_ini_key(cfg, "SOME", "itx", "200"), FileError);
     EXPECT_EQ(dir.read("cfg.ini"), "[SOME]\nitx=400\n");
     EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"cfg.ini"});
     SetFileAttributesW(cfg.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -37,7 +38,7 @@ TEST(IniFileWindows, AProfileHeldOpenIsWrittenInPlace) {
     const HANDLE other = CreateFileW(cfg.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(other, INVALID_HANDLE_VALUE);
-    write_ini_value(cfg, "SOME", "itx", "20");
+    write_ini_key(cfg, "SOME", "itx", "20");
     // The other program's handle reads the new text: it is still the same file.
     char seen[64] = {};
     DWORD got = 0;
@@ -52,7 +53,7 @@ TEST(IniFileWindows, AReplacedProfileKeepsItsHiddenAttribute) {
     TempFolder dir;
     const fs::path cfg = dir.write("cfg.ini", "[SOME]\nitx=400\n");
     ASSERT_NE(SetFileAttributesW(cfg.c_str(), FILE_ATTRIBUTE_HIDDEN), 0);
-    write_ini_value(cfg, "SOME", "itx", "200");
+    write_ini_key(cfg, "SOME", "itx", "200");
     EXPECT_EQ(dir.read("cfg.ini"), "[SOME]\nitx=200\n");
     EXPECT_NE(GetFileAttributesW(cfg.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
     EXPECT_EQ(folder_entries(dir.path()), std::vector<std::string>{"cfg.ini"});

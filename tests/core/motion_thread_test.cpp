@@ -61,6 +61,44 @@ TEST(MotionThreadTest, MakesExactlyTheInlineRunsBytesAndEndState) {
     }
 }
 
+// A step that a switch refuses ends the move and the job it belongs to, on either executor, and
+// names the switch and the job file's line; outside a job only the axis's run ends and the move
+// goes on with its other axis.
+TEST(MotionThreadTest, ASwitchThatRefusesAStepOfAJobEndsItOnEitherExecutor) {
+    for (const bool threaded : {false, true}) {
+        for (const bool job : {false, true}) {
+            SCOPED_TRACE(std::string(threaded ? "motion thread" : "inline") +
+                         (job ? ", a job" : ", no job"));
+            CoreFixture f(threaded ? kRealClock : HeadlessHostOptions{});
+            MotionThread motion;
+            if (threaded) {
+                f.machine.executor = &motion;
+                f.machine.port_connection->share_between_threads();
+            }
+            MachineState& s = f.machine.state;
+            f.sim.set_negative_switch(AXIS_X, -1);
+            f.machine.form.CheckBox18.set_checked(true);
+            s.job_running = job;
+            s.job_line = 7;
+            move_to_xy(f.machine, -3, 1, 200);
+            f.machine.executor = &inline_executor();
+
+            EXPECT_DOUBLE_EQ(f.sim.coordinate_mm(AXIS_X), -1);
+            EXPECT_EQ(s.stop_flag, job);
+            if (job) {
+                // X leads with three steps for each of Y: Y stopped a third of its way.
+                EXPECT_NEAR(f.sim.coordinate_mm(AXIS_Y), 1.0 / 3, 0.01);
+                EXPECT_EQ(s.stop_cause.kind, MachineState::StopCause::Kind::limit_switch);
+                EXPECT_EQ(s.stop_cause.switch_name, "kX");
+                EXPECT_EQ(s.stop_cause.line, 7u);
+            } else {
+                EXPECT_DOUBLE_EQ(f.sim.coordinate_mm(AXIS_Y), 1);
+                EXPECT_EQ(s.stop_cause.kind, MachineState::StopCause::Kind::none);
+            }
+        }
+    }
+}
+
 // The data writes after the moment `since`, from the simulated machine's record.
 std::vector<std::uint8_t> writes_after(const CoreFixture& f, std::int64_t since) {
     std::vector<std::uint8_t> out;

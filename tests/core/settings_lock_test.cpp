@@ -40,11 +40,11 @@ void type_values(MachineInFolder& t) {
     }
 }
 
-TEST(SettingsSaveLock, ASaveHoldsTheLockFromItsFirstKeyToItsLast) {
+TEST(SettingsLock, ASaveHoldsTheLockFromItsReadToItsWrite) {
     MachineInFolder t;
     t.folder.write("cfg.ini", kCfg);
     type_values(t);
-    // ly_y is refused (more than the table) between the writes of ly_x and ly_y.
+    // ly_y is refused (more than the table) while the save takes the values.
     t.f.ly_y.set_text("1000000");
     int probes = 0;
     bool another_could_lock = false;
@@ -60,7 +60,7 @@ TEST(SettingsSaveLock, ASaveHoldsTheLockFromItsFirstKeyToItsLast) {
               std::string::npos);
 }
 
-TEST(SettingsSaveLock, ASaveWaitsForAnotherProgramsSaveToEnd) {
+TEST(SettingsLock, ASaveWaitsForAnotherProgramsSaveToEnd) {
     MachineInFolder t;
     t.folder.write("cfg.ini", kCfg);
     type_values(t);
@@ -89,9 +89,9 @@ TEST(SettingsSaveLock, ASaveWaitsForAnotherProgramsSaveToEnd) {
 
 // A save that another program's save keeps waiting (its message box open) is refused, naming the
 // file, and changes nothing: neither the file nor the machine.
-TEST(SettingsSaveLock, ASaveThatCannotHaveTheLockChangesNothing) {
+TEST(SettingsLock, ASaveThatCannotHaveTheLockChangesNothing) {
     const std::vector<std::pair<std::string, std::function<void(Machine&)>>> saves = {
-        {"cfg.ini", save_cfg}, {"rez.ini", SpeedButton2Click}};
+        {"cfg.ini", save_cfg}};
     for (const auto& [file, save] : saves) {
         MachineInFolder t;
         t.folder.write("cfg.ini", kCfg);

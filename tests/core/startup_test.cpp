@@ -45,14 +45,13 @@ class StartupFixture : public MachineInFolder {
     explicit StartupFixture(
         std::function<std::unique_ptr<PortChannel>()> channel = make_simulated_channel)
         : MachineInFolder([channel] { return std::make_unique<TLptPortConnection>(channel()); }) {
-        f.CheckBox10.on_click = [this] { CheckBox10Click(machine); };
         hooks.create = [this] { calls.push_back("create"); };
         hooks.clear_and_draw_grid = [this] {
             calls.push_back("grid at scale " + std::to_string(machine.state.table_scale));
         };
     }
 
-    TableBitmapHooks hooks;
+    StartupHooks hooks;
     std::vector<std::string> calls;
 };
 
@@ -85,10 +84,16 @@ TEST(FormCreateTest, WithoutCfgIniSaysSoAndStartsWithTheSettingsEditsValues) {
     EXPECT_EQ(t.s.travel_height, 1);
     EXPECT_EQ(t.f.StatusBar1.font_size(), 11);
 
-    // The machine can move: a step run on the simulated port reaches the motor.
+    // The machine does not move on values no machine was measured for: a step run makes no step
+    // and says why.
     lpt_out(t.machine, AXIS_X, 4, 5);
-    EXPECT_EQ(t.machine.port_connection->simulated_machine()->axis(AXIS_X).steps, 4);
-    EXPECT_EQ(t.s.pos_x, 0.01);
+    EXPECT_EQ(t.machine.port_connection->simulated_machine()->axis(AXIS_X).steps, 0);
+    EXPECT_EQ(t.s.pos_x, 0);
+    ASSERT_EQ(t.host.transcript().size(), 2u);
+    EXPECT_EQ(t.host.transcript()[1],
+              "message: Настройки станка не прочитаны из «" + t.machine.cfg_path().string() +
+                  "»: движение запрещено. Исправьте файл и нажмите «Применить/сохранить» или "
+                  "запустите программу снова.");
 }
 
 TEST(FormCreateTest, ListsOnlyThePortsThatAnswer) {
@@ -101,18 +106,22 @@ TEST(FormCreateTest, ListsOnlyThePortsThatAnswer) {
     EXPECT_TRUE(t.host.transcript().empty());
 }
 
-TEST(FormCreateTest, RezIniFillsTheEditsButTravelHeightComesFromTheForm) {
+// The job edits are loaded from rez.ini (by the hook, the load button's handler) once the travel
+// height was taken from the form's edit.
+TEST(FormCreateTest, TheJobEditsAreLoadedAfterTheTravelHeightComesFromTheForm) {
     StartupFixture t;
     t.folder.write("cfg.ini", "[SOME]\nitx=200\n");
-    t.folder.write("rez.ini", "[rez]\npero=5\nsped=3\n");
+    t.hooks.load_job_edits = [&t] {
+        t.calls.push_back("job edits");
+        t.f.e_pero.set_text("5");
+    };
     t.s.trace_prev_z = 4;
     FormCreate(t.machine, t.hooks);
     EXPECT_EQ(t.f.e_pero.text(), "5");
-    EXPECT_EQ(t.f.e_sped.text(), "3");
     EXPECT_EQ(t.s.travel_height, 1);
     EXPECT_EQ(t.s.trace_prev_z, 0);
     EXPECT_EQ(t.s.steps_per_mm[AXIS_X], 200);
-    EXPECT_EQ(t.calls, (std::vector<std::string>{"create", "grid at scale 20"}));
+    EXPECT_EQ(t.calls, (std::vector<std::string>{"create", "grid at scale 20", "job edits"}));
 }
 
 TEST(FormCreateTest, AnUnreadableFileIsReportedAndStartUpCompletes) {
@@ -155,7 +164,9 @@ TEST(FormCloseTest, ReleasesTheMotorsBeforeThePortGoes) {
     FormCreate(t.machine, t.hooks);
     SimulatedMachine& sim = *t.machine.port_connection->simulated_machine();
     sim.set_recording(true);
-    t.f.CheckBox10.set_checked(true);
+    // The spindle on, as its box switches it.
+    t.s.spindle_bits = 128;
+    ASSERT_TRUE(write_data(t.machine, 128));
     ASSERT_TRUE(sim.spindle_on());
     sim.clear_accesses();
 
@@ -174,7 +185,6 @@ TEST(FormCloseTest, TheLastChoicesAreTakenAtStartUpAndKeptAtTheClose) {
     t.folder.write("cfg.ini", "[SOME]\n");
     t.folder.write("rez.ini", "[rez]\npero=5\nfile_dxf=a.dxf\nprogram=Рисование\n");
     FormCreate(t.machine, t.hooks);
-    EXPECT_EQ(t.f.e_pero.text(), "5");
     EXPECT_EQ(t.f.name_files.text(), "a.dxf");
     EXPECT_EQ(t.f.Programs.item_index(), 0);
 

@@ -238,7 +238,8 @@ TEST(StepGeneratorTest, MotorsOffWaitsOneSlowXPeriodThenReleasesWithoutAStraySte
             wire_step_dir(core);
         }
         MachineState& s = core.machine.state;
-        core.machine.form.CheckBox10.set_checked(true);
+        // The spindle on, as its box switches it: the step's bytes carry bit 7.
+        s.spindle_bits = 128;
         lpt_out(core.machine, AXIS_X, 1, 50);
         const std::int64_t stamp = s.last_step_stamp;
         const int index = s.phase_index[AXIS_X];
@@ -259,45 +260,6 @@ TEST(StepGeneratorTest, MotorsOffWaitsOneSlowXPeriodThenReleasesWithoutAStraySte
         if (!step_dir) {
             EXPECT_EQ(core.sim.driver_pattern(AXIS_X), 0);
         }
-    }
-}
-
-TEST(StepGeneratorTest, SpindleBoxSwitchesTheSpindleLineAlone) {
-    CoreFixture core;
-    MainForm& f = core.machine.form;
-    lpt_out(core.machine, AXIS_X, 1, 5);  // pattern 3 on the bits
-    core.sim.clear_accesses();
-    f.CheckBox10.set_checked(true);
-    EXPECT_EQ(core.machine.state.spindle_bits, 128);
-    EXPECT_TRUE(core.sim.spindle_on());
-    f.CheckBox10.set_checked(false);
-    EXPECT_EQ(core.data_writes(), (Bytes{0x83, 0x03}));
-    EXPECT_EQ(core.sim.axis(AXIS_X).steps, 1);
-}
-
-TEST(StepGeneratorTest, AutomaticSpindleBoxTakesTheHandBoxAway) {
-    CoreFixture core;
-    MainForm& f = core.machine.form;
-    f.CheckBox10.set_checked(true);
-    f.CheckBox11.set_checked(true);
-    EXPECT_FALSE(f.CheckBox10.checked());
-    EXPECT_FALSE(f.CheckBox10.enabled());
-    EXPECT_EQ(core.machine.state.spindle_bits, 0);
-    EXPECT_FALSE(core.sim.spindle_on());
-    f.CheckBox11.set_checked(false);
-    EXPECT_TRUE(f.CheckBox10.enabled());
-    EXPECT_FALSE(f.CheckBox10.checked());
-}
-
-TEST(StepGeneratorTest, FullStepBoxResetsEveryPhaseIndexEitherWay) {
-    CoreFixture core;
-    MachineState& s = core.machine.state;
-    for (const bool state : {true, false}) {
-        s.phase_index = {4, 6, 8};
-        core.machine.form.CheckBox12.set_checked(state);
-        EXPECT_EQ(s.phase_index[AXIS_X], 1);
-        EXPECT_EQ(s.phase_index[AXIS_Y], 1);
-        EXPECT_EQ(s.phase_index[AXIS_Z], 1);
     }
 }
 

@@ -1,6 +1,7 @@
-// The endings that cannot run the program's own shut-down: a second signal and std::terminate
-// still release the machine through the armed port. Each case runs in a child process, whose
-// port writes reach the test through a pipe (write(2) is async-signal-safe).
+// The endings that cannot run the program's own shut-down: a second signal, a fault (a stack
+// overflow on any of the program's threads too) and std::terminate still release the machine
+// through the armed port. Each case runs in a child process, whose port writes reach the test
+// through a pipe (write(2) is async-signal-safe).
 
 #include "core/termination_signals.h"
 
@@ -16,16 +17,39 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/forms.h"
+#include "core/headless_host.h"
+#include "core/machine.h"
+#include "core/motion_thread.h"
+#include "core/step_generator.h"
 #include "port/direct_channel.h"
 #include "port/lpt_constants.h"
 #include "port/lpt_port_connection.h"
+#include "port/port_log.h"
 
 namespace mirtak {
 namespace {
 
 int out_pipe = -1;  // the child's end; -1 while the port object is being built
+// Set: the next out instruction off the main thread, once in the pipe, overflows the stack of the
+// thread making it.
+volatile std::sig_atomic_t overflow_at_next_out = 0;
+// Never reached; it only gives the recursion an end the compiler cannot see through.
+volatile int deepest = -1;
+
+// Deeper and deeper until the stack runs out. The frame's bytes are used after the call, so that
+// the call cannot become a jump.
+int overflow_the_stack(int depth) {
+    volatile char frame[512];
+    frame[depth % sizeof frame] = static_cast<char>(depth);
+    if (depth == deepest) {
+        return 0;
+    }
+    return overflow_the_stack(depth + 1) + frame[depth % sizeof frame];
+}
 
 // A direct channel whose out instructions are sent down the pipe as (port low byte, value).
 DirectCalls piped_io() {
@@ -38,6 +62,10 @@ DirectCalls piped_io() {
                 if (::write(out_pipe, bytes, sizeof bytes) != sizeof bytes) {
                     ::_exit(3);
                 }
+            }
+            if (overflow_at_next_out != 0 && ::gettid() != ::getpid()) {
+                overflow_at_next_out = 0;
+                overflow_the_stack(0);
             }
         },
     };
@@ -160,6 +188,56 @@ TEST(TerminationSignalsTest, AFaultOfTheProgramReleasesTheMachineAndEndsAtOnce) 
         EXPECT_EQ(e.signal, signal);
         EXPECT_EQ(e.writes, kReleaseAt378) << "signal " << signal;
     }
+}
+
+std::vector<unsigned char> last_writes(const std::vector<unsigned char>& writes, std::size_t n) {
+    return writes.size() < n ? writes : std::vector<unsigned char>(writes.end() - n, writes.end());
+}
+
+// A stack overflow leaves no room for the fault handler on the stack that overflowed: it runs on
+// the thread's own alternate stack, on the main thread and on each thread the program starts (the
+// motion thread, which blocks every other signal, and the port log's writer here).
+TEST(TerminationSignalsTest, AStackOverflowOnAnyThreadReleasesTheMachine) {
+    const Ending main_thread = run_child([] { ::_exit(overflow_the_stack(0) == 0 ? 4 : 5); });
+    EXPECT_EQ(main_thread.signal, SIGSEGV);
+    EXPECT_EQ(main_thread.writes, kReleaseAt378) << "main thread";
+
+    // The first step's first byte on the motion thread overflows its stack. The machine's port,
+    // built last, is the armed one, and the step made its release that of the phase drivers.
+    const Ending motion_thread = run_child([] {
+        Forms forms;
+        HeadlessHost host({.real_time = true, .pump_cost_ns = 0, .port_access_cost_ns = 0});
+        Machine m(forms, host, ".", [] {
+            return std::make_unique<TLptPortConnection>(
+                std::make_unique<DirectChannel>(piped_io()));
+        });
+        m.port_connection = m.make_port();
+        m.form.ComboBox1.add_item("$378");
+        m.form.ComboBox1.set_item_index(0);
+        m.state.steps_per_mm = {400, 400, 400};
+        MotionThread motion;
+        m.executor = &motion;
+        m.port_connection->share_between_threads();
+        overflow_at_next_out = 1;
+        lpt_out(m, AXIS_X, 10, 5);
+        ::_exit(5);
+    });
+    EXPECT_EQ(motion_thread.signal, SIGSEGV);
+    const std::vector<unsigned char> released_phase_drivers = {0x78, 0x00, 0x78, 0x70, 0x78, 0x00};
+    EXPECT_EQ(last_writes(motion_thread.writes, 6), released_phase_drivers) << "motion thread";
+    // The step's byte that overflowed the stack came before.
+    EXPECT_GT(motion_thread.writes.size(), 6u);
+
+    // The port log's sink overflows the stack of the thread that writes the lines.
+    const Ending log_writer = run_child([] {
+        PortLog log([](std::string_view) { overflow_the_stack(0); }, PortLog::Writing::own_thread);
+        log.add(0, PortAccess{true, LPT_SEL_2 | LPT_DATA, 0x91, true});
+        log.flush();
+        ::pause();
+        ::_exit(5);
+    });
+    EXPECT_EQ(log_writer.signal, SIGSEGV);
+    EXPECT_EQ(log_writer.writes, kReleaseAt378) << "port log writer";
 }
 
 TEST(TerminationSignalsTest, AnythingThatReachesTerminateReleasesTheMachine) {

@@ -141,24 +141,6 @@ TEST(JobDialectDrawings, TheExampleDrawingsComeBackAsTheSameJobs) {
     }
 }
 
-// A vertex written twice with a bulge on the first: the arc between the two has no size, and the
-// lines on either side are plotted as they lie.
-TEST(DegeneratePolylines, ABulgeBetweenOneVertexWrittenTwiceDrawsNothing) {
-    TempFolder folder;
-    const fs::path file =
-        folder.write("twice.dxf",
-                     "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n4\n70\n0\n"
-                     "10\n10\n20\n10\n10\n20\n20\n10\n42\n0.5\n10\n20\n20\n10\n10\n20\n20\n20\n"
-                     "0\nENDSEC\n0\nEOF\n");
-    const ImportResult r = import_files({file}, folder.path() / "out", {});
-    ImportJobFixture job;
-    job.run_plot(r.files[0].written);
-    Samples lines;
-    sample_segment(lines, {10, 10}, {20, 10});
-    sample_segment(lines, {20, 10}, {20, 20});
-    job.expect_drawn(lines, kPlotTolerance);
-}
-
 // A number left blank is refused, naming its line: the DXF library would hand on whatever its
 // memory held instead, even for an entity outside any section.
 TEST(BlankDxfNumbers, AreRefusedAndNothingIsWritten) {

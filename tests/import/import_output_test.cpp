@@ -18,6 +18,8 @@
 #include "common/platform_error.h"
 #include "import/import_error.h"
 #include "import/importer.h"
+#include "import/output_file.h"
+#include "support/folder_entries.h"
 #include "support/temp_folder.h"
 
 namespace mirtak {
@@ -207,6 +209,37 @@ TEST(ImportOutput, AWriteThatFailsOnTheLastFileLeavesTheFilesBeforeItUnwritten) 
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write past the limit did not fail the import";
     EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+// The file being written has no name in its folder until it is committed, and one that would
+// grow past its largest size is refused and leaves nothing.
+TEST(ImportOutput, AFileIsNamedOnlyWhenCommittedAndNeverGrowsPastItsLargestSize) {
+    TempFolder folder;
+    const std::string piece(1 << 20, 'x');
+    {
+        ImportOutputFile out(folder.path() / "whole.gbr", 3 << 20);
+        out.write(piece);
+        out.write(piece);
+        EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{});
+        out.commit();
+    }
+    EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"whole.gbr"});
+    EXPECT_EQ(std::filesystem::file_size(folder.path() / "whole.gbr"), 2u << 20);
+    {
+        ImportOutputFile out(folder.path() / "large.gbr", 3 << 20);
+        for (int k = 0; k < 3; ++k) {
+            out.write(piece);
+        }
+        try {
+            out.write("x");
+            ADD_FAILURE() << "no error";
+        } catch (const ImportError& e) {
+            EXPECT_STREQ(e.what(),
+                         "записываемый файл вышел бы больше 3 МиБ: столько не бывает ни в одной "
+                         "плате или чертеже");
+        }
+    }
+    EXPECT_EQ(folder_entries(folder.path()), std::vector<std::string>{"whole.gbr"});
 }
 
 }  // namespace

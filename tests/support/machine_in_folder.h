@@ -8,8 +8,7 @@
 //   load_cfg(t.machine);
 //   EXPECT_EQ(t.f.Edit1.text(), "200");
 //
-// The forms hold their initial values, the host is a HeadlessHost, and the full-step box's click
-// handler is connected, as loading the settings checks that box.
+// The forms hold their initial values, the host is a HeadlessHost, and no control has a handler.
 
 #include <functional>
 #include <memory>
@@ -18,7 +17,6 @@
 #include "core/forms.h"
 #include "core/headless_host.h"
 #include "core/machine.h"
-#include "core/step_generator.h"
 #include "support/temp_folder.h"
 
 namespace mirtak {
@@ -29,9 +27,7 @@ class MachineInFolder {
 
     explicit MachineInFolder(PortMaker make_port =
                                  [] { return std::unique_ptr<TLptPortConnection>{}; })
-        : machine(forms, host, folder.path(), std::move(make_port)) {
-        f.CheckBox12.on_click = [this] { CheckBox12Click(machine); };
-    }
+        : machine(forms, host, folder.path(), std::move(make_port)) {}
     MachineInFolder(const MachineInFolder&) = delete;
     MachineInFolder& operator=(const MachineInFolder&) = delete;
 

@@ -197,6 +197,17 @@ TEST_F(MirtakSimTest, TheLastLinesReadTheSameInADecimalCommaLocale) {
     EXPECT_TRUE(is_elapsed_line(jog.from_end(0))) << jog.from_end(0);
 }
 
+// A session whose cfg.ini is missing moves nothing and exits with 1, so that a script sees it.
+TEST_F(MirtakSimTest, WithoutCfgIniNothingMovesAndTheRunFails) {
+    fs::remove(dir_.path() / "cfg.ini");
+    const SimRun r = run({"--set", "TrackBar2=7", "click", "B_right"});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_TRUE(r.has("message: Фай конфигурации отсутствует"));
+    EXPECT_EQ(r.from_end(3),
+              "result: nothing could move, cfg.ini was not read (see the message line above)");
+    EXPECT_EQ(r.from_end(1), "steps X=0 Y=0 Z=0 faults=0");
+}
+
 TEST_F(MirtakSimTest, StopArrivesWhileTheJogRuns) {
     const SimRun r =
         run({"--set", "TrackBar2=12", "click", "B_right", "wait", "100", "click", "B_stop"});
@@ -411,6 +422,68 @@ TEST_F(MirtakSimTest, ImportTakesACurrentBoardAndItsDrillRunDrillsOnThePads) {
     EXPECT_EQ(r.from_end(2), "X=6.2 Y=5.53 Z=1 switches: none");
     // Y only onwards, 0.8 then 5.53: no backlash taken up on the way.
     EXPECT_NE(r.from_end(1).find(" Y=2212 "), std::string::npos) << r.from_end(1);
+}
+
+// A job that meets a limit switch ends there: the console tells the switch and the line, says so
+// in its result and exits with 1; the motors are released before the program's own release at
+// close though off_drv is off, the tool raised first where the common switch leaves Z free.
+TEST_F(MirtakSimTest, AJobThatMeetsALimitSwitchEndsThereReleasedAndExitsWithOne) {
+    struct Case {
+        std::string name;
+        std::string switches;  // --sim-switches
+        std::string tripped;   // the switch's name
+        std::string file;
+        std::vector<std::string> settings;
+        std::string result;
+        std::string status;
+        int last_latch;  // the latch line of the last step: 0x10 X, 0x40 Z
+    };
+    const std::string relief =
+        mirtak::dxf_lines("  0\nLINE\n  8\n0\n 10\n0\n 20\n0\n 30\n0\n 11\n10\n 21\n0\n 31\n-5\n");
+    const std::vector<Case> cases = {
+        {"drawing into max",
+         ",,,20",
+         "max",
+         mirtak::dxf_lines(mirtak::dxf_line("0", "0", "50", "0") +
+                           mirtak::dxf_line("50", "0", "50", "50")),
+         {},
+         "result: stopped by the limit switch max at line 6",
+         "X=20 Y=0 Z=0 switches: max",
+         0x10},
+        {"3D into kZ",
+         ",,-2,",
+         "kZ",
+         relief,
+         {"--set", "CB_3d_dxf=1"},
+         "result: stopped by the limit switch kZ at line 6",
+         "X=4.005 Y=0 Z=1 switches: none",
+         0x40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path log = dir_.path() / "port.log";
+        const fs::path job = dir_.write("job.dxf", c.file);
+        std::vector<std::string> args = {"--port-log",     log.string(),
+                                         "--sim-switches", c.switches,
+                                         "--set",          "CheckBox18=1",
+                                         "--set",          "off_drv=0",
+                                         "--set",          "PageControl1=1",
+                                         "--set",          "Programs=0",
+                                         "--set",          "name_files=" + job.string()};
+        args.insert(args.end(), c.settings.begin(), c.settings.end());
+        args.insert(args.end(), {"click", "B_risov"});
+        const SimRun r = run(args);
+        EXPECT_EQ(r.exit_code, 1) << r.err;
+        EXPECT_TRUE(
+            r.has("message: Сработал концевик " + c.tripped + ": задание остановлено, строка 6"));
+        EXPECT_EQ(r.from_end(3), c.result);
+        EXPECT_EQ(r.from_end(2), c.status);
+        const std::vector<std::string> writes = port_log_data_writes(dir_.read("port.log"));
+        ASSERT_GE(writes.size(), 8u);
+        EXPECT_EQ(std::vector<std::string>(writes.end() - 6, writes.end()),
+                  (std::vector<std::string>{"00", "70", "00", "00", "70", "00"}));
+        EXPECT_EQ(std::stoi(writes[writes.size() - 8], nullptr, 16) & 0x70, c.last_latch);
+    }
 }
 
 }  // namespace

@@ -158,11 +158,18 @@ TEST(FormFiles, WorkTableWindowHasAWidgetForEachControlAndNoOtherInput) {
     EXPECT_TRUE(found.empty()) << joined(found);
 }
 
+TEST(FormFiles, ContinueWindowHasAWidgetForEachControlAndNoOtherInput) {
+    ContinueForm form;
+    const std::vector<std::string> found =
+        mismatches(form.controls(), read_ui_widgets(ui_file("TF_stop.ui")), {});
+    EXPECT_TRUE(found.empty()) << joined(found);
+}
+
 // The comparison itself sees each way a control and its widget can part.
 TEST(FormFiles, EachKindOfMismatchIsFound) {
     struct SmallForm : Form {
-        Edit Edit1{on_window(), "Edit1", ""};
-        Timer Timer1{on_window(), "Timer1", 100};
+        Edit Edit1{on_window({"an edit", "ui/TForm1.ui"}), "Edit1", ""};
+        Timer Timer1{on_window({"a timer", "ui/TForm1.ui"}), "Timer1", 100};
     };
     const UiWidget window{"F", "QWidget", "", ""};
     const UiWidget edit{"Edit1", "QLineEdit", "QWidget", ""};

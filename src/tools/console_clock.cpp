@@ -1,4 +1,4 @@
-#include "app/console_clock.h"
+#include "tools/console_clock.h"
 
 #include "port/channel_factory.h"
 

@@ -1,4 +1,4 @@
-#include "tools/mirtak_sim_output.h"
+#include "common/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -6,12 +6,13 @@
 
 namespace mirtak {
 
-// A file the console writes (the port log, the trace picture): the bytes go into a file beside it
-// that has no name until it is complete (a named temporary file where the file system has no
-// unnamed ones), and only a complete file replaces it, by a rename. A run that ends early or fails
-// to write leaves an older file as it was and no temporary file behind, also when it was killed
-// (unless its file system has no unnamed files). A link is followed to the file it names; a device
-// or pipe (/dev/null, /dev/stdout) is written into directly.
+// A file the programs write (the port log of either, the console's pictures and reports): the
+// bytes go into a file beside it that has no name until it is complete (a named temporary file
+// where the file system has no unnamed ones), and only a complete file replaces it, by a rename.
+// A run that ends early or fails to write leaves an older file as it was and no temporary file
+// behind, also when it was killed (unless its file system has no unnamed files). A link is
+// followed to the file it names; a device or pipe (/dev/null, /dev/stdout) is written into
+// directly. Written from one thread at a time.
 class OutputFile {
   public:
     OutputFile() = default;
@@ -30,6 +31,9 @@ class OutputFile {
     // Writes what is buffered, brings the bytes to the disk and renames the file into place;
     // false with `error` set when any of it failed (the temporary file is then removed).
     bool commit(std::string& error);
+    // The system's error code (errno) of the first failure of a write or of the commit; 0 while
+    // none failed.
+    int failure() const { return failure_; }
 
   private:
     void flush();

@@ -1,0 +1,11 @@
+#include "common/fault_stack.h"
+
+namespace mirtak {
+
+struct FaultStack::Kept {};
+
+FaultStack::FaultStack() = default;
+
+FaultStack::~FaultStack() = default;
+
+}  // namespace mirtak
