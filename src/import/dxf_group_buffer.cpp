@@ -12,8 +12,10 @@ constexpr std::size_t kChunkBytes = 1 << 20;
 }  // namespace
 
 DxfGroupBuffer::DxfGroupBuffer(std::streambuf& source, std::size_t longest)
-    : source_(source), longest_(longest), buffer_(kChunkBytes) {
-    setg(buffer_.data(), buffer_.data(), buffer_.data());
+    : source_(source),
+      longest_(longest),
+      buffer_(std::make_unique_for_overwrite<char[]>(kChunkBytes)) {
+    setg(buffer_.get(), buffer_.get(), buffer_.get());
 }
 
 const char* DxfGroupBuffer::line_end(std::size_t from, bool& too_long) {
@@ -33,12 +35,12 @@ const char* DxfGroupBuffer::line_end(std::size_t from, bool& too_long) {
         }
         // The unread bytes (at most two lines) go to the front, and more of the file after them.
         const auto unread = static_cast<std::size_t>(egptr() - gptr());
-        std::memmove(buffer_.data(), gptr(), unread);
+        std::memmove(buffer_.get(), gptr(), unread);
         const std::streamsize got = source_.sgetn(
-            buffer_.data() + unread, static_cast<std::streamsize>(buffer_.size() - unread));
+            buffer_.get() + unread, static_cast<std::streamsize>(kChunkBytes - unread));
         source_ended_ = got <= 0;
-        setg(buffer_.data(), buffer_.data(),
-             buffer_.data() + unread + static_cast<std::size_t>(std::max<std::streamsize>(got, 0)));
+        setg(buffer_.get(), buffer_.get(),
+             buffer_.get() + unread + static_cast<std::size_t>(std::max<std::streamsize>(got, 0)));
     }
 }
 

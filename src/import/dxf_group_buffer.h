@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <streambuf>
 #include <string_view>
-#include <vector>
 
 namespace mirtak {
 
@@ -67,7 +67,8 @@ class DxfGroupBuffer : public std::streambuf {
 
     std::streambuf& source_;
     std::size_t longest_;
-    std::vector<char> buffer_;
+    // Left unfilled: a small file touches only the pages its bytes are read into.
+    std::unique_ptr<char[]> buffer_;
     bool source_ended_ = false;
     long line_ = -1;
 };
