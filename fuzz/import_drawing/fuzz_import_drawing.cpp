@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "checked_sinks.h"
+#include "finite_sinks.h"
 #include "import/drawing_reader.h"
 #include "import/import_error.h"
 
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     {
         std::istringstream in(bytes);
-        mirtak::CheckedDrawingSink sink;
+        fuzzing::FiniteDrawingSink sink;
         mirtak::Dropped dropped;
         try {
             mirtak::read_drawing(in, 0.01, sink, dropped);

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "checked_sinks.h"
+#include "finite_sinks.h"
 #include "import/excellon_reader.h"
 #include "import/import_error.h"
 
@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     for (const bool job_dialect : {false, true}) {
         std::istringstream in(bytes);
-        mirtak::CheckedBoardSink sink;
+        fuzzing::FiniteBoardSink sink;
         mirtak::Dropped dropped;
         try {
             mirtak::read_excellon(in, 0.01, job_dialect, sink, dropped);

@@ -1,14 +1,17 @@
 #pragma once
 
 // Sinks for the importer's readers that keep nothing and stop the run at the first value no
-// writer can put down: a coordinate, size or angle that is not a finite number.
+// writer can put down: a coordinate, size or angle that is not a finite number. Their own
+// namespace keeps them apart from the importer's classes, whose names they must not take.
 #include <cmath>
 #include <cstdlib>
 
 #include "import/board_sink.h"
 #include "import/drawing_sink.h"
 
-namespace mirtak {
+namespace fuzzing {
+
+using mirtak::Point;
 
 inline void check_finite(double v) {
     if (!std::isfinite(v)) {
@@ -21,7 +24,7 @@ inline void check_finite(Point p) {
     check_finite(p.y);
 }
 
-class CheckedBoardSink : public BoardSink, public HoleSink {
+class FiniteBoardSink : public mirtak::BoardSink, public mirtak::HoleSink {
   public:
     void stroke(Point from, Point to, double diameter) override {
         check_finite(from);
@@ -47,7 +50,7 @@ class CheckedBoardSink : public BoardSink, public HoleSink {
     }
 };
 
-class CheckedDrawingSink : public DrawingSink {
+class FiniteDrawingSink : public mirtak::DrawingSink {
   public:
     void line(Point from, Point to, double z_from, double z_to) override {
         check_finite(from);
@@ -68,4 +71,4 @@ class CheckedDrawingSink : public DrawingSink {
     void point(Point at) override { check_finite(at); }
 };
 
-}  // namespace mirtak
+}  // namespace fuzzing
