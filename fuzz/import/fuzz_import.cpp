@@ -34,8 +34,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Outputs stop here: a longer write fails as a write, and the import with it.
-constexpr rlim_t kLargestOutput = 16 << 20;
+// Outputs stop here, as on a full disk: a longer write fails, and the import with it. The
+// importer's own bound on one output is gigabytes, minutes of writing for one input here.
+constexpr rlim_t kFullDisk = 16 << 20;
 
 fs::path work_folder;
 
@@ -151,7 +152,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fs::create_directories(work_folder / "in");
     std::atexit(remove_work_folder);
     std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{kLargestOutput, kLargestOutput};
+    const rlimit limit{kFullDisk, kFullDisk};
     setrlimit(RLIMIT_FSIZE, &limit);
     return 0;
 }
