@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "common/platform_error.h"
-#include "formats/dxf_reader.h"
-#include "formats/gerber_interpreter.h"
 #include "import/file_kind.h"
 #include "import/import_command_line.h"
 #include "import/import_error.h"
 #include "import/importer.h"
+#include "job_readers/dxf_reader.h"
+#include "job_readers/gerber_interpreter.h"
 
 namespace {
 

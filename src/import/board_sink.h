@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "import/geometry.h"
 
 namespace mirtak {
@@ -19,6 +21,10 @@ class BoardSink {
     // The old dialect's full circle: from `rightmost` counter-clockwise round a centre `radius`
     // to its left, with a round aperture.
     virtual void full_circle(Point rightmost, double radius, double diameter) = 0;
+    // A pad that is not round, flashed at `at`: its outline, each point relative to `at`. Its
+    // edges come through outline() too; this is for those that want the pads as shapes, as the
+    // drill reading does to see where holes fall.
+    virtual void pad(Point, const std::vector<Point>&) {}
 };
 
 // What the drill reader hands on: the holes in the file's order.

@@ -31,12 +31,16 @@ long d_code_of(const std::vector<long>& diameters, long h) {
     return kFirstDCode + (it - diameters.begin());
 }
 
+[[noreturn]] void digits_do_not_fit(long value) {
+    throw ImportError("число " + std::to_string(value) + " не помещается в строку файла");
+}
+
 // Puts `value` down at `at` for the file's most written lines, its digits without the formatter's
 // parsing; returns the end of the digits. `end` leaves room for any value hundredths() returns.
-char* put_digits(char* at, char* end, long value) {
+inline char* put_digits(char* at, char* end, long value) {
     const std::to_chars_result r = std::to_chars(at, end, value);
-    if (r.ec != std::errc{}) {
-        throw ImportError("число " + std::to_string(value) + " не помещается в строку файла");
+    if (r.ec != std::errc{}) [[unlikely]] {
+        digits_do_not_fit(value);
     }
     return r.ptr;
 }

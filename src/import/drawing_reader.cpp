@@ -11,14 +11,16 @@
 #include <istream>
 #include <map>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "import/checked_drawing_sink.h"
-#include "import/dxf_group_buffer.h"
+#include "import/dxf_group_stream.h"
+#include "import/dxf_groups.h"
 #include "import/import_error.h"
 #include "import/import_limits.h"
+#include "import/line_limit_buffer.h"
+#include "import/space_transform.h"
 #include "import/spline.h"
 
 namespace mirtak {
@@ -54,25 +56,57 @@ double millimetres_per_unit(int code) {
     }
 }
 
-// A line without the blanks round it and its "\r".
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) {
-        s.remove_suffix(1);
-    }
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    return s;
-}
-
 struct Vertex {
-    Point p;
+    Vector3 p;
     double bulge = 0;
 };
 
+struct Polyline {
+    std::string kind;  // POLYLINE or LWPOLYLINE
+    bool closed = false;
+    // A 3D polyline's vertices are points of the world; a 2D polyline lies in its object
+    // coordinate system at its elevation.
+    bool in_space = false;
+    SpaceTransform ocs;
+    double elevation = 0;
+    std::vector<Vertex> vertices;
+};
+
+// The entities whose point counts the DXF library takes to size its arrays before it reads the
+// points: such a count is refused past kMostPoints before the library allocates, since it takes
+// any.
+enum class Counted { none, lwpolyline, spline, leader };
+
+Counted counted_entity(const std::string& name) {
+    return name == "LWPOLYLINE" ? Counted::lwpolyline
+           : name == "SPLINE"   ? Counted::spline
+           : name == "LEADER"   ? Counted::leader
+                                : Counted::none;
+}
+
+bool is_point_count(Counted entity, int code) {
+    return (code == 90 && entity == Counted::lwpolyline) ||
+           (code >= 72 && code <= 74 && entity == Counted::spline) ||
+           (code == 76 && entity == Counted::leader);
+}
+
+// The group codes of floating-point values.
+bool real_code(int code) {
+    return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) ||
+           (code >= 210 && code <= 239) || (code >= 460 && code <= 469) ||
+           (code >= 1010 && code <= 1059);
+}
+
+// Whether the library reads `value` as no number at all: nothing but blanks.
+bool blank_number(const std::string& value) {
+    return std::all_of(value.begin(), value.end(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    });
+}
+
 // Each entity is kept as what it does under a transform into the model space: drawn at once in
 // the model space, or stored with its block and drawn where an INSERT places it.
-using Shape = std::function<void(const Affine& to_model, int depth)>;
+using Shape = std::function<void(const SpaceTransform& to_model, int depth)>;
 
 class Reader : public DL_CreationAdapter {
   public:
@@ -81,14 +115,31 @@ class Reader : public DL_CreationAdapter {
 
     void finish() { flush(); }
 
-    // The line of the code 0 that starts the entity whose groups follow: the entity's line in
-    // every message about it.
-    long entity_line() const { return entity_line_; }
-    void set_entity_line(long line) { entity_line_ = line; }
+    // Each group just before the library reads it, at its place in the file.
+    void see_group(int code, const std::string& value, FilePlace place) {
+        if (real_code(code) && blank_number(value)) {
+            // The library's conversion would leave the number unset, whatever its memory held.
+            throw ImportError(place, "код " + std::to_string(code) + " без числа");
+        }
+        if (code == 0) {
+            ending_place_ = starting_place_;
+            starting_place_ = place;
+            counted_ = counted_entity(value);
+        } else if (is_point_count(counted_, code) &&
+                   std::strtol(value.c_str(), nullptr, 10) > static_cast<long>(kMostPoints)) {
+            throw ImportError(place, "больше " + std::to_string(kMostPoints) +
+                                         " точек в одном элементе: " + quoted_text(value));
+        }
+        processCodeValuePair(static_cast<unsigned int>(code), value);
+    }
+
+    // The place of the entity the library is handing on: it does so when the next one starts.
+    FilePlace entity_place() const { return ending_place_; }
 
     void setVariableInt(const std::string& key, int value, int) override {
         if (key == "$INSUNITS") {
-            model_ = Affine::scaling(millimetres_per_unit(value), millimetres_per_unit(value));
+            const double scale = millimetres_per_unit(value);
+            model_ = SpaceTransform::scaling(scale, scale, scale);
         }
     }
 
@@ -96,7 +147,7 @@ class Reader : public DL_CreationAdapter {
         flush();
         block_ = data.name;
         in_block_ = true;
-        block_base_[block_] = {data.bpx, data.bpy};
+        block_base_[block_] = {data.bpx, data.bpy, data.bpz};
         blocks_[block_];
     }
     void endBlock() override {
@@ -106,61 +157,79 @@ class Reader : public DL_CreationAdapter {
 
     void addLine(const DL_LineData& d) override {
         flush();
-        const Point a{d.x1, d.y1};
-        const Point b{d.x2, d.y2};
-        const double za = d.z1;
-        const double zb = d.z2;
-        add([this, a, b, za, zb](const Affine& t, int) {
-            sink_.line(t.apply(a), t.apply(b), za, zb);
-        });
+        const Vector3 a{d.x1, d.y1, d.z1};
+        const Vector3 b{d.x2, d.y2, d.z2};
+        if (a == b) {
+            // It would plot as a dot where the pen touches down.
+            drop("LINE нулевой длины");
+            return;
+        }
+        add([this, a, b](const SpaceTransform& t, int) { segment(t.apply(a), t.apply(b)); });
     }
 
     void addPoint(const DL_PointData& d) override {
         flush();
-        const Point p{d.x, d.y};
-        add([this, p](const Affine& t, int) { sink_.point(t.apply(p)); });
+        const Vector3 p{d.x, d.y, d.z};
+        add([this, p](const SpaceTransform& t, int) {
+            const Vector3 at = t.apply(p);
+            sink_.point({at.x, at.y});
+        });
     }
 
     void addArc(const DL_ArcData& d) override {
         flush();
         const Point c{d.cx, d.cy};
+        const double elevation = d.cz;
         const double r = d.radius;
         const double a0 = d.angle1;
         const double a1 = d.angle2;
-        const Affine ocs = object_system();
-        add([this, c, r, a0, a1, ocs](const Affine& t, int) { arc(t.after(ocs), c, r, a0, a1); });
+        const SpaceTransform ocs = object_system();
+        add([this, c, elevation, r, a0, a1, ocs](const SpaceTransform& t, int) {
+            arc(on_plane(t.after(ocs), elevation, "ARC"), c, r, a0, a1);
+        });
     }
 
     void addCircle(const DL_CircleData& d) override {
         flush();
         const Point c{d.cx, d.cy};
+        const double elevation = d.cz;
         const double r = d.radius;
-        const Affine ocs = object_system();
-        add([this, c, r, ocs](const Affine& t, int) { circle(t.after(ocs), c, r); });
+        const SpaceTransform ocs = object_system();
+        add([this, c, elevation, r, ocs](const SpaceTransform& t, int) {
+            circle(on_plane(t.after(ocs), elevation, "CIRCLE"), c, r);
+        });
     }
 
     void addEllipse(const DL_EllipseData& d) override {
         flush();
-        const Point c{d.cx, d.cy};
-        const Point major{d.mx, d.my};
-        // The minor axis is the extrusion direction crossed with the major axis.
-        const double sign = extrusion_z() < 0 ? -1 : 1;
-        const Point minor{-sign * d.ratio * d.my, sign * d.ratio * d.mx};
+        // The centre and the major axis are given in the world; the minor axis is the extrusion
+        // direction crossed with the major axis, so the extrusion sets the way round.
+        const Vector3 c{d.cx, d.cy, d.cz};
+        const Vector3 major{d.mx, d.my, d.mz};
+        const SpaceTransform ocs = object_system();
+        const Vector3 normal{ocs.m[0][2], ocs.m[1][2], ocs.m[2][2]};
+        const Vector3 minor = d.ratio * cross(normal, major);
         double a0 = d.angle1;
         double a1 = d.angle2;
         if (a1 <= a0) {
             a1 += 2 * kPi;
         }
-        add([this, c, major, minor, a0, a1](const Affine& t, int) {
-            const double radius = std::hypot(major.x, major.y) * t.largest_scale();
+        add([this, c, major, minor, a0, a1](const SpaceTransform& t, int) {
+            if (leaves_xy_plane(t.turn(major)) || leaves_xy_plane(t.turn(minor))) {
+                dropped_.count_projected("ELLIPSE");
+            }
+            const double radius =
+                std::hypot(std::hypot(major.x, major.y), major.z) * t.largest_scale();
             const int n = chord_count(radius, a1 - a0, tolerance_);
-            Point prev = t.apply({c.x + major.x * std::cos(a0) + minor.x * std::sin(a0),
-                                  c.y + major.y * std::cos(a0) + minor.y * std::sin(a0)});
+            const auto at = [&](double a) {
+                return t.apply({c.x + major.x * std::cos(a) + minor.x * std::sin(a),
+                                c.y + major.y * std::cos(a) + minor.y * std::sin(a),
+                                c.z + major.z * std::cos(a) + minor.z * std::sin(a)});
+            };
+            Vector3 prev = at(a0);
             for (int k = 1; k <= n; ++k) {
-                const double a = a0 + (a1 - a0) * k / n;
-                const Point p = t.apply({c.x + major.x * std::cos(a) + minor.x * std::sin(a),
-                                         c.y + major.y * std::cos(a) + minor.y * std::sin(a)});
-                sink_.line(prev, p, 0, 0);
+                const Vector3 p = at(a0 + (a1 - a0) * k / n);
+                segment(flat(prev), flat(p));
                 prev = p;
             }
         });
@@ -168,82 +237,97 @@ class Reader : public DL_CreationAdapter {
 
     void addPolyline(const DL_PolylineData& d) override {
         flush();
+        if ((d.flags & (kPolygonMesh | kPolyfaceMesh)) != 0) {
+            // A surface: its vertices are a mesh's, in no order a pen could follow.
+            drop(ending_ + " (сеть)");
+            return;
+        }
         pending_ = Pending::polyline;
-        pending_line_ = entity_line_;
-        closed_ = (d.flags & 1) != 0;
-        pending_ocs_ = object_system();
+        pending_place_ = ending_place_;
+        Polyline& p = polyline_;
+        p.kind = ending_;
+        p.closed = (d.flags & 1) != 0;
+        p.in_space = (d.flags & kPolyline3d) != 0;
+        p.ocs = p.in_space ? SpaceTransform{} : object_system();
+        p.elevation = getExtrusion()->getElevation();
+        p.vertices.clear();
         pending_paper_ = in_paper_space();
-        vertices_.clear();
     }
     void addVertex(const DL_VertexData& d) override {
         if (pending_ == Pending::polyline) {
-            if (vertices_.size() >= kMostPoints) {
-                throw ImportError(pending_line_, "больше " + std::to_string(kMostPoints) +
-                                                     " точек в одном элементе");
+            if (polyline_.vertices.size() >= kMostPoints) {
+                throw ImportError(pending_place_, "больше " + std::to_string(kMostPoints) +
+                                                      " точек в одном элементе");
             }
-            vertices_.push_back({{d.x, d.y}, d.bulge});
+            polyline_.vertices.push_back(
+                {{d.x, d.y, polyline_.in_space ? d.z : polyline_.elevation}, d.bulge});
         }
     }
 
     void addSpline(const DL_SplineData& d) override {
         flush();
         pending_ = Pending::spline;
-        pending_line_ = entity_line_;
+        pending_place_ = ending_place_;
         pending_paper_ = in_paper_space();
         spline_ = Spline{};
         spline_.degree = static_cast<int>(d.degree);
+        spline_.start_tangent = {d.tangentStartX, d.tangentStartY, d.tangentStartZ};
+        spline_.end_tangent = {d.tangentEndX, d.tangentEndY, d.tangentEndZ};
     }
     void addControlPoint(const DL_ControlPointData& d) override {
-        spline_.control.push_back({d.x, d.y});
+        spline_.control.push_back({d.x, d.y, d.z});
         spline_.weights.push_back(d.w);
     }
     void addKnot(const DL_KnotData& d) override { spline_.knots.push_back(d.k); }
-    void addFitPoint(const DL_FitPointData& d) override { spline_.fit.push_back({d.x, d.y}); }
+    void addFitPoint(const DL_FitPointData& d) override { spline_.fit.push_back({d.x, d.y, d.z}); }
 
     void addInsert(const DL_InsertData& d) override {
         flush();
         const std::string name = d.name;
-        const Point at{d.ipx, d.ipy};
+        const Vector3 at{d.ipx, d.ipy, d.ipz};
         const double sx = d.sx;
         const double sy = d.sy;
+        const double sz = d.sz;
         const double angle = d.angle * kPi / 180;
         const int cols = std::max(1, d.cols);
         const int rows = std::max(1, d.rows);
         const double col_spacing = d.colSp;
         const double row_spacing = d.rowSp;
-        const Affine ocs = object_system();
-        const long line = entity_line_;
-        add([=, this](const Affine& t, int depth) {
+        const SpaceTransform ocs = object_system();
+        const FilePlace place = ending_place_;
+        add([=, this](const SpaceTransform& t, int depth) {
             const auto it = blocks_.find(name);
             if (it == blocks_.end()) {
-                throw ImportError(line, "INSERT: блок " + quoted_text(name) + " не определён");
+                throw ImportError(place, "INSERT: блок " + quoted_text(name) + " не определён");
             }
             if (std::find(inserting_.begin(), inserting_.end(), name) != inserting_.end()) {
-                throw ImportError(line,
+                throw ImportError(place,
                                   "INSERT: блок " + quoted_text(name) + " вставляет сам себя");
             }
             if (depth >= kDeepestNesting) {
-                throw ImportError(line, "INSERT: блоки вложены глубже " +
-                                            std::to_string(kDeepestNesting) + " уровней (блок " +
-                                            quoted_text(name) + ")");
+                throw ImportError(place, "INSERT: блоки вложены глубже " +
+                                             std::to_string(kDeepestNesting) + " уровней (блок " +
+                                             quoted_text(name) + ")");
             }
             // Every copy of every shape counts, those that draw nothing too: an array of an empty
             // block is no less work.
-            at_line(line, [&] {
-                sink_.count(static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols) *
-                            std::max<std::uint64_t>(1, it->second.size()));
-            });
+            at_place([place] { return place; },
+                     [&] {
+                         sink_.count(static_cast<std::uint64_t>(rows) *
+                                     static_cast<std::uint64_t>(cols) *
+                                     std::max<std::uint64_t>(1, it->second.size()));
+                     });
             inserting_.push_back(name);
-            const Point base = block_base_[name];
+            const Vector3 base = block_base_[name];
             for (int r = 0; r < rows; ++r) {
                 for (int c = 0; c < cols; ++c) {
-                    const Affine place =
-                        ocs.after(Affine::translation(at.x, at.y))
-                            .after(Affine::rotation(angle))
-                            .after(Affine::translation(c * col_spacing, r * row_spacing))
-                            .after(Affine::scaling(sx, sy))
-                            .after(Affine::translation(-base.x, -base.y));
-                    const Affine inner = t.after(place);
+                    const SpaceTransform placed =
+                        ocs.after(SpaceTransform::translation(at))
+                            .after(SpaceTransform::flat(Affine::rotation(angle)))
+                            .after(SpaceTransform::translation({c * col_spacing, r * row_spacing}))
+                            .after(SpaceTransform::scaling(sx, sy, sz))
+                            .after(SpaceTransform::translation({-base.x, -base.y, -base.z}));
+                    const SpaceTransform inner = t.after(placed);
                     for (const Shape& shape : it->second) {
                         shape(inner, depth + 1);
                     }
@@ -287,25 +371,21 @@ class Reader : public DL_CreationAdapter {
         drop("DIMENSION");
     }
 
-    // Every group of the file, after the library has read it, its value line as the file has it:
-    // entity kinds the library does not parse at all are seen here by their names.
-    void see_group(int code, std::string_view value_line) {
-        if (code != 0 && code != 2 && code != 67) {
-            return;
-        }
-        const std::string_view value = trimmed(value_line);
+    // Entity kinds the library does not parse at all are seen here by their names.
+    void processCodeValuePair(unsigned int code, const std::string& value) override {
         if (code == 0) {
+            ending_ = last_zero_;
             commit_unknown();
             if (in_entities_or_blocks_ && !known(value)) {
                 unknown_ = value;
             }
-        } else if (code == 67 && value.find('1') != std::string_view::npos) {
+        } else if (code == 67 && value.find('1') != std::string::npos) {
             unknown_.clear();
-        } else if (code == 2 && after_section_) {
+        } else if (code == 2 && last_zero_ == "SECTION") {
             in_entities_or_blocks_ = value == "ENTITIES" || value == "BLOCKS";
         }
         if (code == 0) {
-            after_section_ = value == "SECTION";
+            last_zero_ = value;
         }
     }
 
@@ -314,7 +394,12 @@ class Reader : public DL_CreationAdapter {
   private:
     enum class Pending { none, polyline, spline };
 
-    static bool known(std::string_view name) {
+    // POLYLINE flags (code 70).
+    static constexpr int kPolyline3d = 8;
+    static constexpr int kPolygonMesh = 16;
+    static constexpr int kPolyfaceMesh = 64;
+
+    static bool known(const std::string& name) {
         static const char* const kinds[] = {
             "LINE",   "POINT",    "ARC",           "CIRCLE", "ELLIPSE",   "LWPOLYLINE", "POLYLINE",
             "VERTEX", "SEQEND",   "SPLINE",        "INSERT", "BLOCK",     "ENDBLK",     "TEXT",
@@ -336,10 +421,39 @@ class Reader : public DL_CreationAdapter {
         }
     }
 
-    double extrusion_z() { return getExtrusion()->getDirection()[2]; }
+    // The object coordinate system of the entity being read, from its extrusion direction.
+    SpaceTransform object_system() {
+        const double* d = getExtrusion()->getDirection();
+        try {
+            return object_coordinate_system({d[0], d[1], d[2]});
+        } catch (const ImportError& e) {
+            throw ImportError(ending_ + ": " + e.what());
+        }
+    }
 
-    // The object coordinate system of planar entities drawn from below: x runs the other way.
-    Affine object_system() { return extrusion_z() < 0 ? Affine::scaling(-1, 1) : Affine{}; }
+    // The plane at `elevation` of an entity placed by `t`, seen from above; an entity whose plane
+    // comes out tilted is drawn as its projection, and counted as such.
+    Affine on_plane(const SpaceTransform& t, double elevation, const char* kind) {
+        if (t.tilts_planes()) {
+            dropped_.count_projected(kind);
+        }
+        return t.on_plane(elevation);
+    }
+
+    static Point flat(Vector3 p) { return {p.x, p.y}; }
+
+    // A line of the model space, seen from above with its ends' heights; one of no length is left
+    // out, as it would plot as a dot.
+    void segment(Vector3 a, Vector3 b) {
+        if (!(a == b)) {
+            sink_.line(flat(a), flat(b), a.z, b.z);
+        }
+    }
+    void segment(Point a, Point b) {
+        if (a.x != b.x || a.y != b.y) {
+            sink_.line(a, b, 0, 0);
+        }
+    }
 
     bool in_paper_space() { return !in_block_ && getAttributes().isInPaperSpace(); }
 
@@ -359,51 +473,81 @@ class Reader : public DL_CreationAdapter {
 
     void drop(const std::string& kind) {
         flush();
-        add([this, kind](const Affine&, int) { dropped_.count(kind); });
+        add([this, kind](const SpaceTransform&, int) { dropped_.count(kind); });
     }
 
     // Draws or stores the polyline or spline whose vertices have been gathered; what fails names
-    // the entity's own line.
+    // the entity's own place.
     void flush() {
         const Pending pending = pending_;
         pending_ = Pending::none;
-        at_line(pending_line_, [&] { flush(pending); });
+        at_place([this] { return pending_place_; }, [&] { flush(pending); });
     }
 
     void flush(Pending pending) {
         if (pending == Pending::polyline && !in_block_) {
             if (!pending_paper_) {
-                polyline(model_.after(pending_ocs_), vertices_, closed_);
+                polyline(model_, polyline_);
             }
         } else if (pending == Pending::polyline) {
-            add([this, v = vertices_, closed = closed_, ocs = pending_ocs_](
-                    const Affine& t, int) { polyline(t.after(ocs), v, closed); },
+            add([this, p = polyline_](const SpaceTransform& t, int) { polyline(t, p); },
                 pending_paper_);
         } else if (pending == Pending::spline) {
             check_spline(spline_);
-            add(
-                [this, s = spline_](const Affine& t, int) {
-                    const std::vector<Point> points =
-                        flatten_spline(s, tolerance_ / t.largest_scale());
-                    for (std::size_t k = 1; k < points.size(); ++k) {
-                        sink_.line(t.apply(points[k - 1]), t.apply(points[k]), 0, 0);
-                    }
-                },
+            add([this, s = by_control_points(spline_)](const SpaceTransform& t,
+                                                       int) { draw_spline(t, s); },
                 pending_paper_);
         }
     }
 
-    void polyline(const Affine& t, const std::vector<Vertex>& v, bool closed) {
-        const std::size_t segments = closed ? v.size() : (v.empty() ? 0 : v.size() - 1);
+    // A spline in a plane that stays parallel to XY is flattened in its own plane, as the arcs
+    // are; one that leaves it is drawn as its projection, its control points taken into the model
+    // space, where it is flattened: a NURBS curve is its control points' curve under any affine
+    // map.
+    void draw_spline(const SpaceTransform& t, Spline s) {
+        const Vector3 first = s.control.front();
+        const bool planar = std::none_of(s.control.begin(), s.control.end(),
+                                         [&](Vector3 p) { return leaves_xy_plane(p - first); });
+        if (planar && !t.tilts_planes()) {
+            const Affine a = t.on_plane(first.z);
+            const std::vector<Point> points = flatten_spline(s, tolerance_ / a.largest_scale());
+            for (std::size_t k = 1; k < points.size(); ++k) {
+                segment(a.apply(points[k - 1]), a.apply(points[k]));
+            }
+            return;
+        }
+        dropped_.count_projected("SPLINE");
+        for (Vector3& p : s.control) {
+            p = t.apply(p);
+        }
+        const std::vector<Point> points = flatten_spline(s, tolerance_);
+        for (std::size_t k = 1; k < points.size(); ++k) {
+            segment(points[k - 1], points[k]);
+        }
+    }
+
+    void polyline(const SpaceTransform& to_model, const Polyline& p) {
+        const std::vector<Vertex>& v = p.vertices;
+        const std::size_t segments = p.closed ? v.size() : (v.empty() ? 0 : v.size() - 1);
+        const SpaceTransform t = to_model.after(p.ocs);
+        if (p.in_space) {
+            for (std::size_t k = 0; k < segments; ++k) {
+                segment(t.apply(v[k].p), t.apply(v[(k + 1) % v.size()].p));
+            }
+        } else {
+            polyline_on_plane(on_plane(t, p.elevation, p.kind.c_str()), v, segments);
+        }
+    }
+
+    void polyline_on_plane(const Affine& t, const std::vector<Vertex>& v, std::size_t segments) {
         for (std::size_t k = 0; k < segments; ++k) {
             const Vertex& a = v[k];
             const Vertex& b = v[(k + 1) % v.size()];
-            // A bulge between two vertices on one place would be an arc without a chord.
-            if (a.bulge != 0 && a.p.x == b.p.x && a.p.y == b.p.y) {
-                continue;
+            if (a.p.x == b.p.x && a.p.y == b.p.y) {
+                continue;  // no length, and no arc a bulge could give it
             }
             if (a.bulge == 0) {
-                sink_.line(t.apply(a.p), t.apply(b.p), 0, 0);
+                segment(t.apply(flat(a.p)), t.apply(flat(b.p)));
                 continue;
             }
             // The bulge is the tangent of a quarter of the arc's included angle, positive for
@@ -461,7 +605,7 @@ class Reader : public DL_CreationAdapter {
         Point prev = t.apply({c.x + r * std::cos(a0), c.y + r * std::sin(a0)});
         for (const Point& p : arc_chords(c, r, a0, sweep, tolerance_ / t.largest_scale())) {
             const Point q = t.apply(p);
-            sink_.line(prev, q, 0, 0);
+            segment(prev, q);
             prev = q;
         }
     }
@@ -469,165 +613,71 @@ class Reader : public DL_CreationAdapter {
     double tolerance_;
     CheckedDrawingSink sink_;
     Dropped& dropped_;
-    Affine model_;
+    SpaceTransform model_;
     std::map<std::string, std::vector<Shape>> blocks_;
-    std::map<std::string, Point> block_base_;
+    std::map<std::string, Vector3> block_base_;
     std::string block_;
     bool in_block_ = false;
     Pending pending_ = Pending::none;
-    std::vector<Vertex> vertices_;
-    bool closed_ = false;
-    Affine pending_ocs_;
+    Polyline polyline_;
     bool pending_paper_ = false;
     Spline spline_;
-    long entity_line_ = 1;
-    long pending_line_ = 1;  // of the polyline or spline being gathered
+    FilePlace starting_place_{1};  // of the entity whose groups are being read
+    FilePlace ending_place_{1};    // of the entity before it
+    FilePlace pending_place_{1};   // of the polyline or spline being gathered
+    Counted counted_ = Counted::none;
     // The blocks being drawn, outermost first: a block among them that is inserted again would
     // draw itself for ever.
     std::vector<std::string> inserting_;
     std::string unknown_;
-    bool after_section_ = false;  // the last group 0 began a section
+    std::string last_zero_;
+    // The kind of the entity the library is handing on: it does so when the next one starts.
+    std::string ending_;
     bool in_entities_or_blocks_ = false;
 };
-
-// The entities whose point counts the DXF library takes to size its arrays before it reads the
-// points: such a count is refused past kMostPoints before the library allocates, since it takes
-// any.
-enum class Counted { none, lwpolyline, spline, leader };
-
-Counted counted_entity(std::string_view name) {
-    return name == "LWPOLYLINE" ? Counted::lwpolyline
-           : name == "SPLINE"   ? Counted::spline
-           : name == "LEADER"   ? Counted::leader
-                                : Counted::none;
-}
-
-// The group codes of floating-point values.
-bool real_code(int code) {
-    return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) ||
-           (code >= 210 && code <= 239) || (code >= 460 && code <= 469) ||
-           (code >= 1010 && code <= 1059);
-}
-
-// Whether the library reads `value` as no number at all: nothing but blanks up to the line end or
-// a NUL. Its conversion then leaves the number unset, whatever its memory held.
-bool blank_number(std::string_view value) {
-    value = value.substr(0, std::min(value.find('\0'), value.size()));
-    return std::all_of(value.begin(), value.end(), [](char c) {
-        return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-    });
-}
-
-bool is_point_count(Counted entity, int code) {
-    return (code == 90 && entity == Counted::lwpolyline) ||
-           (code >= 72 && code <= 74 && entity == Counted::spline) ||
-           (code == 76 && entity == Counted::leader);
-}
-
-// The number a line spells as the library reads it (strtol): blanks, a sign and digits, 0
-// without any.
-long line_number(std::string_view line) {
-    std::size_t i = 0;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
-        ++i;
-    }
-    const bool negative = i < line.size() && line[i] == '-';
-    if (i < line.size() && (line[i] == '-' || line[i] == '+')) {
-        ++i;
-    }
-    std::size_t end = i;
-    while (end < line.size() && line[end] >= '0' && line[end] <= '9') {
-        ++end;
-    }
-    // Up to 18 digits fit a long; strtol itself says what a longer number reads as.
-    if (end - i > 18) {
-        return std::strtol(std::string(line).c_str(), nullptr, 10);
-    }
-    long n = 0;
-    for (; i < end; ++i) {
-        n = n * 10 + (line[i] - '0');
-    }
-    return negative ? -n : n;
-}
-
-// The library's line buffer holds 1023 bytes and a line end.
-constexpr std::size_t kLibraryLine = 1023;
-
-struct GroupsRead {
-    long groups = 0;
-    long last_line = 0;
-    bool ended = false;  // at the group 0 EOF
-};
-
-// Hands `in` to the library group by group, as its own reading loop would, each group seen first:
-// its lines, the entity it belongs to, the end of the drawing. Stops at EOF.
-GroupsRead read_groups(DL_Dxf& dxf, std::istream& in, Reader& reader) {
-    // The library sets up its parser only in its own loop: given no groups, it does that alone.
-    std::istringstream nothing;
-    dxf.in(nothing, &reader);
-    DxfGroupBuffer groups(*in.rdbuf(), kLibraryLine);
-    std::istream fed(&groups);
-    GroupsRead read;
-    Counted entity = Counted::none;  // that the groups belong to
-    std::string_view code_line;
-    std::string_view value_line;
-    for (;;) {
-        const DxfGroupBuffer::Next next = groups.peek(code_line, value_line);
-        if (next == DxfGroupBuffer::Next::long_line) {
-            throw ImportError("строка " + std::to_string(groups.line()) + " длиннее " +
-                              std::to_string(kLibraryLine) +
-                              " байт: в чертеже DXF таких строк нет");
-        }
-        if (next == DxfGroupBuffer::Next::end) {
-            break;
-        }
-        ++read.groups;
-        read.last_line = groups.line() + 1;
-        const int code = static_cast<int>(line_number(code_line));
-        if (real_code(code) && blank_number(value_line)) {
-            throw ImportError(groups.line() + 1, "код " + std::to_string(code) + " без числа");
-        }
-        if (is_point_count(entity, code) &&
-            line_number(value_line) > static_cast<long>(kMostPoints)) {
-            throw ImportError(groups.line(),
-                              "больше " + std::to_string(kMostPoints) +
-                                  " точек в одном элементе: " + quoted_text(trimmed(value_line)));
-        }
-        // Only a group 0 or 9 makes the library hand on what it has gathered: the entity before
-        // it, whose line is the one to name.
-        at_line(reader.entity_line(), [&] {
-            dxf.readDxfGroups(fed, &reader);
-            reader.see_group(code, value_line);
-        });
-        if (code == 0) {
-            const std::string_view value = trimmed(value_line);
-            reader.set_entity_line(groups.line());
-            entity = counted_entity(value);
-            if (value == "EOF") {
-                read.ended = true;
-                break;
-            }
-        }
-    }
-    return read;
-}
 
 }  // namespace
 
 void read_drawing(std::istream& in, double tolerance, DrawingSink& sink, Dropped& dropped) {
-    Reader reader(tolerance, sink, dropped);
-    DL_Dxf dxf;
-    const GroupsRead read = read_groups(dxf, in, reader);
-    if (read.groups == 0) {
+    if (!in.good()) {
         throw ImportError("файл не читается как DXF");
     }
-    if (!read.ended) {
-        throw ImportError(read.last_line, "чертёж кончается без «0 EOF»: файл обрезан");
+    Reader reader(tolerance, sink, dropped);
+    bool ended = false;
+    FilePlace last;
+    const auto read = [&](DxfGroups& groups) {
+        DxfGroupStream text(groups, [&](int code, const std::string& value) {
+            reader.see_group(code, value, groups.place());
+        });
+        std::istream text_in(&text);
+        DL_Dxf dxf;
+        at_place([&] { return reader.entity_place(); }, [&] { dxf.in(text_in, &reader); });
+        text.rethrow_failure();
+        ended = text.ended();
+        last = groups.place();
+    };
+    if (skip_binary_sentinel(in)) {
+        BinaryDxfGroups groups(in);
+        read(groups);
+    } else {
+        LineLimitBuffer limited(*in.rdbuf(), kLongestDxfLine);
+        std::istream limited_in(&limited);
+        TextDxfGroups groups(limited_in);
+        read(groups);
+        if (limited.long_line() != 0) {
+            throw ImportError("строка " + std::to_string(limited.long_line()) + " длиннее " +
+                              std::to_string(kLongestDxfLine) +
+                              " байт: в чертеже DXF таких строк нет");
+        }
     }
-    at_line(reader.entity_line(), [&] {
-        reader.finish_unknown();
-        reader.finish();
-    });
+    if (!ended) {
+        throw ImportError(last, "чертёж обрывается на этой группе, без «0 EOF»: файл обрезан");
+    }
+    at_place([&] { return reader.entity_place(); },
+             [&] {
+                 reader.finish_unknown();
+                 reader.finish();
+             });
 }
 
 }  // namespace mirtak

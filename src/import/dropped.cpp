@@ -3,15 +3,27 @@
 #include <algorithm>
 
 namespace mirtak {
+namespace {
 
-void Dropped::count(const std::string& kind, std::size_t n) {
-    const auto it = std::find_if(kinds_.begin(), kinds_.end(),
+void add(std::vector<std::pair<std::string, std::size_t>>& counts, const std::string& kind,
+         std::size_t n) {
+    const auto it = std::find_if(counts.begin(), counts.end(),
                                  [&](const auto& entry) { return entry.first == kind; });
-    if (it == kinds_.end()) {
-        kinds_.emplace_back(kind, n);
+    if (it == counts.end()) {
+        counts.emplace_back(kind, n);
     } else {
         it->second += n;
     }
+}
+
+}  // namespace
+
+void Dropped::count(const std::string& kind, std::size_t n) {
+    add(kinds_, kind, n);
+}
+
+void Dropped::count_projected(const std::string& kind) {
+    add(projected_, kind, 1);
 }
 
 }  // namespace mirtak

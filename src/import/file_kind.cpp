@@ -5,10 +5,14 @@
 
 #include "common/platform_error.h"
 #include "import/drawing_reader.h"
+#include "import/drill_reading.h"
 #include "import/excellon_reader.h"
+#include "import/excellon_survey.h"
 #include "import/file_survey.h"
 #include "import/gerber_reader.h"
 #include "import/import_error.h"
+#include "import/importer.h"
+#include "import/pad_shapes.h"
 
 namespace mirtak {
 namespace {
@@ -18,8 +22,9 @@ bool has(std::string_view text, std::string_view what) {
 }
 
 bool told_as_drawing(std::string_view head) {
-    return has(head, "SECTION") && (has(head, "HEADER") || has(head, "ENTITIES") ||
-                                    has(head, "TABLES") || has(head, "BLOCKS"));
+    return head.starts_with("AutoCAD Binary DXF") ||
+           (has(head, "SECTION") && (has(head, "HEADER") || has(head, "ENTITIES") ||
+                                     has(head, "TABLES") || has(head, "BLOCKS")));
 }
 
 bool told_as_gerber(std::string_view head) {
@@ -33,39 +38,59 @@ bool told_as_drill(std::string_view head) {
 }
 
 // A drawing has one dialect: `job_dialect` is never set for it.
-void survey_drawing(std::istream& in, double tolerance, bool, FileSurvey& survey,
+void survey_drawing(std::istream& in, double tolerance, const ImportedFile&, FileSurvey& survey,
                     Dropped& dropped) {
     read_drawing(in, tolerance, survey.drawing, dropped);
 }
 
-void write_drawing(std::istream& in, double tolerance, bool, const FileSurvey&,
+void write_drawing(std::istream& in, double tolerance, const ImportedFile&, const FileSurvey&,
                    const Placement& placement, ImportOutputFile& out, Dropped& dropped) {
     DrawingWriter w(out, placement);
     read_drawing(in, tolerance, w, dropped);
     w.finish();
 }
 
-void survey_gerber(std::istream& in, double tolerance, bool job_dialect, FileSurvey& survey,
-                   Dropped& dropped) {
-    read_gerber(in, tolerance, job_dialect, survey.board, dropped);
+void gerber_pads(std::istream& in, double tolerance, const ImportedFile& file, PadShapes& pads) {
+    Dropped unused;
+    read_gerber(in, tolerance, file.job_dialect, pads, unused);
 }
 
-void write_gerber(std::istream& in, double tolerance, bool job_dialect, const FileSurvey& survey,
-                  const Placement& placement, ImportOutputFile& out, Dropped& dropped) {
+void survey_gerber(std::istream& in, double tolerance, const ImportedFile& file, FileSurvey& survey,
+                   Dropped& dropped) {
+    read_gerber(in, tolerance, file.job_dialect, survey.board, dropped);
+}
+
+void write_gerber(std::istream& in, double tolerance, const ImportedFile& file,
+                  const FileSurvey& survey, const Placement& placement, ImportOutputFile& out,
+                  Dropped& dropped) {
     GerberWriter w(out, survey.board, placement);
-    read_gerber(in, tolerance, job_dialect, w, dropped);
+    read_gerber(in, tolerance, file.job_dialect, w, dropped);
     w.finish();
 }
 
-void survey_drill(std::istream& in, double tolerance, bool job_dialect, FileSurvey& survey,
-                  Dropped& dropped) {
-    read_excellon(in, tolerance, job_dialect, survey.board, dropped);
+// What the drill file states, the user's word, or what the board's pads prove.
+void choose_drill_reading_of(std::istream& in, const std::function<const PadShapes&()>& board_pads,
+                             const ImportOptions& options, ImportedFile& file) {
+    const ExcellonSurvey survey = survey_excellon(in);
+    const ChosenReading chosen = choose_drill_reading(file.source, survey, board_pads,
+                                                      options.drill_format, options.tolerance);
+    file.job_dialect = chosen.reading.job_dialect;
+    file.drill_format = chosen.reading.format;
+    if (!chosen.note.empty()) {
+        file.notes.push_back(chosen.note);
+    }
 }
 
-void write_drill(std::istream& in, double tolerance, bool job_dialect, const FileSurvey& survey,
-                 const Placement& placement, ImportOutputFile& out, Dropped& dropped) {
+void survey_drill(std::istream& in, double tolerance, const ImportedFile& file, FileSurvey& survey,
+                  Dropped& dropped) {
+    read_excellon(in, tolerance, {file.job_dialect, file.drill_format}, survey.board, dropped);
+}
+
+void write_drill(std::istream& in, double tolerance, const ImportedFile& file,
+                 const FileSurvey& survey, const Placement& placement, ImportOutputFile& out,
+                 Dropped& dropped) {
     DrillWriter w(out, survey.board, placement);
-    read_excellon(in, tolerance, job_dialect, w, dropped);
+    read_excellon(in, tolerance, {file.job_dialect, file.drill_format}, w, dropped);
     w.finish();
 }
 
@@ -73,11 +98,11 @@ void write_drill(std::istream& in, double tolerance, bool job_dialect, const Fil
 // "\nX" lines would pass for a drill file's.
 constexpr std::array<FileKindRow, 3> kKinds{{
     {FileKind::drawing, ".dxf", "DXF", false, told_as_drawing, drawing_in_job_dialect, false,
-     survey_drawing, write_drawing},
+     nullptr, nullptr, survey_drawing, write_drawing},
     {FileKind::gerber, ".gbr", "Gerber", true, told_as_gerber, gerber_in_job_dialect, true,
-     survey_gerber, write_gerber},
+     gerber_pads, nullptr, survey_gerber, write_gerber},
     {FileKind::drill, ".drl", "сверловка", true, told_as_drill, excellon_in_job_dialect, true,
-     survey_drill, write_drill},
+     nullptr, choose_drill_reading_of, survey_drill, write_drill},
 }};
 
 constexpr bool rows_in_kind_order() {

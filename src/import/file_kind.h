@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string_view>
 
@@ -8,7 +9,10 @@ namespace mirtak {
 
 class Dropped;
 class ImportOutputFile;
+class PadShapes;
 struct FileSurvey;
+struct ImportedFile;
+struct ImportOptions;
 struct Placement;
 
 enum class FileKind { drawing, gerber, drill };
@@ -34,12 +38,20 @@ struct FileKindRow {
     // Whether the reader reads a file already in the jobs' dialect as the jobs do; a kind
     // without it is always read as a current file.
     bool reads_job_dialect;
+    // The board's pads as the file flashes them, for weighing the readings of a drill file that
+    // leaves its format unsaid; nullptr for a kind that has no pads.
+    void (*pads)(std::istream& in, double tolerance, const ImportedFile& file, PadShapes& pads);
+    // How the file is to be read, set in `file` from what it states, the options and the board's
+    // pads (asked for only when needed); nullptr for a kind that is read in one way only.
+    void (*choose_reading)(std::istream& in, const std::function<const PadShapes&()>& board_pads,
+                           const ImportOptions& options, ImportedFile& file);
     // The first pass: where the file's geometry lies and what its writer must know beforehand.
-    void (*survey)(std::istream& in, double tolerance, bool job_dialect, FileSurvey& survey,
+    void (*survey)(std::istream& in, double tolerance, const ImportedFile& file, FileSurvey& survey,
                    Dropped& dropped);
     // The second pass: the file in the jobs' dialect, placed, into `out`.
-    void (*write)(std::istream& in, double tolerance, bool job_dialect, const FileSurvey& survey,
-                  const Placement& placement, ImportOutputFile& out, Dropped& dropped);
+    void (*write)(std::istream& in, double tolerance, const ImportedFile& file,
+                  const FileSurvey& survey, const Placement& placement, ImportOutputFile& out,
+                  Dropped& dropped);
 };
 
 const FileKindRow& file_kind_row(FileKind kind);

@@ -55,26 +55,30 @@ const char* plain_block_end(const char* p, const char* end) {
 
 // The calls of one step-and-repeat block, kept to be replayed at each step.
 struct Recorded {
-    enum class Kind { stroke, outline, flash, circle } kind;
+    enum class Kind { stroke, outline, flash, circle, pad } kind;
     Point a;
     Point b;
     double size = 0;
     double radius = 0;
+    std::vector<Point> shape;
 };
 
 class RepeatRecorder : public BoardSink {
   public:
     void stroke(Point from, Point to, double d) override {
-        calls.push_back({Recorded::Kind::stroke, from, to, d, 0});
+        calls.push_back({Recorded::Kind::stroke, from, to, d, 0, {}});
     }
     void outline(Point from, Point to) override {
-        calls.push_back({Recorded::Kind::outline, from, to, 0, 0});
+        calls.push_back({Recorded::Kind::outline, from, to, 0, 0, {}});
     }
     void flash(Point at, double d) override {
-        calls.push_back({Recorded::Kind::flash, at, {}, d, 0});
+        calls.push_back({Recorded::Kind::flash, at, {}, d, 0, {}});
     }
     void full_circle(Point rightmost, double r, double d) override {
-        calls.push_back({Recorded::Kind::circle, rightmost, {}, d, r});
+        calls.push_back({Recorded::Kind::circle, rightmost, {}, d, r, {}});
+    }
+    void pad(Point at, const std::vector<Point>& outline) override {
+        calls.push_back({Recorded::Kind::pad, at, {}, 0, 0, outline});
     }
     std::vector<Recorded> calls;
 };
@@ -94,6 +98,9 @@ void replay(const std::vector<Recorded>& calls, double dx, double dy, BoardSink&
                 break;
             case Recorded::Kind::circle:
                 sink.full_circle(shift(c.a), c.radius, c.size);
+                break;
+            case Recorded::Kind::pad:
+                sink.pad(shift(c.a), c.shape);
                 break;
         }
     }
@@ -739,6 +746,7 @@ class GerberReader {
     }
 
     void outline_at(Point at, const std::vector<Point>& outline) {
+        sink().pad(at, outline);
         for (std::size_t k = 1; k < outline.size(); ++k) {
             sink().outline({at.x + outline[k - 1].x, at.y + outline[k - 1].y},
                            {at.x + outline[k].x, at.y + outline[k].y});

@@ -2,14 +2,17 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "common/platform_error.h"
 #include "import/board_writer.h"
+#include "import/drill_reading.h"
 #include "import/file_survey.h"
 #include "import/import_error.h"
 #include "import/output_file.h"
+#include "import/pad_shapes.h"
 
 namespace mirtak {
 namespace {
@@ -69,6 +72,39 @@ bool in_job_dialect(const ImportedFile& file) {
     return row.in_job_dialect(in.stream());
 }
 
+// How each file is read where its kind leaves that open (a drill file's format): what it states,
+// the user's word, or the pads of the board's files given with it, read only when asked for.
+void choose_readings(std::vector<ImportedFile>& files, const ImportOptions& options) {
+    std::optional<PadShapes> pads;
+    const auto board_pads = [&]() -> const PadShapes& {
+        if (!pads) {
+            pads.emplace();
+            for (const ImportedFile& f : files) {
+                const FileKindRow& row = file_kind_row(f.kind);
+                if (row.pads != nullptr) {
+                    read_file(f,
+                              [&](std::istream& in) { row.pads(in, options.tolerance, f, *pads); });
+                }
+            }
+        }
+        return *pads;
+    };
+    for (ImportedFile& f : files) {
+        const FileKindRow& row = file_kind_row(f.kind);
+        if (row.choose_reading == nullptr) {
+            continue;
+        }
+        InputFile in(f.source);
+        try {
+            row.choose_reading(in.stream(), board_pads, options, f);
+        } catch (const DrillFormatUnproven&) {
+            throw;
+        } catch (const ImportError& e) {
+            throw ImportError(f.source.filename().string() + ": " + e.what());
+        }
+    }
+}
+
 Placement place(const Bounds& bounds, bool origin_zero, const ImportOptions& options,
                 GroupPlacement& group) {
     Placement p;
@@ -103,6 +139,7 @@ ImportResult import_files(const std::vector<fs::path>& files, const fs::path& ou
         f.job_dialect = in_job_dialect(f);
         result.files.push_back(std::move(f));
     }
+    choose_readings(result.files, options);
 
     // Kept coordinates that are not mirrored place a drawing without its bounds: it is read once,
     // as it is written.
@@ -116,9 +153,8 @@ ImportResult import_files(const std::vector<fs::path>& files, const fs::path& ou
         const FileKindRow& row = file_kind_row(f.kind);
         auto& s = *surveys.emplace_back(std::make_unique<FileSurvey>());
         if (row.board || drawings_surveyed) {
-            read_file(f, [&](std::istream& in) {
-                row.survey(in, options.tolerance, f.job_dialect, s, f.dropped);
-            });
+            read_file(
+                f, [&](std::istream& in) { row.survey(in, options.tolerance, f, s, f.dropped); });
         }
         (row.board ? any_board : any_drawing) = true;
         board_bounds.add_box(s.board.bounds);
@@ -152,7 +188,7 @@ ImportResult import_files(const std::vector<fs::path>& files, const fs::path& ou
         const bool read_once = !row.board && !drawings_surveyed;
         Dropped again;
         read_file(f, [&](std::istream& in) {
-            row.write(in, options.tolerance, f.job_dialect, *surveys[k],
+            row.write(in, options.tolerance, f, *surveys[k],
                       row.board ? board_place : drawing_place, out, read_once ? f.dropped : again);
         });
     }

@@ -46,24 +46,14 @@ Point nurbs_at(const Spline& s, double u) {
     return {h.x / h.w, h.y / h.w};
 }
 
-// A centripetal Catmull-Rom curve through the fit points, for splines given by fit points only.
-Point through_fit_points(const std::vector<Point>& f, double u) {
-    const std::size_t n = f.size();
-    std::size_t i = std::min(static_cast<std::size_t>(u), n - 2);
-    const double t = u - static_cast<double>(i);
-    const Point p1 = f[i];
-    const Point p2 = f[i + 1];
-    const Point p0 = i > 0 ? f[i - 1] : Point{2 * p1.x - p2.x, 2 * p1.y - p2.y};
-    const Point p3 = i + 2 < n ? f[i + 2] : Point{2 * p2.x - p1.x, 2 * p2.y - p1.y};
-    const auto blend = [t](double a, double b, double c, double d) {
-        return 0.5 * ((2 * b) + (-a + c) * t + (2 * a - 5 * b + 4 * c - d) * t * t +
-                      (-a + 3 * b - 3 * c + d) * t * t * t);
-    };
-    return {blend(p0.x, p1.x, p2.x, p3.x), blend(p0.y, p1.y, p2.y, p3.y)};
-}
-
 [[noreturn]] void too_many_points() {
     throw ImportError("SPLINE: нужно больше " + std::to_string(kMostPoints) + " отрезков");
+}
+
+void check_point(const Vector3& p) {
+    read_length(p.x, "точка SPLINE");
+    read_length(p.y, "точка SPLINE");
+    read_length(p.z, "точка SPLINE");
 }
 
 double distance_to_chord(Point p, Point a, Point b) {
@@ -76,9 +66,82 @@ double distance_to_chord(Point p, Point a, Point b) {
     return std::fabs((p.x - a.x) * dy - (p.y - a.y) * dx) / len;
 }
 
+// The cubic through the points `q` (no two in a row the same) at their chord-length parameters,
+// by the tangent it has at each: one C2-continuity condition at every inner point and one end
+// condition at each end make a tridiagonal system, diagonally dominant, solved by elimination.
+// Each span is then the cubic Bezier of its two points and tangents, which is a B-spline whose
+// inner knots are each three times repeated.
+Spline interpolating_cubic(const std::vector<Vector3>& q, Vector3 start_tangent,
+                           Vector3 end_tangent) {
+    const std::size_t n = q.size() - 1;
+    std::vector<double> h(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        h[k] = length(q[k + 1] - q[k]);
+    }
+    std::vector<double> below(n + 1);
+    std::vector<double> diagonal(n + 1);
+    std::vector<double> above(n + 1);
+    std::vector<Vector3> right(n + 1);
+    // A given tangent is the unit direction along the chord-length parameter; a natural end has
+    // no second derivative: 2 m0 + m1 = 3 (q1 - q0) / h0.
+    if (length(start_tangent) > 0) {
+        diagonal[0] = 1;
+        right[0] = (1 / length(start_tangent)) * start_tangent;
+    } else {
+        diagonal[0] = 2;
+        above[0] = 1;
+        right[0] = (3 / h[0]) * (q[1] - q[0]);
+    }
+    for (std::size_t k = 1; k < n; ++k) {
+        below[k] = h[k];
+        diagonal[k] = 2 * (h[k - 1] + h[k]);
+        above[k] = h[k - 1];
+        right[k] =
+            3 * ((h[k] / h[k - 1]) * (q[k] - q[k - 1]) + (h[k - 1] / h[k]) * (q[k + 1] - q[k]));
+    }
+    if (length(end_tangent) > 0) {
+        diagonal[n] = 1;
+        right[n] = (1 / length(end_tangent)) * end_tangent;
+    } else {
+        below[n] = 1;
+        diagonal[n] = 2;
+        right[n] = (3 / h[n - 1]) * (q[n] - q[n - 1]);
+    }
+    for (std::size_t k = 1; k <= n; ++k) {
+        const double w = below[k] / diagonal[k - 1];
+        diagonal[k] -= w * above[k - 1];
+        right[k] = right[k] - w * right[k - 1];
+    }
+    std::vector<Vector3> tangent(n + 1);
+    tangent[n] = (1 / diagonal[n]) * right[n];
+    for (std::size_t k = n; k-- > 0;) {
+        tangent[k] = (1 / diagonal[k]) * (right[k] - above[k] * tangent[k + 1]);
+    }
+
+    Spline out;
+    out.degree = 3;
+    out.control.push_back(q[0]);
+    double u = 0;
+    out.knots.assign(4, u);
+    for (std::size_t k = 0; k < n; ++k) {
+        out.control.push_back(q[k] + (h[k] / 3) * tangent[k]);
+        out.control.push_back(q[k + 1] - (h[k] / 3) * tangent[k + 1]);
+        out.control.push_back(q[k + 1]);
+        u += h[k];
+        out.knots.insert(out.knots.end(), k + 1 < n ? 3 : 4, u);
+    }
+    return out;
+}
+
 }  // namespace
 
 void check_spline(const Spline& s) {
+    for (const Vector3& p : s.control) {
+        check_point(p);
+    }
+    for (const Vector3& p : s.fit) {
+        check_point(p);
+    }
     if (s.control.empty()) {
         if (s.fit.size() < 2) {
             throw ImportError("SPLINE без контрольных точек и точек аппроксимации");
@@ -99,21 +162,32 @@ void check_spline(const Spline& s) {
     }
 }
 
-std::vector<Point> flatten_spline(const Spline& s, double tolerance) {
-    std::function<Point(double)> at;
-    double u0 = 0;
-    double u1 = 0;
-    std::size_t spans = 0;
-    if (s.control.empty()) {
-        at = [&s](double u) { return through_fit_points(s.fit, u); };
-        u1 = static_cast<double>(s.fit.size() - 1);
-        spans = s.fit.size() - 1;
-    } else {
-        at = [&s](double u) { return nurbs_at(s, u); };
-        u0 = s.knots[static_cast<std::size_t>(s.degree)];
-        u1 = s.knots[s.control.size()];
-        spans = s.control.size();
+Spline by_control_points(const Spline& s) {
+    if (!s.control.empty()) {
+        return s;
     }
+    std::vector<Vector3> q;
+    for (const Vector3& p : s.fit) {
+        if (q.empty() || !(p == q.back())) {
+            q.push_back(p);
+        }
+    }
+    if (q.size() == 1) {
+        // Every fit point in one place: a curve of no length, which draws nothing.
+        Spline dot;
+        dot.degree = 1;
+        dot.control = {q[0], q[0]};
+        dot.knots = {0, 0, 1, 1};
+        return dot;
+    }
+    return interpolating_cubic(q, s.start_tangent, s.end_tangent);
+}
+
+std::vector<Point> flatten_spline(const Spline& s, double tolerance) {
+    const auto at = [&s](double u) { return nurbs_at(s, u); };
+    const double u0 = s.knots[static_cast<std::size_t>(s.degree)];
+    const double u1 = s.knots[s.control.size()];
+    const std::size_t spans = s.control.size();
     // Every span is split at least a few times, so that a flat-looking midpoint cannot hide a
     // wiggle; then each piece is halved until its middle lies within the tolerance.
     const std::size_t pieces = std::max<std::size_t>(8, spans * 4);

@@ -1,83 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "import/import_error.h"
 #include "import/importer.h"
 #include "import_fixture.h"
+#include "modern_drawings_fixture.h"
 #include "support/temp_folder.h"
 
 namespace mirtak {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The drawings written by the CAD library, once for all tests.
-class ModernDrawings : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        folder_ = new TempFolder;
-        const std::string command = std::string(MIRTAK_SYSTEM_PYTHON) + " " + MIRTAK_EZDXF_SCRIPT +
-                                    " " + folder_->path().string();
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    }
-    static void TearDownTestSuite() {
-        delete folder_;
-        folder_ = nullptr;
-    }
-
-    static fs::path file(const std::string& name) { return folder_->path() / name; }
-
-    // The paths ezdxf computed, sampled densely.
-    static Samples geometry(const std::string& name) {
-        std::ifstream in(file(name + ".txt"));
-        Samples s;
-        std::string line;
-        bool have_previous = false;
-        Point previous;
-        while (std::getline(in, line)) {
-            if (line.empty()) {
-                have_previous = false;
-                continue;
-            }
-            std::istringstream words(line);
-            Point p;
-            words >> p.x >> p.y;
-            if (have_previous) {
-                sample_segment(s, previous, p);
-            }
-            previous = p;
-            have_previous = true;
-        }
-        return s;
-    }
-
-    static std::vector<Point> points(const std::string& name) {
-        std::ifstream in(file(name + ".points"));
-        std::vector<Point> out;
-        Point p;
-        while (in >> p.x >> p.y) {
-            out.push_back(p);
-        }
-        return out;
-    }
-
-    static ImportResult import(const std::string& name) {
-        return import_files({file(name + ".dxf")}, folder_->path() / "out", {});
-    }
-
-    static TempFolder* folder_;
-};
-
-TempFolder* ModernDrawings::folder_ = nullptr;
-
-// The plotting job draws arcs through whole degrees, so an arc's drawn end can stop short of its
-// true end by up to half a degree of its radius (0.03 mm on the radii here), and every coordinate
-// is rounded to two decimals.
-constexpr double kPlotTolerance = 0.04;
 
 TEST_F(ModernDrawings, PolylinesSplinesEllipsesAndNestedBlocksPlotWhereTheLibraryPutsThem) {
     const ImportResult r = import("modern");
@@ -92,6 +26,33 @@ TEST_F(ModernDrawings, WhatCannotBeCarriedIsSaid) {
     ASSERT_EQ(r.files[0].dropped.kinds().size(), 1u);
     EXPECT_EQ(r.files[0].dropped.kinds()[0].first, "TEXT");
     EXPECT_EQ(r.files[0].dropped.kinds()[0].second, 1u);
+}
+
+// Every kind left out is named: those the DXF library parses and those it passes over alike,
+// inside a block as often as the block is placed, and nothing of the paper space.
+TEST_F(ModernDrawings, EveryKindLeftOutIsNamedWithItsCount) {
+    const ImportResult r = import("left_out");
+    const std::vector<std::pair<std::string, std::size_t>> left_out{
+        {"MULTILEADER", 1},        {"WIPEOUT", 1}, {"3DSOLID", 2}, {"POLYLINE (сеть)", 1},
+        {"LINE нулевой длины", 1},
+    };
+    EXPECT_EQ(r.files[0].dropped.kinds(), left_out);
+    // The mesh's vertices are not joined up: the one line is all that is drawn.
+    const std::vector<WrittenLine> lines{{{0, 0, 0}, {10, 0, 0}}};
+    EXPECT_EQ(written_lines(r.files[0].written), lines);
+}
+
+// A line or a polyline segment of no length would plot as a dot; one that only goes down is a
+// plunge of the 3D job and stays.
+TEST_F(ModernDrawings, LinesOfNoLengthAreNotWritten) {
+    const ImportResult r = import("zero_length");
+    const std::vector<WrittenLine> lines{
+        {{1, 1, 0}, {1, 1, 5}},   {{0, 0, 0}, {5, 0, 0}},   {{5, 0, 0}, {5, 5, 0}},
+        {{10, 0, 0}, {15, 0, 0}}, {{15, 0, 0}, {15, 5, 0}}, {{15, 5, 0}, {10, 0, 0}},
+    };
+    EXPECT_EQ(written_lines(r.files[0].written), lines);
+    const std::vector<std::pair<std::string, std::size_t>> left_out{{"LINE нулевой длины", 1}};
+    EXPECT_EQ(r.files[0].dropped.kinds(), left_out);
 }
 
 TEST_F(ModernDrawings, PointsAreDrilledByTheDrillingJob) {
@@ -115,6 +76,11 @@ TEST_F(ModernDrawings, AnInchDrawingIsPlottedInMillimetres) {
     ImportJobFixture job;
     job.run_plot(r.files[0].written);
     job.expect_drawn(geometry("inch"), kPlotTolerance);
+    // The heights the 3D job follows are in millimetres too.
+    const std::vector<WrittenLine> lines = written_lines(r.files[0].written);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].from[2], 12.7);
+    EXPECT_EQ(lines[0].to[2], 6.35);
 }
 
 TEST(JobDialectDrawings, TheExampleDrawingsComeBackAsTheSameJobs) {
@@ -141,17 +107,17 @@ TEST(JobDialectDrawings, TheExampleDrawingsComeBackAsTheSameJobs) {
     }
 }
 
-// A number left blank is refused, naming its line: the DXF library would hand on whatever its
-// memory held instead, even for an entity outside any section.
+// A number left blank is refused, naming its group's line: the DXF library would hand on whatever
+// its memory held instead, even for an entity outside any section.
 TEST(BlankDxfNumbers, AreRefusedAndNothingIsWritten) {
     const struct {
         const char* entity;
         const char* said;
     } cases[] = {
         {"0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n10\n20\n20\n0\n42\n\n10\n0\n20\n0\n",
-         "строка 18: код 42 без числа"},
-        {"0\nLINE\n8\n0\n10\n1\n20\n1\n11\n   \r\n21\n2\n", "строка 14: код 11 без числа"},
-        {"0\nENDSEC\n0\nPOINT\n8\n0\n10\n5\n20\n \n", "строка 14: код 20 без числа"},
+         "строка 17: код 42 без числа"},
+        {"0\nLINE\n8\n0\n10\n1\n20\n1\n11\n   \r\n21\n2\n", "строка 13: код 11 без числа"},
+        {"0\nENDSEC\n0\nPOINT\n8\n0\n10\n5\n20\n \n", "строка 13: код 20 без числа"},
     };
     for (const auto& c : cases) {
         TempFolder folder;

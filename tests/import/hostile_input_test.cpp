@@ -96,6 +96,12 @@ Refused at_end(const std::string& name, const std::string& bytes, const std::str
     return {name, bytes, last_line(bytes), reason};
 }
 
+// A drawing refused at its last group, whose code stands on the line before the last.
+Refused at_last_group(const std::string& name, const std::string& bytes,
+                      const std::string& reason) {
+    return {name, bytes, last_line(bytes) - 1, reason};
+}
+
 TEST(HostileInput, IsRefusedNamingItsFileAndLineAndLeavesNoFile) {
     const std::string cut_drawing = drawing("", kLine + kLine);
     const std::string inch = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n1\n0\nENDSEC\n";
@@ -153,10 +159,10 @@ TEST(HostileInput, IsRefusedNamingItsFileAndLineAndLeavesNoFile) {
         at("empty_array.dxf", drawing(block("A", ""), insert("A", array)), "0\nINSERT",
            "больше 50 000 000 элементов"),
         // Files cut short.
-        at_end("cut_entity.dxf", cut_drawing.substr(0, cut_drawing.rfind("10\n0\n20")),
-               "чертёж кончается без «0 EOF»: файл обрезан"),
-        at_end("no_eof.dxf", cut_drawing.substr(0, cut_drawing.rfind("0\nEOF")),
-               "чертёж кончается без «0 EOF»: файл обрезан"),
+        at_last_group("cut_entity.dxf", cut_drawing.substr(0, cut_drawing.rfind("10\n0\n20")),
+                      "чертёж обрывается на этой группе, без «0 EOF»: файл обрезан"),
+        at_last_group("no_eof.dxf", cut_drawing.substr(0, cut_drawing.rfind("0\nEOF")),
+                      "чертёж обрывается на этой группе, без «0 EOF»: файл обрезан"),
         at("cut_after_tool.drl", "M48\nMETRIC\nT1C", "T1C", "у инструмента T1 нет диаметра: «T1C»"),
         at_end("cut_in_header.drl", "M48\nMETRIC\nT1C0.8\n",
                "файл кончается в заголовке M48, без «%» или M95: он обрезан"),
@@ -195,33 +201,6 @@ TEST(HostileInput, FilesAsDeepAsRealOnesImport) {
         EXPECT_TRUE(fs::exists(r.files.at(0).written)) << name;
     }
     EXPECT_NE(folder.read("out-nested.dxf/nested.dxf").find("LINE"), std::string::npos);
-}
-
-// A bulge between two vertices on one place is an arc without a chord: nothing is drawn for it,
-// where a NaN was written before.
-TEST(HostileInput, ABulgeWithoutAChordDrawsNothing) {
-    TempFolder folder;
-    const fs::path file = folder.write(
-        "bulge.dxf", drawing("",
-                             "0\nLWPOLYLINE\n8\n0\n90\n3\n70\n0\n10\n0\n20\n0\n42\n1\n10\n0\n"
-                             "20\n0\n10\n5\n20\n0\n"));
-    const ImportResult r = import_files({file}, folder.path() / "out", {});
-    const std::string written = folder.read("out/bulge.dxf");
-    EXPECT_EQ(written.find("nan"), std::string::npos) << written;
-    EXPECT_EQ(written.find("ARC"), std::string::npos) << written;
-    EXPECT_NE(written.find("LINE"), std::string::npos) << written;
-    EXPECT_TRUE(r.files.at(0).dropped.kinds().empty());
-}
-
-// Entity kinds the DXF library does not know are named with their count, not passed over.
-TEST(HostileInput, EntityKindsTheLibraryDoesNotKnowAreCounted) {
-    TempFolder folder;
-    const fs::path file =
-        folder.write("unknown.dxf", drawing("", "0\nWIPEOUT\n8\n0\n10\n0\n20\n0\n" + kLine +
-                                                    "0\n3DSOLID\n8\n0\n0\nWIPEOUT\n8\n0\n"));
-    const ImportResult r = import_files({file}, folder.path() / "out", {});
-    const std::vector<std::pair<std::string, std::size_t>> dropped{{"WIPEOUT", 2}, {"3DSOLID", 1}};
-    EXPECT_EQ(r.files.at(0).dropped.kinds(), dropped);
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ TEST(SettingsTest, PortPanelSendsTheTestByteAndShowsTheRegister) {
     EXPECT_TRUE(ends_with(f.data_writes(), {129}));
     EXPECT_EQ(f.widget<QLabel>("Label35")->text(), "129");
     auto* bit7 = f.widget<QProgressBar>("Gauge9");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bit7->value() == 100; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bit7->value() == 100; }, kPatienceMs));
     EXPECT_EQ(f.widget<QLabel>("Label23")->text(), "129");
     EXPECT_EQ(f.widget<QProgressBar>("Gauge3")->value(), 0);
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <streambuf>
+#include <string>
+
+#include "import/dxf_groups.h"
+
+namespace mirtak {
+
+// The groups of a DXF file as the lines of a text DXF, for the DXF library to read, one group at a
+// time: `seen` is told of each group just before the library reads it, after the library has
+// handled every group before it. So a reader of the library's entities also sees the groups the
+// library hands on to nobody (the names of the entity kinds it does not know), each in its place,
+// and a binary DXF is read as its text would be. The drawing ends at its group 0 EOF: what follows
+// (the padding of old files) is not read.
+class DxfGroupStream : public std::streambuf {
+  public:
+    using Seen = std::function<void(int code, const std::string& value)>;
+
+    DxfGroupStream(DxfGroups& groups, Seen seen) : groups_(groups), seen_(std::move(seen)) {}
+
+    // What failed while a group was read or seen, thrown again; the stream ended there, as no
+    // error may pass through the library, which cannot unwind.
+    void rethrow_failure() const;
+
+    // Whether the group 0 EOF was read: a drawing without it is cut short.
+    bool ended() const { return ended_; }
+
+  protected:
+    int_type underflow() override;
+
+  private:
+    DxfGroups& groups_;
+    Seen seen_;
+    std::exception_ptr failure_;
+    bool ended_ = false;
+    std::string value_;
+    std::string lines_;
+};
+
+}  // namespace mirtak
