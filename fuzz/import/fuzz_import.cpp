@@ -9,6 +9,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -38,11 +40,29 @@ namespace fs = std::filesystem;
 // importer's own bound on one output is gigabytes, minutes of writing for one input here.
 constexpr rlim_t kFullDisk = 16 << 20;
 
+constexpr std::string_view kFolderPrefix = "mirtak-fuzz-import-";
+
 fs::path work_folder;
 
 void remove_work_folder() {
     std::error_code ec;
     fs::remove_all(work_folder, ec);
+}
+
+// The folders of runs that ended without removing theirs (a finding, a kill): their process is
+// gone.
+void remove_folders_of_ended_runs() {
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::temp_directory_path(), ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(kFolderPrefix)) {
+            continue;
+        }
+        const long pid = std::strtol(name.c_str() + kFolderPrefix.size(), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+            fs::remove_all(entry.path(), ec);
+        }
+    }
 }
 
 void write_input(const fs::path& file, std::string_view bytes) {
@@ -147,7 +167,9 @@ std::size_t files_in(const fs::path& folder) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    work_folder = fs::temp_directory_path() / ("mirtak-fuzz-import-" + std::to_string(getpid()));
+    remove_folders_of_ended_runs();
+    work_folder =
+        fs::temp_directory_path() / (std::string(kFolderPrefix) + std::to_string(getpid()));
     remove_work_folder();
     fs::create_directories(work_folder / "in");
     std::atexit(remove_work_folder);
