@@ -18,9 +18,11 @@ function(mirtak_fuzz_target target)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src
         ${PROJECT_SOURCE_DIR}/fuzz/common)
     if("import" IN_LIST ARGN)
-        # The importer reads drawings through the system's DXF library, as it does in the program.
+        # The importer reads drawings through the system's DXF library, as it does in the program,
+        # with its bounds on work and output made small enough for the fuzzer's timeout.
         target_include_directories(${target} SYSTEM PRIVATE ${DXFLIB_INCLUDE_DIR})
         target_link_libraries(${target} PRIVATE ${DXFLIB_LIBRARY})
+        target_compile_definitions(${target} PRIVATE MIRTAK_FUZZ_BOUNDS)
     endif()
     set(flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     target_compile_options(${target} PRIVATE ${flags} -Wall -Wextra -Wpedantic -Wshadow -Werror)

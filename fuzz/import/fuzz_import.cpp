@@ -5,8 +5,8 @@
 // A normal end writes one file for each input and nothing beside them, each of its input's kind,
 // in the jobs' dialect (so never offered for import again) and read by its jobs without a
 // conversion error. The window's question whether a file needs the import is asked of each input
-// too.
-#include <sys/resource.h>
+// too. The outputs stay small by the importer's own bound on a written file, which the fuzz build
+// makes a few megabytes.
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,10 +35,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Outputs stop here, as on a full disk: a longer write fails, and the import with it. The
-// importer's own bound on one output is gigabytes, minutes of writing for one input here.
-constexpr rlim_t kFullDisk = 16 << 20;
 
 constexpr std::string_view kFolderPrefix = "mirtak-fuzz-import-";
 
@@ -173,9 +169,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     remove_work_folder();
     fs::create_directories(work_folder / "in");
     std::atexit(remove_work_folder);
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{kFullDisk, kFullDisk};
-    setrlimit(RLIMIT_FSIZE, &limit);
     return 0;
 }
 
