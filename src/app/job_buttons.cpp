@@ -46,15 +46,18 @@ using StopKind = MachineState::StopCause::Kind;
 // and so never moved, nor once the port has failed an access: a port that refuses reads or writes
 // makes no step that could be trusted. Not after a suspension (Ctrl-Z) either: the machine was
 // released before the program stopped, and nothing moves nor switches the spindle on again until
-// the operator acts. And not where Z cannot rise: the common "max" switch, tripped, refuses every
-// step up.
+// the operator acts. And not where Z cannot rise: after a job that the common "max" switch
+// stopped, since that switch, tripped, refuses every step up.
 void raise_after_stop(Machine& m, bool stopped_at_start) {
     MachineState& s = m.state;
     if (!s.stop_flag || stopped_at_start || s.closing || s.port_failed || termination_requested() ||
         s.stop_cause.kind == StopKind::suspension || s.pos_z >= s.travel_height) {
         return;
     }
-    if (m.form.CheckBox18.checked() && !switch_free(m, AXIS_Z, +1)) {
+    // Told by what stopped the job rather than read from the port: an estimate's copy of the
+    // machine has no port to read.
+    if (s.stop_cause.kind == StopKind::limit_switch &&
+        s.stop_cause.switch_name == switch_name(AXIS_Z, +1)) {
         return;
     }
     s.stop_flag = false;

@@ -242,7 +242,7 @@ struct MainForm : Form {
     // Tab "Настройка".
     ComboBox ComboBox1{on(PageControl1, PAGE_SETTINGS,
                           {"the parallel port the machine hangs on, by its base address",
-                           "core/startup.cpp, core/step_generator.cpp"}),
+                           "core/startup.cpp, core/step_generator.cpp, core/saved_port.cpp"}),
                        "ComboBox1",
                        {},
                        "<...>"};

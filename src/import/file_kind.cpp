@@ -4,6 +4,7 @@
 #include <istream>
 
 #include "common/platform_error.h"
+#include "import/copper_layer.h"
 #include "import/drawing_reader.h"
 #include "import/drill_reading.h"
 #include "import/excellon_reader.h"
@@ -43,7 +44,7 @@ void survey_drawing(std::istream& in, double tolerance, const ImportedFile&, Fil
     read_drawing(in, tolerance, survey.drawing, dropped);
 }
 
-void write_drawing(std::istream& in, double tolerance, const ImportedFile&, const FileSurvey&,
+void write_drawing(std::istream& in, double tolerance, ImportedFile&, const FileSurvey&,
                    const Placement& placement, ImportOutputFile& out, Dropped& dropped) {
     DrawingWriter w(out, placement);
     read_drawing(in, tolerance, w, dropped);
@@ -60,11 +61,13 @@ void survey_gerber(std::istream& in, double tolerance, const ImportedFile& file,
     read_gerber(in, tolerance, file.job_dialect, survey.board, dropped);
 }
 
-void write_gerber(std::istream& in, double tolerance, const ImportedFile& file,
-                  const FileSurvey& survey, const Placement& placement, ImportOutputFile& out,
-                  Dropped& dropped) {
+void write_gerber(std::istream& in, double tolerance, ImportedFile& file, const FileSurvey& survey,
+                  const Placement& placement, ImportOutputFile& out, Dropped& dropped) {
     GerberWriter w(out, survey.board, placement);
-    read_gerber(in, tolerance, file.job_dialect, w, dropped);
+    // The survey knew no pen yet: what the pen cannot draw is told from this pass.
+    CopperLayer copper(w, survey.board, tolerance, file.dropped);
+    read_gerber(in, tolerance, file.job_dialect, copper, dropped);
+    copper.finish();
     w.finish();
 }
 
@@ -86,9 +89,8 @@ void survey_drill(std::istream& in, double tolerance, const ImportedFile& file, 
     read_excellon(in, tolerance, {file.job_dialect, file.drill_format}, survey.board, dropped);
 }
 
-void write_drill(std::istream& in, double tolerance, const ImportedFile& file,
-                 const FileSurvey& survey, const Placement& placement, ImportOutputFile& out,
-                 Dropped& dropped) {
+void write_drill(std::istream& in, double tolerance, ImportedFile& file, const FileSurvey& survey,
+                 const Placement& placement, ImportOutputFile& out, Dropped& dropped) {
     DrillWriter w(out, survey.board, placement);
     read_excellon(in, tolerance, {file.job_dialect, file.drill_format}, w, dropped);
     w.finish();

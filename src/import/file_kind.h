@@ -48,10 +48,10 @@ struct FileKindRow {
     // The first pass: where the file's geometry lies and what its writer must know beforehand.
     void (*survey)(std::istream& in, double tolerance, const ImportedFile& file, FileSurvey& survey,
                    Dropped& dropped);
-    // The second pass: the file in the jobs' dialect, placed, into `out`.
-    void (*write)(std::istream& in, double tolerance, const ImportedFile& file,
-                  const FileSurvey& survey, const Placement& placement, ImportOutputFile& out,
-                  Dropped& dropped);
+    // The second pass: the file in the jobs' dialect, placed, into `out`. `dropped` takes what
+    // the reader leaves out on this pass, `file.dropped` what only this pass can tell.
+    void (*write)(std::istream& in, double tolerance, ImportedFile& file, const FileSurvey& survey,
+                  const Placement& placement, ImportOutputFile& out, Dropped& dropped);
 };
 
 const FileKindRow& file_kind_row(FileKind kind);

@@ -61,6 +61,12 @@ ImportCommand parse_import_command(const std::vector<std::string>& args) {
             if (!(c.options.tolerance > 0)) {
                 throw std::invalid_argument("--tolerance must be above 0");
             }
+        } else if (a == "--pen") {
+            const double pen = number_of(value(), a);
+            if (!(pen > 0)) {
+                throw std::invalid_argument("--pen must be above 0");
+            }
+            c.options.pen = pen;
         } else if (a == "--drill-format") {
             c.options.drill_format = parse_drill_format(value());
         } else if (a.size() > 1 && a[0] == '-' && a != "--") {

@@ -152,6 +152,7 @@ ImportResult import_files(const std::vector<fs::path>& files, const fs::path& ou
     for (ImportedFile& f : result.files) {
         const FileKindRow& row = file_kind_row(f.kind);
         auto& s = *surveys.emplace_back(std::make_unique<FileSurvey>());
+        s.board.pen = options.pen;
         if (row.board || drawings_surveyed) {
             read_file(
                 f, [&](std::istream& in) { row.survey(in, options.tolerance, f, s, f.dropped); });
@@ -203,9 +204,13 @@ ImportResult import_files(const std::vector<fs::path>& files, const fs::path& ou
     return result;
 }
 
+FileKind file_kind(const fs::path& file) {
+    return guess_file_kind(head_of(file), file);
+}
+
 std::optional<FileKind> kind_needing_import(const fs::path& file) {
     try {
-        const FileKind kind = guess_file_kind(head_of(file), file);
+        const FileKind kind = file_kind(file);
         InputFile in(file);
         if (file_kind_row(kind).in_job_dialect(in.stream())) {
             return std::nullopt;

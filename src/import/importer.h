@@ -18,6 +18,9 @@ struct ImportOptions {
     Point offset;  // added after the origin
     bool mirror_x = false;
     double tolerance = 0.01;  // mm
+    // The pen that draws a board's filled shapes round, in mm; unset: each layer's finest round
+    // aperture.
+    std::optional<double> pen;
     // What drill files leave unsaid of their format; unset: weighed against the board's pads.
     std::optional<DrillFormat> drill_format;
 };
@@ -57,6 +60,10 @@ struct ImportResult {
 // Throws ImportError or FileError, the message naming the file.
 ImportResult import_files(const std::vector<std::filesystem::path>& files,
                           const std::filesystem::path& out_dir, const ImportOptions& options);
+
+// The kind of `file`, told from its first bytes. Throws ImportError for a file of no kind told, and
+// FileError when it does not open.
+FileKind file_kind(const std::filesystem::path& file);
 
 // The kind of `file` when the jobs would read it wrongly or not at all, so that an import would
 // mend it; nothing for a file in the jobs' dialect, of no kind told, or that does not open.

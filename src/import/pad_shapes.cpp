@@ -20,7 +20,7 @@ std::int64_t cell_key(std::int64_t cx, std::int64_t cy) {
 }  // namespace
 
 void PadShapes::flash(Point at, double diameter) {
-    if (diameter > 0) {
+    if (diameter > 0 && !clear_) {
         Shape s;
         s.centre = at;
         s.radius = diameter / 2;
@@ -29,17 +29,22 @@ void PadShapes::flash(Point at, double diameter) {
     }
 }
 
-void PadShapes::pad(Point at, const std::vector<Point>& outline) {
-    if (outline.size() < 3) {
+void PadShapes::area(const Area& area) {
+    if (!area.pad || clear_) {
         return;
     }
-    Shape s;
-    s.centre = at;
-    for (const Point& p : outline) {
-        s.outline.push_back({at.x + p.x, at.y + p.y});
-        s.box.add(s.outline.back());
+    for (const ShapePart& part : area.pad->parts) {
+        if (!part.dark || part.contour.size() < 3) {
+            continue;
+        }
+        Shape s;
+        s.centre = area.at;
+        for (const Point& p : part.contour) {
+            s.outline.push_back({area.at.x + p.x, area.at.y + p.y});
+            s.box.add(s.outline.back());
+        }
+        add(std::move(s));
     }
-    add(std::move(s));
 }
 
 void PadShapes::add(Shape shape) {

@@ -68,8 +68,7 @@ std::string check_names(const SimOptions& o, int reachable_ports = kMostPorts) {
 }
 
 int reachable_port_count(const PortChannel& channel) {
-    const std::array<bool, 3> bases = channel.reachable_bases();
-    return static_cast<int>(std::count(bases.begin(), bases.end(), true));
+    return static_cast<int>(channel.ports().size());
 }
 
 // The job a click on `name` starts, for --estimate; empty for any other control.
@@ -308,7 +307,7 @@ int run(const SimOptions& o) {
         return bad_command_line(error);
     }
     // The channel is opened before the host, as its kind decides the clock; start-up takes it.
-    RunPort port{make_channel(o.port)};
+    RunPort port{make_channel(o.port, o.direct_base)};
     if (std::string e = measuring_fault(o, *port.channel); !e.empty()) {
         return bad_command_line(e);
     }

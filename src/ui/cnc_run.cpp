@@ -34,7 +34,7 @@ void say(std::string_view why) {
 
 CncRun::CncRun(const CncOptions& options, OutputFile* port_log)
     : options_(options), port_log_(port_log), interface_thread_(std::this_thread::get_id()) {
-    RunPort port{make_channel(options_.port)};
+    RunPort port{make_channel(options_.port, options_.direct_base)};
     if (port_log_ != nullptr) {
         // On the log's own thread, so that neither the motion thread nor the window waits on the
         // disk.
@@ -69,6 +69,10 @@ int CncRun::run() {
     }
     if (options_.dxf) {
         desktop_->machine().form.name_files.set_text(*options_.dxf);
+    }
+    // Once the window is up, so that a question about the file stands over it.
+    if (options_.file) {
+        QTimer::singleShot(0, [this] { desktop_->open_file(*options_.file); });
     }
     // The log's lines go on to its file a few times a second, also while a job runs, rather than
     // waiting for a full buffer.

@@ -301,7 +301,9 @@ TEST_F(MirtakSimTest, BadCommandLinesExitWithTwoBeforeAnythingRuns) {
         {"wait", "-1"},
         {"jump", "B_right"},
         {"--sim-switches", "1,2,3"},
-        {"--set", "CheckBox10=1", "--set", "ComboBox1=3"},
+        {"--set", "CheckBox10=1", "--set", "ComboBox1=15"},
+        {"--base", "0xE010", "click", "B_right"},
+        {"--port", "direct", "--base", "0x60", "click", "B_right"},
         // The simulated machine answers at $378 alone: the port list will hold one item.
         {"--port", "sim", "--set", "CheckBox10=1", "--set", "ComboBox1=2", "click", "B_right"},
         {"--port", "sim", "--set", "ComboBox1=0", "--set", "ComboBox1=1"},

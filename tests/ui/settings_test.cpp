@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <fstream>
@@ -78,6 +80,19 @@ TEST(SettingsTest, TheSimulatedMachineFollowsTheWiringOfTheSettingsTab) {
         f.click("B_right");
         EXPECT_EQ(f.sim->axis(AXIS_X).position - before, 1) << step_dir;
     }
+}
+
+// A card's port in the port list: the box keeps its size on the form, and its list opens wide
+// enough to read the port's base and device whole.
+TEST(SettingsTest, ThePortListOpensWideEnoughForACardsPort) {
+    UiFixture f;
+    f.show_page(PAGE_SETTINGS);
+    f.form().ComboBox1.add_item("$E010 (parport1)");
+    auto* box = f.widget<QComboBox>("ComboBox1");
+    ASSERT_EQ(box->count(), 2);
+    EXPECT_EQ(box->width(), 57);
+    EXPECT_GE(box->view()->minimumWidth(),
+              box->fontMetrics().horizontalAdvance("$E010 (parport1)"));
 }
 
 }  // namespace

@@ -42,6 +42,12 @@ class FakeSystemTree {
         root_.write(dir / "devices" / "active", active);
     }
 
+    // A USB printer adapter's device node, /dev/usb/<name>.
+    void add_usb_printer(const std::string& name) {
+        fs::create_directories(dev() / "usb");
+        root_.write(fs::path("dev") / "usb" / name, "");
+    }
+
   private:
     TempFolder root_;
 };
@@ -63,6 +69,7 @@ struct FakeKernel {
     std::map<std::string, int> exclusive_holders;  // path -> descriptor holding it alone
     std::map<int, std::string> paths;
     std::map<int, Device> devices;
+    std::map<std::string, std::vector<unsigned char>> data_written;  // path -> every PPWDATA byte
     int ioctl_error = 0;
     int next_fd = 10;
 
@@ -135,6 +142,7 @@ struct FakeKernel {
                         break;
                     case PPWDATA:
                         d.data = *arg;
+                        data_written[name].push_back(*arg);
                         break;
                     case PPRSTATUS:
                         *arg = d.status;
