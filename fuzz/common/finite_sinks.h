@@ -5,6 +5,7 @@
 // namespace keeps them apart from the importer's classes, whose names they must not take.
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "import/board_sink.h"
 #include "import/drawing_sink.h"
@@ -24,6 +25,14 @@ inline void check_finite(Point p) {
     check_finite(p.y);
 }
 
+inline void check_finite(const std::vector<mirtak::ShapePart>& parts) {
+    for (const mirtak::ShapePart& part : parts) {
+        for (const Point& p : part.contour) {
+            check_finite(p);
+        }
+    }
+}
+
 class FiniteBoardSink : public mirtak::BoardSink, public mirtak::HoleSink {
   public:
     void stroke(Point from, Point to, double diameter) override {
@@ -31,9 +40,12 @@ class FiniteBoardSink : public mirtak::BoardSink, public mirtak::HoleSink {
         check_finite(to);
         check_finite(diameter);
     }
-    void outline(Point from, Point to) override {
-        check_finite(from);
-        check_finite(to);
+    void area(const mirtak::Area& area) override {
+        check_finite(area.parts);
+        if (area.pad) {
+            check_finite(area.pad->parts);
+        }
+        check_finite(area.at);
     }
     void flash(Point at, double diameter) override {
         check_finite(at);
@@ -44,6 +56,7 @@ class FiniteBoardSink : public mirtak::BoardSink, public mirtak::HoleSink {
         check_finite(radius);
         check_finite(diameter);
     }
+    void polarity(bool) override {}
     void hole(Point at, double diameter) override {
         check_finite(at);
         check_finite(diameter);

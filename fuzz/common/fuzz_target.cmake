@@ -18,10 +18,12 @@ function(mirtak_fuzz_target target)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src
         ${PROJECT_SOURCE_DIR}/fuzz/common)
     if("import" IN_LIST ARGN)
-        # The importer reads drawings through the system's DXF library, as it does in the program,
-        # with its bounds on work and output made small enough for the fuzzer's timeout.
-        target_include_directories(${target} SYSTEM PRIVATE ${DXFLIB_INCLUDE_DIR})
-        target_link_libraries(${target} PRIVATE ${DXFLIB_LIBRARY})
+        # The importer reads drawings through the system's DXF library and cuts copper with its
+        # polygon clipping library, as it does in the program, with its bounds on work and output
+        # made small enough for the fuzzer's timeout.
+        target_include_directories(${target} SYSTEM PRIVATE ${DXFLIB_INCLUDE_DIR}
+                                                            ${CLIPPER_INCLUDE_DIR})
+        target_link_libraries(${target} PRIVATE ${DXFLIB_LIBRARY} ${CLIPPER_LIBRARY})
         target_compile_definitions(${target} PRIVATE MIRTAK_FUZZ_BOUNDS)
     endif()
     set(flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
