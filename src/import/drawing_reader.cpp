@@ -19,7 +19,6 @@
 #include "import/dxf_groups.h"
 #include "import/import_error.h"
 #include "import/import_limits.h"
-#include "import/line_limit_buffer.h"
 #include "import/space_transform.h"
 #include "import/spline.h"
 
@@ -642,12 +641,10 @@ void read_drawing(std::istream& in, double tolerance, DrawingSink& sink, Dropped
         BinaryDxfGroups groups(in);
         read(groups);
     } else {
-        LineLimitBuffer limited(*in.rdbuf(), kLongestDxfLine);
-        std::istream limited_in(&limited);
-        TextDxfGroups groups(limited_in);
+        TextDxfGroups groups(in);
         read(groups);
-        if (limited.long_line() != 0) {
-            throw ImportError("строка " + std::to_string(limited.long_line()) + " длиннее " +
+        if (groups.long_line() != 0) {
+            throw ImportError("строка " + std::to_string(groups.long_line()) + " длиннее " +
                               std::to_string(kLongestDxfLine) +
                               " байт: в чертеже DXF таких строк нет");
         }

@@ -1,5 +1,8 @@
 #include "import/dxf_group_stream.h"
 
+#include <array>
+#include <charconv>
+
 namespace mirtak {
 
 void DxfGroupStream::rethrow_failure() const {
@@ -19,7 +22,9 @@ DxfGroupStream::int_type DxfGroupStream::underflow() {
         }
         seen_(code, value_);
         ended_ = code == 0 && value_ == "EOF";
-        lines_ = std::to_string(code);
+        std::array<char, 16> digits{};
+        lines_.assign(digits.data(),
+                      std::to_chars(digits.data(), digits.data() + digits.size(), code).ptr);
     } catch (...) {
         failure_ = std::current_exception();
         return traits_type::eof();

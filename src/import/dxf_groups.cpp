@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "import/import_error.h"
@@ -43,46 +44,115 @@ Value value_of(int code) {
     return Value::text;
 }
 
-template <typename T>
-std::string decimal(T v) {
-    std::array<char, 32> digits{};
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), v).ptr;
-    return {digits.data(), end};
+// Large pieces: the file passes through the buffer once, with one line at most moved back.
+constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+
+bool blank(char c, bool code_line) {
+    return c == '\n' || c == '\r' || (code_line && (c == ' ' || c == '\t'));
+}
+
+// The line as the library keeps it: without the line ends and, on a code line, the blanks at
+// either end.
+std::string_view stripped(std::string_view s, bool code_line) {
+    while (!s.empty() && blank(s.back(), code_line)) {
+        s.remove_suffix(1);
+    }
+    if (code_line) {
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+            s.remove_prefix(1);
+        }
+    }
+    return s;
 }
 
 }  // namespace
 
-bool TextDxfGroups::line(std::string& s, bool strip_spaces) {
-    if (in_.eof()) {
+TextDxfGroups::TextDxfGroups(std::istream& in)
+    : in_(*in.rdbuf()), buffer_(kReadPiece + kLongestDxfLine + 1) {}
+
+void TextDxfGroups::read_line_ahead() {
+    const auto has_end = [this] {
+        return end_ - begin_ > kLongestDxfLine ||
+               std::memchr(buffer_.data() + begin_, '\n', end_ - begin_) != nullptr;
+    };
+    if (drained_ || has_end()) {
+        return;
+    }
+    // What is left of the last piece is the start of a line, shorter than the longest.
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    while (!drained_ && !has_end()) {
+        const std::streamsize got =
+            in_.sgetn(buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - end_));
+        if (got > 0) {
+            end_ += static_cast<std::size_t>(got);
+        } else {
+            drained_ = true;
+        }
+    }
+}
+
+bool TextDxfGroups::line(std::string_view& s) {
+    if (ended_) {
         return false;
     }
-    std::getline(in_, s);
+    read_line_ahead();
     ++lines_;
-    // The library keeps a line up to its first NUL, without the line end, and strips blanks at
-    // either end of a code line.
-    s.resize(std::min(s.size(), s.find('\0')));
-    const auto blank = [strip_spaces](char c) {
-        return c == '\n' || c == '\r' || (strip_spaces && (c == ' ' || c == '\t'));
-    };
-    while (!s.empty() && blank(s.back())) {
-        s.pop_back();
+    const char* start = buffer_.data() + begin_;
+    const std::size_t ahead = end_ - begin_;
+    const auto* stop =
+        static_cast<const char*>(std::memchr(start, '\n', std::min(ahead, kLongestDxfLine + 1)));
+    std::size_t length = 0;
+    if (stop != nullptr) {
+        length = static_cast<std::size_t>(stop - start);
+        begin_ += length + 1;
+    } else {
+        // The file's last line, without a line end, or a line too long: the file ends with it.
+        length = std::min(ahead, kLongestDxfLine);
+        if (ahead > kLongestDxfLine) {
+            long_line_ = lines_;
+        }
+        ended_ = true;
+        begin_ = end_;
     }
-    if (strip_spaces) {
-        s.erase(0, std::min(s.size(), s.find_first_not_of(" \t")));
-    }
+    s = std::string_view(start, length);
+    s = s.substr(0, s.find('\0'));
     return true;
 }
 
 bool TextDxfGroups::next(int& code, std::string& value) {
-    while (!in_.eof()) {
-        const long code_line = lines_ + 1;
-        if (line(code_, true) && line(value, false)) {
-            code_line_ = code_line;
-            code = static_cast<int>(std::strtol(code_.c_str(), nullptr, 10));
-            return true;
-        }
+    std::string_view text;
+    if (!line(text)) {
+        return false;
     }
-    return false;
+    // Read as strtol reads it; a plain number of a few digits, as every file has, without it.
+    text = stripped(text, true);
+    int read = 0;
+    if (!text.empty() && text.size() <= 9 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        for (const char c : text) {
+            read = read * 10 + (c - '0');
+        }
+    } else {
+        code_.assign(text);
+        read = static_cast<int>(std::strtol(code_.c_str(), nullptr, 10));
+    }
+    // The code's text is gone once the next line is read.
+    if (!line(text)) {
+        return false;
+    }
+    code_line_ = lines_ - 1;
+    code = read;
+    value.assign(stripped(text, false));
+    return true;
+}
+
+template <typename T>
+void BinaryDxfGroups::decimal(T v, std::string& value) {
+    std::array<char, 32> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), v).ptr;
+    value.assign(digits.data(), end);
 }
 
 BinaryDxfGroups::BinaryDxfGroups(std::istream& in) : in_(*in.rdbuf()), offset_(kSentinel.size()) {
@@ -133,20 +203,20 @@ bool BinaryDxfGroups::next(int& code, std::string& value) {
                 throw ImportError("двоичный DXF: не число в группе " + std::to_string(code) +
                                   " на байте " + std::to_string(at));
             }
-            value = decimal(v);
+            decimal(v, value);
             break;
         }
         case Value::int16:
-            value = decimal(static_cast<std::int16_t>(little_endian(2)));
+            decimal(static_cast<std::int16_t>(little_endian(2)), value);
             break;
         case Value::int32:
-            value = decimal(static_cast<std::int32_t>(little_endian(4)));
+            decimal(static_cast<std::int32_t>(little_endian(4)), value);
             break;
         case Value::int64:
-            value = decimal(static_cast<std::int64_t>(little_endian(8)));
+            decimal(static_cast<std::int64_t>(little_endian(8)), value);
             break;
         case Value::flag:
-            value = decimal(byte());
+            decimal(byte(), value);
             break;
         case Value::bytes: {
             // A text DXF holds a chunk as its bytes in hexadecimal.

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <istream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "import/import_error.h"
 
@@ -22,20 +24,35 @@ class DxfGroups {
 };
 
 // A text DXF, its lines split and stripped as the DXF library splits them when it reads a file
-// itself.
+// itself. The file is read in large pieces and split in place; a line longer than
+// kLongestDxfLine bytes (the line end not counted), which the library would read the same place
+// of for ever, ends the file after its first kLongestDxfLine bytes, and long_line() names it.
 class TextDxfGroups : public DxfGroups {
   public:
-    explicit TextDxfGroups(std::istream& in) : in_(in) {}
+    explicit TextDxfGroups(std::istream& in);
     bool next(int& code, std::string& value) override;
     FilePlace place() const override { return {code_line_}; }
 
-  private:
-    bool line(std::string& s, bool strip_spaces);
+    // The number (from 1) of the first line that was too long; 0 while none was.
+    long long_line() const { return long_line_; }
 
-    std::istream& in_;
-    std::string code_;
-    long lines_ = 0;  // read so far
+  private:
+    // The next line without its line end, up to its first NUL; false once the file has ended
+    // without one.
+    bool line(std::string_view& s);
+    // Reads on until a line end or more than kLongestDxfLine bytes lie ahead, or the file ends.
+    void read_line_ahead();
+
+    std::streambuf& in_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;  // of the bytes not yet split
+    std::size_t end_ = 0;
+    bool drained_ = false;  // the file has no more bytes to give
+    bool ended_ = false;    // the last line had no line end: nothing follows
+    long lines_ = 0;        // read so far
     long code_line_ = 0;
+    long long_line_ = 0;
+    std::string code_;  // a group code that is no plain number, for strtol
 };
 
 // A binary DXF after its sentinel, its numbers written out as text that reads back to the same
@@ -50,6 +67,8 @@ class BinaryDxfGroups : public DxfGroups {
   private:
     unsigned byte();
     unsigned long long little_endian(int size);
+    template <typename T>
+    void decimal(T v, std::string& value);
 
     std::streambuf& in_;
     bool short_codes_ = false;
