@@ -1,12 +1,12 @@
 #include "import/drawing_writer.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
-#include "import/import_error.h"
 #include "import/import_limits.h"
 #include "import/output_file.h"
+#include "import/six_decimals.h"
 
 namespace mirtak {
 namespace {
@@ -53,38 +53,31 @@ DrawingWriter::DrawingWriter(ImportOutputFile& out, const Placement& placement)
         "  0\nSECTION\n  2\nENTITIES\n");
 }
 
-void DrawingWriter::entity(const char* name) {
-    // The line after the name is never read as a code: the layer's code stands there.
-    text_ = "  0\n";
-    text_ += name;
-    text_ += "\n  8\n0\n";
+void DrawingWriter::put(std::string_view text) {
+    std::memcpy(end_, text.data(), text.size());
+    end_ += text.size();
 }
 
-void DrawingWriter::code(const char* code, double value) {
+void DrawingWriter::entity(std::string_view name) {
+    // The line after the name is never read as a code: the layer's code stands there.
+    end_ = text_.data();
+    put("  0\n");
+    put(name);
+    put("\n  8\n0\n");
+}
+
+void DrawingWriter::code(std::string_view code, double value) {
     // Codes 40 and 50/51 are the radius and the angles; the others coordinates.
     written_length(value, code[1] == '4' ? "радиус" : code[1] == '5' ? "угол" : "координата");
-    char digits[64];
+    put(code);
+    put("\n");
     // Four decimals are what the jobs keep; six leave room for their rounding to be the last.
-    const auto result =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6);
-    if (result.ec != std::errc{}) {
-        throw ImportError("число не помещается в строку файла");
-    }
-    char* end = result.ptr;
-    while (end[-1] == '0') {
-        --end;
-    }
-    if (end[-1] == '.') {
-        ++end;  // keep one zero: "12.0"
-    }
-    text_ += code;
-    text_ += '\n';
-    if (std::string_view(digits, static_cast<std::size_t>(end - digits)) == "-0.0") {
-        text_ += "0.0";
-    } else {
-        text_.append(digits, end);
-    }
-    text_ += '\n';
+    end_ = six_decimals(value, end_);
+    put("\n");
+}
+
+void DrawingWriter::write() {
+    out_.write({text_.data(), static_cast<std::size_t>(end_ - text_.data())});
 }
 
 void DrawingWriter::line(Point from, Point to, double z_from, double z_to) {
@@ -97,7 +90,7 @@ void DrawingWriter::line(Point from, Point to, double z_from, double z_to) {
     code(" 11", b.x);
     code(" 21", b.y);
     code(" 31", z_to);
-    out_.write(text_);
+    write();
 }
 
 void DrawingWriter::arc(Point centre, double radius, double start, double end) {
@@ -114,7 +107,7 @@ void DrawingWriter::arc(Point centre, double radius, double start, double end) {
     code(" 40", radius);
     code(" 50", normalised_degrees(start));
     code(" 51", normalised_degrees(end));
-    out_.write(text_);
+    write();
 }
 
 void DrawingWriter::circle(Point centre, double radius) {
@@ -123,7 +116,7 @@ void DrawingWriter::circle(Point centre, double radius) {
     code(" 10", c.x);
     code(" 20", c.y);
     code(" 40", radius);
-    out_.write(text_);
+    write();
 }
 
 void DrawingWriter::point(Point at) {
@@ -131,7 +124,7 @@ void DrawingWriter::point(Point at) {
     entity("POINT");
     code(" 10", p.x);
     code(" 20", p.y);
-    out_.write(text_);
+    write();
 }
 
 void DrawingWriter::finish() {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <string>
+#include <array>
+#include <string_view>
 
 #include "import/board_writer.h"
 #include "import/drawing_sink.h"
@@ -32,12 +33,16 @@ class DrawingWriter : public DrawingSink {
     void finish();
 
   private:
-    void entity(const char* name);
-    void code(const char* code, double value);
+    void entity(std::string_view name);
+    void code(std::string_view code, double value);
+    void put(std::string_view text);
+    void write();
 
     ImportOutputFile& out_;
     Placement placement_;
-    std::string text_;
+    // One entity: its name, the layer and at most six numbers.
+    std::array<char, 256> text_{};
+    char* end_ = text_.data();
 };
 
 }  // namespace mirtak
