@@ -3,7 +3,8 @@
 #include <exception>
 #include <functional>
 #include <streambuf>
-#include <string>
+#include <string_view>
+#include <vector>
 
 #include "import/dxf_groups.h"
 
@@ -17,9 +18,9 @@ namespace mirtak {
 // (the padding of old files) is not read.
 class DxfGroupStream : public std::streambuf {
   public:
-    using Seen = std::function<void(int code, const std::string& value)>;
+    using Seen = std::function<void(int code, std::string_view value)>;
 
-    DxfGroupStream(DxfGroups& groups, Seen seen) : groups_(groups), seen_(std::move(seen)) {}
+    DxfGroupStream(DxfGroups& groups, Seen seen);
 
     // What failed while a group was read or seen, thrown again; the stream ended there, as no
     // error may pass through the library, which cannot unwind.
@@ -36,8 +37,7 @@ class DxfGroupStream : public std::streambuf {
     Seen seen_;
     std::exception_ptr failure_;
     bool ended_ = false;
-    std::string value_;
-    std::string lines_;
+    std::vector<char> lines_;  // the group as its two lines
 };
 
 }  // namespace mirtak

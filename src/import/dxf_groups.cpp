@@ -70,18 +70,14 @@ std::string_view stripped(std::string_view s, bool code_line) {
 TextDxfGroups::TextDxfGroups(std::istream& in)
     : in_(*in.rdbuf()), buffer_(kReadPiece + kLongestDxfLine + 1) {}
 
-void TextDxfGroups::read_line_ahead() {
-    const auto has_end = [this] {
-        return end_ - begin_ > kLongestDxfLine ||
-               std::memchr(buffer_.data() + begin_, '\n', end_ - begin_) != nullptr;
-    };
-    if (drained_ || has_end()) {
-        return;
-    }
+void TextDxfGroups::read_more() {
     // What is left of the last piece is the start of a line, shorter than the longest.
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
+    const auto has_end = [this] {
+        return end_ > kLongestDxfLine || std::memchr(buffer_.data(), '\n', end_) != nullptr;
+    };
     while (!drained_ && !has_end()) {
         const std::streamsize got =
             in_.sgetn(buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - end_));
@@ -91,24 +87,31 @@ void TextDxfGroups::read_line_ahead() {
             drained_ = true;
         }
     }
+    nul_ahead_ = std::memchr(buffer_.data(), '\0', end_) != nullptr;
 }
 
 bool TextDxfGroups::line(std::string_view& s) {
     if (ended_) {
         return false;
     }
-    read_line_ahead();
     ++lines_;
+    const auto line_end = [this] {
+        return static_cast<const char*>(std::memchr(buffer_.data() + begin_, '\n',
+                                                    std::min(end_ - begin_, kLongestDxfLine + 1)));
+    };
+    const char* stop = line_end();
+    if (stop == nullptr && !drained_ && end_ - begin_ <= kLongestDxfLine) {
+        read_more();
+        stop = line_end();
+    }
     const char* start = buffer_.data() + begin_;
-    const std::size_t ahead = end_ - begin_;
-    const auto* stop =
-        static_cast<const char*>(std::memchr(start, '\n', std::min(ahead, kLongestDxfLine + 1)));
     std::size_t length = 0;
     if (stop != nullptr) {
         length = static_cast<std::size_t>(stop - start);
         begin_ += length + 1;
     } else {
         // The file's last line, without a line end, or a line too long: the file ends with it.
+        const std::size_t ahead = end_ - begin_;
         length = std::min(ahead, kLongestDxfLine);
         if (ahead > kLongestDxfLine) {
             long_line_ = lines_;
@@ -117,11 +120,13 @@ bool TextDxfGroups::line(std::string_view& s) {
         begin_ = end_;
     }
     s = std::string_view(start, length);
-    s = s.substr(0, s.find('\0'));
+    if (nul_ahead_) {
+        s = s.substr(0, s.find('\0'));
+    }
     return true;
 }
 
-bool TextDxfGroups::next(int& code, std::string& value) {
+bool TextDxfGroups::next(int& code, std::string_view& value) {
     std::string_view text;
     if (!line(text)) {
         return false;
@@ -129,12 +134,15 @@ bool TextDxfGroups::next(int& code, std::string& value) {
     // Read as strtol reads it; a plain number of a few digits, as every file has, without it.
     text = stripped(text, true);
     int read = 0;
-    if (!text.empty() && text.size() <= 9 &&
-        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        for (const char c : text) {
-            read = read * 10 + (c - '0');
+    bool plain = !text.empty() && text.size() <= 9;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            plain = false;
+            break;
         }
-    } else {
+        read = read * 10 + (c - '0');
+    }
+    if (!plain) {
         code_.assign(text);
         read = static_cast<int>(std::strtol(code_.c_str(), nullptr, 10));
     }
@@ -144,15 +152,15 @@ bool TextDxfGroups::next(int& code, std::string& value) {
     }
     code_line_ = lines_ - 1;
     code = read;
-    value.assign(stripped(text, false));
+    value = stripped(text, false);
     return true;
 }
 
 template <typename T>
-void BinaryDxfGroups::decimal(T v, std::string& value) {
+void BinaryDxfGroups::decimal(T v) {
     std::array<char, 32> digits{};
     const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), v).ptr;
-    value.assign(digits.data(), end);
+    value_.assign(digits.data(), end);
 }
 
 BinaryDxfGroups::BinaryDxfGroups(std::istream& in) : in_(*in.rdbuf()), offset_(kSentinel.size()) {
@@ -184,7 +192,7 @@ unsigned long long BinaryDxfGroups::little_endian(int size) {
     return v;
 }
 
-bool BinaryDxfGroups::next(int& code, std::string& value) {
+bool BinaryDxfGroups::next(int& code, std::string_view& value) {
     if (in_.sgetc() == std::char_traits<char>::eof()) {
         return false;
     }
@@ -203,37 +211,37 @@ bool BinaryDxfGroups::next(int& code, std::string& value) {
                 throw ImportError("двоичный DXF: не число в группе " + std::to_string(code) +
                                   " на байте " + std::to_string(at));
             }
-            decimal(v, value);
+            decimal(v);
             break;
         }
         case Value::int16:
-            decimal(static_cast<std::int16_t>(little_endian(2)), value);
+            decimal(static_cast<std::int16_t>(little_endian(2)));
             break;
         case Value::int32:
-            decimal(static_cast<std::int32_t>(little_endian(4)), value);
+            decimal(static_cast<std::int32_t>(little_endian(4)));
             break;
         case Value::int64:
-            decimal(static_cast<std::int64_t>(little_endian(8)), value);
+            decimal(static_cast<std::int64_t>(little_endian(8)));
             break;
         case Value::flag:
-            decimal(byte(), value);
+            decimal(byte());
             break;
         case Value::bytes: {
             // A text DXF holds a chunk as its bytes in hexadecimal.
             static constexpr char kHex[] = "0123456789ABCDEF";
             const unsigned size = byte();
-            value.clear();
+            value_.clear();
             for (unsigned k = 0; k < size; ++k) {
                 const unsigned b = byte();
-                value += kHex[b >> 4];
-                value += kHex[b & 15];
+                value_ += kHex[b >> 4];
+                value_ += kHex[b & 15];
             }
             break;
         }
         case Value::text:
-            value.clear();
+            value_.clear();
             for (unsigned b = byte(); b != 0; b = byte()) {
-                if (value.size() == kLongestDxfLine) {
+                if (value_.size() == kLongestDxfLine) {
                     throw ImportError("двоичный DXF: текст на байте " + std::to_string(at) +
                                       " длиннее " + std::to_string(kLongestDxfLine) +
                                       " байт: в чертеже DXF таких строк нет");
@@ -242,10 +250,11 @@ bool BinaryDxfGroups::next(int& code, std::string& value) {
                     throw ImportError("двоичный DXF: текст на байте " + std::to_string(at) +
                                       " с концом строки: в чертеже DXF таких нет");
                 }
-                value += static_cast<char>(b);
+                value_ += static_cast<char>(b);
             }
             break;
     }
+    value = value_;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 
 #include "import/import_error.h"
 
@@ -13,11 +14,24 @@ __extension__ using Wide = unsigned __int128;
 
 constexpr std::uint64_t kMillion = 1'000'000;
 
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+char* zero(char* out) {
+    std::memcpy(out, "0.0", 3);
+    return out + 3;
+}
+
 }  // namespace
 
 char* six_decimals(double value, char* out) {
     if (!(value < 1e12 && value > -1e12)) {
         throw ImportError("число не помещается в строку файла");
+    }
+    if (value == 0) {
+        return zero(out);  // as most heights are
     }
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
@@ -41,25 +55,22 @@ char* six_decimals(double value, char* out) {
         }
     }
     if (millionths == 0) {
-        *out++ = '0';
-        *out++ = '.';
-        *out++ = '0';
-        return out;
+        return zero(out);
     }
     if (negative) {
         *out++ = '-';
     }
     out = std::to_chars(out, out + 13, millionths / kMillion).ptr;
     *out++ = '.';
+    // Three pairs of digits, then the zeros at the end dropped but one.
     std::uint64_t fraction = millionths % kMillion;
-    int digits = 6;
-    while (digits > 1 && fraction % 10 == 0) {
-        fraction /= 10;
-        --digits;
+    for (int k = 4; k >= 0; k -= 2) {
+        std::memcpy(out + k, kPairs + 2 * (fraction % 100), 2);
+        fraction /= 100;
     }
-    for (int k = digits - 1; k >= 0; --k) {
-        out[k] = static_cast<char>('0' + fraction % 10);
-        fraction /= 10;
+    int digits = 6;
+    while (digits > 1 && out[digits - 1] == '0') {
+        --digits;
     }
     return out + digits;
 }
