@@ -66,14 +66,29 @@ void DrawingWriter::entity(std::string_view name) {
     put("\n  8\n0\n");
 }
 
-void DrawingWriter::code(std::string_view code, double value) {
+void DrawingWriter::code(const char (&code)[4], double value) {
     // Codes 40 and 50/51 are the radius and the angles; the others coordinates.
     written_length(value, code[1] == '4' ? "радиус" : code[1] == '5' ? "угол" : "координата");
-    put(code);
-    put("\n");
+    std::memcpy(end_, code, 3);
+    end_[3] = '\n';
     // Four decimals are what the jobs keep; six leave room for their rounding to be the last.
-    end_ = six_decimals(value, end_);
-    put("\n");
+    end_ = six_decimals(value, end_ + 4);
+    *end_++ = '\n';
+}
+
+void DrawingWriter::code(const char (&code)[4], double value, Number& written) {
+    const char* const number = end_ + 4;
+    DrawingWriter::code(code, value);
+    written.size = static_cast<std::size_t>(end_ - 1 - number);
+    std::memcpy(written.text.data(), number, written.text.size());
+}
+
+void DrawingWriter::code(const char (&code)[4], const Number& number) {
+    std::memcpy(end_, code, 3);
+    end_[3] = '\n';
+    std::memcpy(end_ + 4, number.text.data(), number.text.size());
+    end_ += 4 + number.size;
+    *end_++ = '\n';
 }
 
 void DrawingWriter::write() {
@@ -84,11 +99,18 @@ void DrawingWriter::line(Point from, Point to, double z_from, double z_to) {
     const Point a = placement_.apply(from);
     const Point b = placement_.apply(to);
     entity("LINE");
-    code(" 10", a.x);
-    code(" 20", a.y);
+    if (have_end_ && a.x == end_point_.x && a.y == end_point_.y) {
+        code(" 10", end_x_);
+        code(" 20", end_y_);
+    } else {
+        code(" 10", a.x);
+        code(" 20", a.y);
+    }
     code(" 30", z_from);
-    code(" 11", b.x);
-    code(" 21", b.y);
+    code(" 11", b.x, end_x_);
+    code(" 21", b.y, end_y_);
+    have_end_ = true;
+    end_point_ = b;
     code(" 31", z_to);
     write();
 }

@@ -68,7 +68,7 @@ std::string_view stripped(std::string_view s, bool code_line) {
 }  // namespace
 
 TextDxfGroups::TextDxfGroups(std::istream& in)
-    : in_(*in.rdbuf()), buffer_(kReadPiece + kLongestDxfLine + 1) {}
+    : in_(*in.rdbuf()), buffer_(kReadPiece + kLongestDxfLine + 2, '\n') {}
 
 void TextDxfGroups::read_more() {
     // What is left of the last piece is the start of a line, shorter than the longest.
@@ -79,14 +79,15 @@ void TextDxfGroups::read_more() {
         return end_ > kLongestDxfLine || std::memchr(buffer_.data(), '\n', end_) != nullptr;
     };
     while (!drained_ && !has_end()) {
-        const std::streamsize got =
-            in_.sgetn(buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - end_));
+        const std::streamsize got = in_.sgetn(
+            buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - 1 - end_));
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
         } else {
             drained_ = true;
         }
     }
+    buffer_[end_] = '\n';
     nul_ahead_ = std::memchr(buffer_.data(), '\0', end_) != nullptr;
 }
 
@@ -95,27 +96,30 @@ bool TextDxfGroups::line(std::string_view& s) {
         return false;
     }
     ++lines_;
-    const auto line_end = [this] {
-        return static_cast<const char*>(std::memchr(buffer_.data() + begin_, '\n',
-                                                    std::min(end_ - begin_, kLongestDxfLine + 1)));
+    // A line end stands after the bytes read, so that the scan for one needs no bound: lines
+    // are a few bytes long, shorter than the call of a search would take.
+    const auto length_ahead = [this] {
+        const char* p = buffer_.data() + begin_;
+        while (*p != '\n') {
+            ++p;
+        }
+        return static_cast<std::size_t>(p - (buffer_.data() + begin_));
     };
-    const char* stop = line_end();
-    if (stop == nullptr && !drained_ && end_ - begin_ <= kLongestDxfLine) {
+    std::size_t length = length_ahead();
+    const auto whole = [&] { return begin_ + length < end_ && length <= kLongestDxfLine; };
+    if (!whole() && !drained_ && length <= kLongestDxfLine) {
         read_more();
-        stop = line_end();
+        length = length_ahead();
     }
     const char* start = buffer_.data() + begin_;
-    std::size_t length = 0;
-    if (stop != nullptr) {
-        length = static_cast<std::size_t>(stop - start);
+    if (whole()) {
         begin_ += length + 1;
     } else {
         // The file's last line, without a line end, or a line too long: the file ends with it.
-        const std::size_t ahead = end_ - begin_;
-        length = std::min(ahead, kLongestDxfLine);
-        if (ahead > kLongestDxfLine) {
+        if (length > kLongestDxfLine) {
             long_line_ = lines_;
         }
+        length = std::min(length, kLongestDxfLine);
         ended_ = true;
         begin_ = end_;
     }

@@ -60,14 +60,22 @@ char* six_decimals(double value, char* out) {
     if (negative) {
         *out++ = '-';
     }
-    out = std::to_chars(out, out + 13, millionths / kMillion).ptr;
+    // A drawing's numbers have a few whole digits: those below 100 as a digit or a pair.
+    const std::uint64_t whole = millionths / kMillion;
+    if (whole < 10) {
+        *out++ = static_cast<char>('0' + whole);
+    } else if (whole < 100) {
+        std::memcpy(out, kPairs + 2 * whole, 2);
+        out += 2;
+    } else {
+        out = std::to_chars(out, out + 13, whole).ptr;
+    }
     *out++ = '.';
     // Three pairs of digits, then the zeros at the end dropped but one.
-    std::uint64_t fraction = millionths % kMillion;
-    for (int k = 4; k >= 0; k -= 2) {
-        std::memcpy(out + k, kPairs + 2 * (fraction % 100), 2);
-        fraction /= 100;
-    }
+    const auto fraction = static_cast<std::uint32_t>(millionths % kMillion);
+    std::memcpy(out, kPairs + 2 * (fraction / 10000), 2);
+    std::memcpy(out + 2, kPairs + 2 * (fraction / 100 % 100), 2);
+    std::memcpy(out + 4, kPairs + 2 * (fraction % 100), 2);
     int digits = 6;
     while (digits > 1 && out[digits - 1] == '0') {
         --digits;

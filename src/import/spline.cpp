@@ -17,7 +17,9 @@ constexpr int kDeepestSplit = 16;
 class NurbsCurve {
   public:
     explicit NurbsCurve(const Spline& s)
-        : s_(s),
+        : control_(s.control.data()),
+          weights_(s.weights.empty() ? nullptr : s.weights.data()),
+          knots_(s.knots.data()),
           p_(s.degree),
           n_(static_cast<int>(s.control.size())),
           span_(p_),
@@ -37,9 +39,14 @@ class NurbsCurve {
              (1 - alpha) * b.w + alpha * a.w};
     }
 
+    // The control point i in homogeneous form; without weights every one is 1, by which a
+    // coordinate multiplies to itself.
     H weighted(int i) const {
-        const double w = s_.weights.empty() ? 1 : s_.weights[static_cast<std::size_t>(i)];
-        const Vector3& c = s_.control[static_cast<std::size_t>(i)];
+        const Vector3& c = control_[i];
+        if (weights_ == nullptr) {
+            return {c.x, c.y, 1};
+        }
+        const double w = weights_[i];
         return {c.x * w, c.y * w, w};
     }
 
@@ -52,8 +59,7 @@ class NurbsCurve {
         for (int r = 1; r <= p; ++r) {
             for (int j = p; j >= r; --j) {
                 blend(d_[static_cast<std::size_t>(j)], d_[static_cast<std::size_t>(j - 1)], u,
-                      s_.knots[static_cast<std::size_t>(j + k - p)],
-                      s_.knots[static_cast<std::size_t>(j + 1 + k - r)]);
+                      knots_[j + k - p], knots_[j + 1 + k - r]);
             }
         }
         const H& h = d_[static_cast<std::size_t>(p)];
@@ -65,7 +71,7 @@ class NurbsCurve {
     // one through fit points.
     Point cubic_at(double u) {
         const int k = span(u);
-        const double* t = s_.knots.data() + (k - 3);
+        const double* t = knots_ + (k - 3);
         H d0 = weighted(k - 3);
         H d1 = weighted(k - 2);
         H d2 = weighted(k - 1);
@@ -83,19 +89,18 @@ class NurbsCurve {
     // the knots do not decrease (check_spline). The points come in order along the curve, so
     // the span of the last one is tried first, then the knots are halved.
     int span(double u) {
-        const std::vector<double>& t = s_.knots;
-        const auto knot = [&t](int i) { return t[static_cast<std::size_t>(i)]; };
-        const bool from = span_ == p_ || knot(span_) <= u;
-        const bool to = span_ + 1 == n_ || knot(span_ + 1) > u;
+        const bool from = span_ == p_ || knots_[span_] <= u;
+        const bool to = span_ + 1 == n_ || knots_[span_ + 1] > u;
         if (!(from && to)) {
-            const auto first = t.begin() + p_ + 1;
-            const auto last = t.begin() + n_;
-            span_ = static_cast<int>(std::upper_bound(first, last, u) - t.begin()) - 1;
+            span_ =
+                static_cast<int>(std::upper_bound(knots_ + p_ + 1, knots_ + n_, u) - knots_) - 1;
         }
         return span_;
     }
 
-    const Spline& s_;
+    const Vector3* control_;
+    const double* weights_;  // none: every weight is 1
+    const double* knots_;
     int p_;
     int n_;
     int span_;
