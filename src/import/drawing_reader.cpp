@@ -101,17 +101,17 @@ class Reader : public DL_CreationAdapter {
 
     void finish() { flush(); }
 
-    // Each group just before the library reads it, at its place in the file.
-    void see_group(int code, std::string_view value, FilePlace place) {
+    // Each group before the library reads it, the one last read of `groups`.
+    void see_group(int code, std::string_view value, const DxfGroups& groups) {
         if (code == 0) {
             ending_place_ = starting_place_;
-            starting_place_ = place;
+            starting_place_ = groups.place();
             counted_ = counted_entity(value);
         } else if (is_point_count(counted_, code) &&
                    std::strtol(std::string(value).c_str(), nullptr, 10) >
                        static_cast<long>(kMostPoints)) {
-            throw ImportError(place, "больше " + std::to_string(kMostPoints) +
-                                         " точек в одном элементе: " + quoted_text(value));
+            throw ImportError(groups.place(), "больше " + std::to_string(kMostPoints) +
+                                                  " точек в одном элементе: " + quoted_text(value));
         }
         see_kind(code, value);
     }
@@ -646,7 +646,7 @@ void read_drawing(std::istream& in, double tolerance, DrawingSink& sink, Dropped
     FilePlace last;
     const auto read = [&](DxfGroups& groups) {
         DxfGroupStream text(groups, [&](int code, std::string_view value) {
-            reader.see_group(code, value, groups.place());
+            reader.see_group(code, value, groups);
         });
         std::istream text_in(&text);
         DL_Dxf dxf;

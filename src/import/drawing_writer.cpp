@@ -71,6 +71,12 @@ void DrawingWriter::code(const char (&code)[4], double value) {
     written_length(value, code[1] == '4' ? "радиус" : code[1] == '5' ? "угол" : "координата");
     std::memcpy(end_, code, 3);
     end_[3] = '\n';
+    if (value == 0) {
+        // As the heights of a flat drawing are.
+        std::memcpy(end_ + 4, "0.0\n", 4);
+        end_ += 8;
+        return;
+    }
     // Four decimals are what the jobs keep; six leave room for their rounding to be the last.
     end_ = six_decimals(value, end_ + 4);
     *end_++ = '\n';

@@ -65,6 +65,29 @@ std::string_view stripped(std::string_view s, bool code_line) {
     return s;
 }
 
+// A code line as every file has it, a few digits with blanks round them: its number, as strtol
+// reads it. False for any other line.
+bool plain_code(std::string_view text, int& code) {
+    std::size_t k = 0;
+    while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) {
+        ++k;
+    }
+    const std::size_t first = k;
+    int read = 0;
+    while (k < text.size() && k - first < 9 && text[k] >= '0' && text[k] <= '9') {
+        read = read * 10 + (text[k] - '0');
+        ++k;
+    }
+    if (k == first) {
+        return false;
+    }
+    while (k < text.size() && blank(text[k], true)) {
+        ++k;
+    }
+    code = read;
+    return k == text.size();
+}
+
 }  // namespace
 
 TextDxfGroups::TextDxfGroups(std::istream& in)
@@ -135,19 +158,9 @@ bool TextDxfGroups::next(int& code, std::string_view& value) {
     if (!line(text)) {
         return false;
     }
-    // Read as strtol reads it; a plain number of a few digits, as every file has, without it.
-    text = stripped(text, true);
     int read = 0;
-    bool plain = !text.empty() && text.size() <= 9;
-    for (const char c : text) {
-        if (c < '0' || c > '9') {
-            plain = false;
-            break;
-        }
-        read = read * 10 + (c - '0');
-    }
-    if (!plain) {
-        code_.assign(text);
+    if (!plain_code(text, read)) {
+        code_.assign(stripped(text, true));
         read = static_cast<int>(std::strtol(code_.c_str(), nullptr, 10));
     }
     // The code's text is gone once the next line is read.

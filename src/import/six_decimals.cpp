@@ -30,9 +30,6 @@ char* six_decimals(double value, char* out) {
     if (!(value < 1e12 && value > -1e12)) {
         throw ImportError("число не помещается в строку файла");
     }
-    if (value == 0) {
-        return zero(out);  // as most heights are
-    }
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
