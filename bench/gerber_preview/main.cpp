@@ -23,8 +23,8 @@
 #include "app/app.h"
 #include "app/job_previews.h"
 #include "core/headless_host.h"
-#include "formats/gerber_interpreter.h"
-#include "formats/line_reader.h"
+#include "job_readers/gerber_interpreter.h"
+#include "job_readers/line_reader.h"
 #include "port/channel_factory.h"
 
 namespace fs = std::filesystem;

@@ -1,7 +1,8 @@
-// mirtak-import on a large drawing and a large board layer as current programs write them, the
-// drawing beside the DXF library's own parse of it with empty callbacks (the floor its import
-// stands on), both beside a plain line count of the same file, with the growth of the process's
-// peak memory. Each time is the best of a few runs.
+// mirtak-import on a large drawing and two large board layers as current programs write them
+// (one of strokes and pads, one whose pours are cleared round its pads and tracks by clear
+// objects), the drawing beside the DXF library's own parse of it with empty callbacks (the floor
+// its import stands on), each beside a plain line count of the same file, with the growth of the
+// peak memory of a process of its own for each. Each time is the best of a few runs.
 // Usage: bench_import [megabytes of each file, default 100] [--runs N, default 3]
 //                     [--keep FOLDER: the files written there and left, for a profiler]
 #include <sys/resource.h>
@@ -215,6 +216,75 @@ void write_gerber(const fs::path& path, std::uintmax_t bytes) {
     out << "M02*\n";
 }
 
+// Blocks of 10 × 10 cells of 10 mm, as a board program writes a poured plane: the block's pour as
+// a region, then clear objects round each cell's four pads and across its track, then the pads,
+// the track and a thermal relief on one pad, dark again.
+void write_gerber_with_clearances(const fs::path& path, std::uintmax_t bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << "%TF.GenerationSoftware,bench*%\n%FSLAX46Y46*%\n%MOMM*%\n"
+           "%AMTHERMAL*7,0,0,2.000000,1.400000,0.300000,45*%\n"
+           "%ADD10C,0.250000*%\n%ADD11C,1.600000*%\n%ADD13C,2.000000*%\n%ADD14C,0.650000*%\n"
+           "%ADD15THERMAL*%\nG01*\n";
+    constexpr long kCell = 10000000;
+    constexpr long kBlock = 10 * kCell;
+    char line[160];
+    const auto cells = [&](long bx, long by, const auto& each) {
+        for (long j = 0; j < 10; ++j) {
+            for (long i = 0; i < 10; ++i) {
+                each(bx + i * kCell, by + j * kCell);
+            }
+        }
+    };
+    const auto pads = [&](long x, long y, const auto& each) {
+        for (const long dx : {2000000L, 8000000L}) {
+            for (const long dy : {2000000L, 8000000L}) {
+                each(x + dx, y + dy);
+            }
+        }
+    };
+    for (long block = 0; static_cast<std::uintmax_t>(out.tellp()) < bytes; ++block) {
+        const long bx = (block % 60) * kBlock;
+        const long by = (block / 60) * kBlock;
+        int n = std::snprintf(line, sizeof line,
+                              "%%LPD*%%\nG36*\nX%ldY%ldD02*\nX%ldD01*\nY%ldD01*\nX%ldD01*\n"
+                              "Y%ldD01*\nG37*\n%%LPC*%%\n",
+                              bx, by, bx + kBlock - 300000, by + kBlock - 300000, bx, by);
+        out.write(line, n);
+        out << "D13*\n";
+        cells(bx, by, [&](long x, long y) {
+            pads(x, y, [&](long px, long py) {
+                n = std::snprintf(line, sizeof line, "X%ldY%ldD03*\n", px, py);
+                out.write(line, n);
+            });
+        });
+        out << "D14*\n";
+        cells(bx, by, [&](long x, long y) {
+            n = std::snprintf(line, sizeof line, "X%ldY%ldD02*\nX%ldY%ldD01*\n", x + 2000000,
+                              y + 5000000, x + 8000000, y + 5000000);
+            out.write(line, n);
+        });
+        out << "%LPD*%\nD11*\n";
+        cells(bx, by, [&](long x, long y) {
+            pads(x, y, [&](long px, long py) {
+                n = std::snprintf(line, sizeof line, "X%ldY%ldD03*\n", px, py);
+                out.write(line, n);
+            });
+        });
+        out << "D10*\n";
+        cells(bx, by, [&](long x, long y) {
+            n = std::snprintf(line, sizeof line, "X%ldY%ldD02*\nX%ldY%ldD01*\n", x + 2000000,
+                              y + 5000000, x + 8000000, y + 5000000);
+            out.write(line, n);
+        });
+        out << "D15*\n";
+        cells(bx, by, [&](long x, long y) {
+            n = std::snprintf(line, sizeof line, "X%ldY%ldD03*\n", x + 2000000, y + 2000000);
+            out.write(line, n);
+        });
+    }
+    out << "M02*\n";
+}
+
 std::uintmax_t count_lines(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> buffer(1 << 20);
@@ -233,25 +303,10 @@ double seconds(const std::function<void()>& f) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The growth of the peak memory of a process of its own doing `f`, over the memory this one holds
-// when it starts it.
-double memory_mb(const std::function<void()>& f) {
-    long pages = 0;
-    long resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    const double before = static_cast<double>(resident * sysconf(_SC_PAGESIZE)) / (1 << 20);
-    const pid_t child = fork();
-    if (child == 0) {
-        f();
-        _exit(0);
-    }
-    int status = 0;
+double peak_mb() {
     rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || status != 0) {
-        std::cerr << "bench_import: the import in a process of its own failed\n";
-        std::exit(1);
-    }
-    return static_cast<double>(usage.ru_maxrss) / 1024 - before;
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024;
 }
 
 struct Figures {
@@ -262,30 +317,62 @@ struct Figures {
     double dxflib_s = 0;  // the drawing's parse by the DXF library alone
 };
 
-// The best of `runs` of each.
+// In a child process of its own, so that no file's peak memory hides another's: the first import
+// for the memory, then the best of `runs` of each, a drawing's parse by the DXF library in turn
+// with its import.
 Figures measure(const fs::path& file, const fs::path& out_dir, int runs, bool drawing) {
-    Figures f;
-    f.size_mb = static_cast<double>(fs::file_size(file)) / (1 << 20);
-    std::uintmax_t lines = 0;
-    f.count_s = seconds([&] { lines = count_lines(file); });
-    f.memory_mb = memory_mb([&] { import_files({file}, out_dir, {}); });
-    f.import_s = seconds([&] { import_files({file}, out_dir, {}); });
-    if (drawing) {
-        f.dxflib_s = seconds([&] { dxflib_parse(file); });
+    int figures[2];
+    if (pipe(figures) != 0) {
+        std::perror("pipe");
+        std::exit(1);
     }
-    for (int k = 1; k < runs; ++k) {
-        f.import_s = std::min(f.import_s, seconds([&] { import_files({file}, out_dir, {}); }));
+    const pid_t child = fork();
+    if (child == 0) {
+        Figures f;
+        f.size_mb = static_cast<double>(fs::file_size(file)) / (1 << 20);
+        std::uintmax_t lines = 0;
+        f.count_s = seconds([&] { lines = count_lines(file); });
+        const double before = peak_mb();
+        std::size_t notes = 0;
+        f.import_s = seconds([&] {
+            for (const auto& [kind, n] :
+                 import_files({file}, out_dir, {}).files[0].dropped.kinds()) {
+                notes += n;
+            }
+        });
+        f.memory_mb = peak_mb() - before;
         if (drawing) {
-            f.dxflib_s = std::min(f.dxflib_s, seconds([&] { dxflib_parse(file); }));
+            f.dxflib_s = seconds([&] { dxflib_parse(file); });
         }
-        f.count_s = std::min(f.count_s, seconds([&] { count_lines(file); }));
+        for (int k = 1; k < runs; ++k) {
+            f.import_s = std::min(f.import_s, seconds([&] { import_files({file}, out_dir, {}); }));
+            if (drawing) {
+                f.dxflib_s = std::min(f.dxflib_s, seconds([&] { dxflib_parse(file); }));
+            }
+            f.count_s = std::min(f.count_s, seconds([&] { count_lines(file); }));
+        }
+        std::cout << file.filename().string() << ": " << f.size_mb << " MB, " << lines
+                  << " lines, import " << f.import_s << " s, line count " << f.count_s << " s";
+        if (drawing) {
+            std::cout << ", the DXF library's parse alone " << f.dxflib_s << " s";
+        }
+        std::cout << ", peak memory +" << f.memory_mb << " MB, written "
+                  << static_cast<double>(fs::file_size(out_dir / file.filename())) / (1 << 20)
+                  << " MB, " << notes << " notes" << std::endl;
+        const bool sent = write(figures[1], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
+        _exit(sent ? 0 : 1);
     }
-    std::cout << file.filename().string() << ": " << f.size_mb << " MB, " << lines
-              << " lines, import " << f.import_s << " s, line count " << f.count_s << " s";
-    if (drawing) {
-        std::cout << ", the DXF library's parse alone " << f.dxflib_s << " s";
+    // The child's end closed here, so that a child that dies leaves the read with nothing.
+    close(figures[1]);
+    Figures f;
+    const bool got = read(figures[0], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(figures[0]);
+    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::cerr << file << ": the import failed\n";
+        std::exit(1);
     }
-    std::cout << ", peak memory +" << f.memory_mb << " MB\n";
     return f;
 }
 
@@ -311,7 +398,9 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     write_dxf(dir / "drawing.dxf", mb << 20);
     write_gerber(dir / "layer.gbr", mb << 20);
+    write_gerber_with_clearances(dir / "cleared.gbr", mb << 20);
     const Figures gerber = measure(dir / "layer.gbr", dir / "out", runs, false);
+    const Figures cleared = measure(dir / "cleared.gbr", dir / "out", runs, false);
     const Figures dxf = measure(dir / "drawing.dxf", dir / "out", runs, true);
     if (kept.empty()) {
         fs::remove_all(dir);
@@ -319,7 +408,9 @@ int main(int argc, char** argv) {
     std::cout << "dxf_vs_dxflib=" << dxf.import_s / dxf.dxflib_s
               << " dxf_vs_wc=" << dxf.import_s / dxf.count_s
               << " gerber_vs_wc=" << gerber.import_s / gerber.count_s
+              << " cleared_vs_wc=" << cleared.import_s / cleared.count_s
               << " dxf_memory_vs_file=" << dxf.memory_mb / dxf.size_mb
-              << " gerber_memory_vs_file=" << gerber.memory_mb / gerber.size_mb << "\n";
+              << " gerber_memory_vs_file=" << gerber.memory_mb / gerber.size_mb
+              << " cleared_memory_vs_file=" << cleared.memory_mb / cleared.size_mb << "\n";
     return 0;
 }

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/dxf_reader.h"
-#include "formats/gerber_interpreter.h"
-#include "formats/line_reader.h"
+#include "job_readers/dxf_reader.h"
+#include "job_readers/gerber_interpreter.h"
+#include "job_readers/line_reader.h"
 
 namespace fs = std::filesystem;
 using namespace mirtak;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "common/platform_error.h"
-#include "formats/dxf_extents.h"
-#include "formats/dxf_reader.h"
+#include "job_readers/dxf_extents.h"
+#include "job_readers/dxf_reader.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/platform_error.h"
-#include "formats/gerber_interpreter.h"
+#include "job_readers/gerber_interpreter.h"
 
 namespace {
 

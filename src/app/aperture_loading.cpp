@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "formats/aperture_grid.h"
+#include "job_readers/aperture_grid.h"
 #include "jobs/job_file.h"
 
 namespace mirtak {

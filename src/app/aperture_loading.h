@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/app.h"
-#include "formats/read_status.h"
+#include "job_readers/read_status.h"
 
 namespace mirtak {
 

@@ -8,13 +8,14 @@
 
 #include "app/aperture_source.h"
 #include "app/canvas.h"
+#include "app/job_kinds.h"
 #include "app/job_progress.h"
 #include "app/preview_estimate.h"
 #include "app/work_table.h"
 #include "core/forms.h"
 #include "core/host.h"
 #include "core/machine.h"
-#include "formats/gerber_interpreter.h"
+#include "job_readers/gerber_interpreter.h"
 #include "port/lpt_port_connection.h"
 
 namespace mirtak {
@@ -47,6 +48,8 @@ struct App {
     // The preview window Form2's picture.
     Canvas preview;
     GerberInterpreter gerber;
+    // The kinds of job the buttons, the file choice and the previews look up.
+    JobKinds job_kinds = standard_job_kinds();
     // Where the interpreter's aperture table was loaded from; empty before the first load.
     std::optional<ApertureSource> apertures_from;
     // The host's clock when the running job started, for the report at its end.

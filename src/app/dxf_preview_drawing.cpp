@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "app/drawing_colours.h"
-#include "formats/dxf_reader.h"
+#include "app/preview_grid.h"
+#include "job_readers/dxf_reader.h"
 
 namespace mirtak {
 
@@ -12,11 +13,8 @@ namespace {
 
 // The preview's own approximation of pi for the angles of arcs; the arc ends depend on it.
 constexpr long double kPreviewPi = 3.14L;
-// The margin at the top and right, and the grid's spacing and reach, in mm.
+// The margin at the top and right, in mm.
 constexpr double kMargin = 10;
-constexpr int kGridStep = 10;
-constexpr int kGridLast = 490;
-constexpr int kGridReach = 500;
 constexpr double kDegreesPerTurn = 360;
 // A pixel far outside any picture: where a wild value is held instead of overflowing.
 constexpr long double kFarPixel = 1e6L;
@@ -130,15 +128,7 @@ void draw_dxf_preview(Canvas& canvas, const std::filesystem::path& path, const C
 
     // The grid starts at the picture's corner, that is at the drawing's lower-left corner, not at
     // the drawing's origin.
-    canvas.set_pen(SILVER, canvas.pen_width());
-    const int reach = map.pixels(kGridReach);
-    for (int k = 0; k <= kGridLast; k += kGridStep) {
-        const int offset = map.pixels(k);
-        canvas.move_to({0, map.row(offset)});
-        canvas.line_to({reach, map.row(offset)});
-        canvas.move_to({offset, map.row(-1)});
-        canvas.line_to({offset, map.row(reach)});
-    }
+    draw_preview_grid(canvas, map.row(0), [&map](int mm) { return map.pixels(mm); });
 
     // The first travel line starts at the left edge, this far from the top edge.
     const long double first_y = (static_cast<long double>(extents.max_y) + 5) * map.scale();

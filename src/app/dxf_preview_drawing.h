@@ -5,7 +5,7 @@
 
 #include "app/canvas.h"
 #include "core/controls.h"
-#include "formats/dxf_extents.h"
+#include "job_readers/dxf_extents.h"
 
 namespace mirtak {
 

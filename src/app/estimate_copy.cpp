@@ -67,6 +67,7 @@ EstimateCopy::EstimateCopy(const App& operator_app, EstimatedJob job)
     static_cast<GerberState&>(app.gerber) = operator_app.gerber;
     app.gerber.drill_thousandths = [this] { return forms.Form1.CheckBox17.checked(); };
     app.apertures_from = operator_app.apertures_from;
+    app.job_kinds = operator_app.job_kinds;
     key = estimate_key(app, job);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/machine_state.h"
 #include "core/moves.h"
 #include "core/step_count.h"
 
@@ -11,8 +12,6 @@ namespace mirtak {
 
 namespace {
 
-// Data bit 7: the spindle output.
-constexpr int kSpindleBit = 128;
 constexpr std::size_t kMostProgressPoints = 2048;
 
 }  // namespace
@@ -42,7 +41,7 @@ bool EstimateExecutor::run_steps(Machine& m, const StepRun& run) {
     // The spindle bit goes out with the bytes of the run's first step, after its pacing wait:
     // when it switches the spindle, that step is counted apart so that the switching falls at
     // its time.
-    if (run.count > 0 && ((s.spindle_bits & kSpindleBit) != 0) == spindle_on_) {
+    if (run.count > 0 && ((s.spindle_bits & spindle_bit) != 0) == spindle_on_) {
         CountingExecutor::run_steps(m, run);
         record_progress();
     } else if (run.count > 0) {
@@ -127,7 +126,7 @@ void EstimateExecutor::record_progress() {
 
 // A byte reaches the port now: the spindle switches with its bit 7.
 void EstimateExecutor::port_output(int value) {
-    const bool on = (value & kSpindleBit) != 0;
+    const bool on = (value & spindle_bit) != 0;
     if (on == spindle_on_) {
         return;
     }

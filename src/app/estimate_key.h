@@ -6,7 +6,7 @@
 #include "app/aperture_source.h"
 #include "app/job_estimate.h"
 #include "core/machine_state.h"
-#include "formats/gerber_interpreter.h"
+#include "job_readers/gerber_interpreter.h"
 
 namespace mirtak {
 

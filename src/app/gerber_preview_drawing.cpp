@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "app/drawing_colours.h"
-#include "formats/aperture_table.h"
+#include "app/preview_grid.h"
+#include "job_readers/aperture_table.h"
 
 namespace mirtak {
 
@@ -16,9 +17,6 @@ constexpr int kStrokeWidth = 2;
 constexpr double kLeastFlashRadius = 1;
 // A hole's circle: radius in pixels, with the hole at its rightmost point.
 constexpr double kHoleRadius = 2;
-constexpr int kGridStep = 10;
-constexpr int kGridLast = 490;
-constexpr int kGridReach = 500;
 // A pixel far outside any picture: where a wild value is held instead of overflowing.
 constexpr long double kFarPixel = 1e6L;
 
@@ -119,16 +117,8 @@ void GerberPreviewSink::hole(GerberInterpreter& gbr) {
 }
 
 void draw_gerber_grid(Canvas& canvas, double scale) {
-    const int height = canvas.picture().height();
-    const int reach = pixel(static_cast<long double>(kGridReach) * scale);
-    canvas.set_pen(SILVER, canvas.pen_width());
-    for (int k = 0; k <= kGridLast; k += kGridStep) {
-        const int offset = pixel(static_cast<long double>(k) * scale);
-        canvas.move_to({0, height - offset});
-        canvas.line_to({reach, height - offset});
-        canvas.move_to({offset, height});
-        canvas.line_to({offset, height - reach});
-    }
+    draw_preview_grid(canvas, canvas.picture().height(),
+                      [scale](int mm) { return pixel(static_cast<long double>(mm) * scale); });
 }
 
 }  // namespace mirtak

@@ -4,8 +4,8 @@
 
 #include "app/canvas.h"
 #include "core/controls.h"
-#include "formats/gerber_interpreter.h"
-#include "formats/gerber_sink.h"
+#include "job_readers/gerber_interpreter.h"
+#include "job_readers/gerber_sink.h"
 
 namespace mirtak {
 

@@ -7,6 +7,7 @@
 
 #include "core/message.h"
 #include "core/question.h"
+#include "import/drill_reading.h"
 #include "import/import_command_line.h"
 #include "import/importer.h"
 
@@ -15,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool fits_tab(FileKind kind, bool board) {
-    return board ? kind != FileKind::drawing : kind == FileKind::drawing;
+bool fits_page(FileKind kind, std::span<const FileKind> page_kinds) {
+    return std::find(page_kinds.begin(), page_kinds.end(), kind) != page_kinds.end();
 }
 
 // The board a layer's name belongs to: board programs name layers "board-F_Cu" or "board".
@@ -62,6 +63,26 @@ std::vector<fs::path> board_files(const fs::path& chosen, FileKind chosen_kind,
     return files;
 }
 
+// The import, and when a drill file's format is not proven, again in the reading the operator
+// takes of those weighed; the refusal stands when none is taken.
+ImportResult import_asking_drill_format(Machine& m, const std::vector<fs::path>& files,
+                                        const fs::path& out_dir) {
+    try {
+        return import_files(files, out_dir, ImportOptions{});
+    } catch (const DrillFormatUnproven& e) {
+        for (const WeighedReading& r : e.readings()) {
+            if (ask_question(m, e.file().filename().string() +
+                                    ": формат сверловки не указан.\nПринять " + r.name + " (" +
+                                    percent_text(r.on_pads) + " отверстий на площадках)?")) {
+                ImportOptions options;
+                options.drill_format = r.format;
+                return import_files(files, out_dir, options);
+            }
+        }
+        throw;
+    }
+}
+
 std::string joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) {
@@ -72,10 +93,11 @@ std::string joined(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-JobFileImport import_job_file(const std::string& path, bool board) {
+JobFileImport import_job_file(Machine& m, const std::string& path,
+                              std::span<const FileKind> page_kinds) {
     const fs::path chosen(path);
     const std::optional<FileKind> kind = kind_needing_import(chosen);
-    if (!kind || !fits_tab(*kind, board)) {
+    if (!kind || !fits_page(*kind, page_kinds)) {
         return {path, {}};
     }
     const fs::path out_dir =
@@ -84,19 +106,20 @@ JobFileImport import_job_file(const std::string& path, bool board) {
     const std::vector<fs::path> files = *kind == FileKind::drawing
                                             ? std::vector<fs::path>{chosen}
                                             : board_files(chosen, *kind, left);
-    const ImportResult result = import_files(files, out_dir, ImportOptions{});
+    const ImportResult result = import_asking_drill_format(m, files, out_dir);
     std::vector<std::string> report = import_report(result);
     report.insert(report.end(), left.begin(), left.end());
     return {result.files.front().written.string(), report};
 }
 
-JobFileImport offer_import(Machine& m, const std::string& path, bool board) {
+JobFileImport offer_import(Machine& m, const std::string& path,
+                           std::span<const FileKind> page_kinds) {
     const std::optional<FileKind> kind = kind_needing_import(fs::path(path));
-    if (!kind || !fits_tab(*kind, board) ||
+    if (!kind || !fits_page(*kind, page_kinds) ||
         !ask_question(m, "Файл в современном формате. Преобразовать?")) {
         return {path, {}};
     }
-    return import_job_file(path, board);
+    return import_job_file(m, path, page_kinds);
 }
 
 void say_imported(Machine& m, const JobFileImport& imported) {

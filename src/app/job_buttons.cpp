@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "app/aperture_loading.h"
+#include "app/job_kinds.h"
 #include "app/job_status.h"
 #include "core/edit_number.h"
 #include "core/message.h"
@@ -11,12 +11,8 @@
 #include "core/settings_gate.h"
 #include "core/step_generator.h"
 #include "core/termination_signals.h"
-#include "formats/byte_source.h"
-#include "jobs/drill_job.h"
 #include "jobs/gerber_job.h"
 #include "jobs/job_file.h"
-#include "jobs/plot_3d_job.h"
-#include "jobs/plot_job.h"
 
 namespace mirtak {
 
@@ -50,15 +46,18 @@ using StopKind = MachineState::StopCause::Kind;
 // and so never moved, nor once the port has failed an access: a port that refuses reads or writes
 // makes no step that could be trusted. Not after a suspension (Ctrl-Z) either: the machine was
 // released before the program stopped, and nothing moves nor switches the spindle on again until
-// the operator acts. And not where Z cannot rise: the common "max" switch, tripped, refuses every
-// step up.
+// the operator acts. And not where Z cannot rise: after a job that the common "max" switch
+// stopped, since that switch, tripped, refuses every step up.
 void raise_after_stop(Machine& m, bool stopped_at_start) {
     MachineState& s = m.state;
     if (!s.stop_flag || stopped_at_start || s.closing || s.port_failed || termination_requested() ||
         s.stop_cause.kind == StopKind::suspension || s.pos_z >= s.travel_height) {
         return;
     }
-    if (m.form.CheckBox18.checked() && !switch_free(m, AXIS_Z, +1)) {
+    // Told by what stopped the job rather than read from the port: an estimate's copy of the
+    // machine has no port to read.
+    if (s.stop_cause.kind == StopKind::limit_switch &&
+        s.stop_cause.switch_name == switch_name(AXIS_Z, +1)) {
         return;
     }
     s.stop_flag = false;
@@ -103,19 +102,10 @@ void finish_job(App& app, bool stopped_at_start) {
     }
 }
 
-bool gerber_tab_active(const MainForm& f) {
-    return f.PageControl2.active_page() == PAGE_GERBER;
-}
-
-// The edit that names the file the job on the shown tab reads.
-const Edit& job_file_edit(const MainForm& f) {
-    return gerber_tab_active(f) ? f.Edit15 : f.name_files;
-}
-
 // A job whose file is not there is told so before anything moves: no lift, no return to 0,0, no
 // reset of the coordinates.
-bool job_file_present(Machine& m) {
-    const Edit& file = job_file_edit(m.form);
+bool job_file_present(Machine& m, const JobPage& page) {
+    const Edit& file = m.form.*page.file;
     if (job_file_exists(path_in(file))) {
         return true;
     }
@@ -123,40 +113,45 @@ bool job_file_present(Machine& m) {
     return false;
 }
 
-std::function<void()> hole_marker(App& app) {
-    return [&app] { app.table.mark_hole(); };
+// The kind of job the button starts on the page shown, once nothing stands in its way: no job
+// runs, the settings allow motion and its file is there. None where the page has no kind for the
+// button: the click does nothing.
+const JobKind* kind_to_start(App& app, EstimatedJob button) {
+    Machine& m = app.machine;
+    if (m.state.job_running) {
+        return nullptr;
+    }
+    const JobPage& page = shown_job_page(app.job_kinds, m.form);
+    const JobKind* kind = started_kind(page, m.form, button);
+    if (kind == nullptr || !settings_allow_motion(m) || !job_file_present(m, page)) {
+        return nullptr;
+    }
+    return kind;
 }
 
 }  // namespace
 
 void B_risovClick(App& app) {
-    Machine& m = app.machine;
-    if (m.state.job_running || !settings_allow_motion(m) || !job_file_present(m)) {
+    const JobKind* kind = kind_to_start(app, EstimatedJob::draw);
+    if (kind == nullptr) {
         return;
     }
-    const bool stopped_at_start = m.state.stop_flag;
-    run_job(app, [&app, &m] {
+    const bool stopped_at_start = app.machine.state.stop_flag;
+    run_job(app, [&app, kind] {
         app.table.refresh_for_job();
-        if (gerber_tab_active(m.form)) {
-            load_apertures_if_changed(app);
-            enter_gerber_run(app.gerber);
-            risunok_gbr(m, app.gerber, hole_marker(app));
-        } else if (m.form.CB_3d_dxf.checked()) {
-            risunok_3d(m);
-        } else {
-            risunok(m);
-        }
+        kind->run(app);
     });
     finish_job(app, stopped_at_start);
 }
 
 void B_drillClick(App& app) {
-    Machine& m = app.machine;
-    if (m.state.job_running || !settings_allow_motion(m) || !job_file_present(m)) {
+    const JobKind* kind = kind_to_start(app, EstimatedJob::drill);
+    if (kind == nullptr) {
         return;
     }
+    Machine& m = app.machine;
     const bool stopped_at_start = m.state.stop_flag;
-    run_job(app, [&app, &m] {
+    run_job(app, [&app, &m, kind] {
         MachineState& s = m.state;
         s.drill_depth = edit_number(m.form.e_glubs);
         s.travel_height = edit_number(m.form.e_pero);
@@ -164,13 +159,7 @@ void B_drillClick(App& app) {
         app.table.refresh_for_job();
         down_up(m, s.travel_height, s.z_rapid_speed);
         app.table.TrackBar1Change();
-        if (gerber_tab_active(m.form)) {
-            load_apertures_if_changed(app);
-            enter_drill_run(app.gerber);
-            risunok_gbr(m, app.gerber, hole_marker(app));
-        } else {
-            go_drill(m);
-        }
+        kind->run(app);
     });
     finish_job(app, stopped_at_start);
 }

@@ -1,98 +1,105 @@
 #include "app/job_file_choice.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 
-#include "app/aperture_loading.h"
 #include "app/import_offer.h"
-#include "app/job_previews.h"
-#include "jobs/job_file.h"
+#include "app/job_kinds.h"
 
 namespace mirtak {
 
 namespace {
 
-constexpr int KIND_DRAWING = 0;
-constexpr int KIND_DRILLING = 1;
-constexpr int KIND_NONE = -1;
-
-void set_filter(MainForm& f) {
-    if (f.PageControl2.active_page() != PAGE_GERBER) {
-        f.OpenFile.filter = "файлы AutoCad DXF|*.dxf|";
-        return;
+// The one filter that the page's kinds accepted by `accept` share; none where they differ, or
+// where none is accepted.
+std::optional<std::string> shared_filter(const JobPage& page,
+                                         const std::function<bool(const JobKind&)>& accept) {
+    std::optional<std::string> filter;
+    for (const JobKind& kind : page.kinds) {
+        if (!accept(kind)) {
+            continue;
+        }
+        if (filter && *filter != kind.filter) {
+            return std::nullopt;
+        }
+        filter = kind.filter;
     }
-    const int kind = f.Programs.item_index();
-    if (kind == KIND_NONE || kind == KIND_DRAWING) {
-        f.OpenFile.filter = "файлы Gerber RS274 GBR|*.gbr|";
-    } else if (kind == KIND_DRILLING) {
-        f.OpenFile.filter = "файл сверления DRL |*.drl|";
+    return filter;
+}
+
+// The filter the page's kinds share; where they differ, the filter of the kinds of the kind of
+// program (none chosen yet: as drawing), and the filter left as it was for the empty item.
+void set_filter(const JobPage& page, MainForm& f) {
+    std::optional<std::string> filter = shared_filter(page, [](const JobKind&) { return true; });
+    if (!filter) {
+        const std::optional<EstimatedJob> job =
+            f.Programs.item_index() < 0 ? EstimatedJob::draw : program_job(f);
+        if (!job) {
+            return;
+        }
+        filter = shared_filter(page, [job](const JobKind& kind) { return kind.button == *job; });
+    }
+    if (filter) {
+        f.OpenFile.filter = *filter;
     }
 }
 
 }  // namespace
 
 void ProgramsChange(MainForm& f) {
-    switch (f.Programs.item_index()) {
-        case KIND_DRAWING:
-            f.B_risov.set_visible(true);
-            f.B_drill.set_visible(false);
-            f.Label17.set_visible(false);
-            f.e_glubs.set_visible(false);
-            f.Label26.set_visible(false);
-            break;
-        case KIND_DRILLING:
-            f.B_risov.set_visible(false);
-            f.B_drill.set_visible(true);
-            f.Label17.set_visible(true);
-            f.Label17.set_caption("глуб. отв.");
-            f.e_glubs.set_visible(true);
-            f.Label26.set_visible(true);
-            break;
-        default:
-            break;
+    const std::optional<EstimatedJob> job = program_job(f);
+    if (!job) {
+        return;
     }
+    const bool drilling = *job == EstimatedJob::drill;
+    f.B_risov.set_visible(!drilling);
+    f.B_drill.set_visible(drilling);
+    f.Label17.set_visible(drilling);
+    if (drilling) {
+        f.Label17.set_caption("глуб. отв.");
+    }
+    f.e_glubs.set_visible(drilling);
+    f.Label26.set_visible(drilling);
 }
 
 void change_nameClick(App& app) {
     Machine& m = app.machine;
     MainForm& f = m.form;
-    const bool gerber_tab = f.PageControl2.active_page() == PAGE_GERBER;
-    if (gerber_tab && m.state.job_running) {
+    const JobPage& page = shown_job_page(app.job_kinds, f);
+    if (page.choice_waits_for_job && m.state.job_running) {
         return;
     }
-    set_filter(f);
+    set_filter(page, f);
     if (!m.host.open_file(f.OpenFile)) {
         return;
     }
-    const JobFileImport chosen = offer_import(m, f.OpenFile.file_name, gerber_tab);
-    use_job_file(app, chosen.path, gerber_tab);
+    const JobFileImport chosen = offer_import(m, f.OpenFile.file_name, page.imports);
+    use_job_file(app, page, chosen.path);
     say_imported(m, chosen);
 }
 
-void use_job_file(App& app, const std::string& path, bool gerber_tab) {
-    Machine& m = app.machine;
-    MainForm& f = m.form;
-    if (!gerber_tab) {
-        f.name_files.set_text(path);
-        dxf_preview(app);
-        return;
+void use_job_file(App& app, const JobPage& page, const std::string& path) {
+    MainForm& f = app.machine.form;
+    (f.*page.file).set_text(path);
+    if (page.take_file) {
+        page.take_file(app);
     }
-    f.Edit15.set_text(path);
-    if (load_apertures(app) == ReadStatus::missing_file) {
-        report_missing_file(m, f.Edit15);
+    if (const JobKind* kind = kind_naming(page, path)) {
+        for (const EstimatedJob job : {EstimatedJob::draw, EstimatedJob::drill}) {
+            job_button(f, job).set_visible(job == kind->button);
+        }
     }
-    const bool gerber_file = names_gerber_file(path);
-    f.B_risov.set_visible(gerber_file);
-    f.B_drill.set_visible(!gerber_file);
-    Button10Click(app);
+    page.preview(app);
 }
 
 void import_file_settings(App& app) {
     MainForm& f = app.machine.form;
-    for (const bool gerber_tab : {false, true}) {
-        const Edit& edit = gerber_tab ? f.Edit15 : f.name_files;
-        const JobFileImport imported = import_job_file(edit.text(), gerber_tab);
+    for (const JobPage& page : app.job_kinds.pages) {
+        const JobFileImport imported =
+            import_job_file(app.machine, (f.*page.file).text(), page.imports);
         if (!imported.report.empty()) {
-            use_job_file(app, imported.path, gerber_tab);
+            use_job_file(app, page, imported.path);
             say_imported(app.machine, imported);
         }
     }

@@ -11,8 +11,9 @@
 #include "app/estimate.h"
 #include "app/estimate_caption.h"
 #include "app/gerber_preview_drawing.h"
-#include "formats/byte_source.h"
-#include "formats/line_reader.h"
+#include "app/job_kinds.h"
+#include "job_readers/byte_source.h"
+#include "job_readers/line_reader.h"
 #include "jobs/job_file.h"
 #include "jobs/scoped_gerber_sink.h"
 
@@ -57,11 +58,13 @@ void video_gbr(App& app) {
 }
 
 // The caption back to the plain title until the previewed job's estimate is counted, from a copy
-// of the program as it stands now.
-void estimate_previewed_job(App& app, EstimatedJob job) {
+// of the program as it stands now: the job that the page of `file` says its file is for.
+void estimate_previewed_job(App& app, const Edit& file) {
     if (app.machine.state.job_running) {
         return;
     }
+    const EstimatedJob job =
+        previewed_job(job_page_of(app.job_kinds, app.machine.form, file), app.machine.form);
     app.forms.Form2.caption = kPreviewCaption;
     app.preview_estimate.start(std::make_unique<EstimateRun>(
         app, job, default_counting_costs(app.machine.host.frequency())));
@@ -79,8 +82,7 @@ void dxf_preview(App& app) {
     }
     m.forms.Form2.visible = true;
     draw_dxf_preview(app.preview, path_in(file), m.form.CB_holost);
-    estimate_previewed_job(
-        app, m.form.Programs.item_index() == 1 ? EstimatedJob::drill : EstimatedJob::draw);
+    estimate_previewed_job(app, file);
 }
 
 void Call_V_renderClick(App& app) {
@@ -128,8 +130,7 @@ void Button10Click(App& app) {
         const ScopedGerberSink installed(gbr, drawing);
         video_gbr(app);
     }
-    estimate_previewed_job(
-        app, gbr.gbr_mode == GbrMode::gerber_preview ? EstimatedJob::draw : EstimatedJob::drill);
+    estimate_previewed_job(app, app.machine.form.Edit15);
 }
 
 void show_preview_estimate(App& app) {

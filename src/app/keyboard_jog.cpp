@@ -6,6 +6,7 @@
 
 #include "core/config.h"
 #include "core/forms.h"
+#include "core/machine_state.h"
 #include "core/message.h"
 #include "core/settings_gate.h"
 #include "core/step_count.h"
@@ -77,9 +78,9 @@ void key_spindle_rule(Machine& m, int axis) {
     }
     const int program = f.Programs.item_index();
     if (program == 0) {
-        m.state.spindle_bits = m.state.pos_z < m.state.travel_height ? 128 : 0;
+        m.state.spindle_bits = m.state.pos_z < m.state.travel_height ? spindle_bit : 0;
     } else if (program == 1 && f.CheckBox11.checked()) {
-        m.state.spindle_bits = axis == AXIS_Z ? 128 : 0;
+        m.state.spindle_bits = axis == AXIS_Z ? spindle_bit : 0;
     }
 }
 

@@ -13,7 +13,7 @@ void Timer1Timer(Machine& m) {
         return;
     }
     TLptPortConnection& port = *m.port_connection;
-    const std::uint8_t value = port.ReadRegister(port_base(f.ComboBox1.text()), LPT_DATA);
+    const std::uint8_t value = port.ReadRegister(port_base(port, f.ComboBox1.text()), LPT_DATA);
     f.Label23.set_caption(std::to_string(value));
     for (int bit = 0; bit < 8; ++bit) {
         f.port_gauge(bit).set_progress(data_bit(port, f.ComboBox1.text(), bit) ? 100 : 0);
@@ -34,8 +34,8 @@ void Button4Click(Machine& m) {
     }
     f.Label35.set_caption(std::to_string(value));
     if (m.port_connection) {
-        m.port_connection->WriteRegister(port_base(f.ComboBox1.text()), LPT_DATA,
-                                         static_cast<std::uint8_t>(value));
+        m.port_connection->WriteRegister(port_base(*m.port_connection, f.ComboBox1.text()),
+                                         LPT_DATA, static_cast<std::uint8_t>(value));
     }
 }
 

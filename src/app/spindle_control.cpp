@@ -1,18 +1,12 @@
 #include "app/spindle_control.h"
 
+#include "core/machine_state.h"
 #include "core/motion_executor.h"
 
 namespace mirtak {
 
-namespace {
-
-// Data bit 7: the spindle output.
-constexpr int kSpindleBit = 128;
-
-}  // namespace
-
 void CheckBox10Click(Machine& m) {
-    m.state.spindle_bits = m.form.CheckBox10.checked() ? kSpindleBit : 0;
+    m.state.spindle_bits = m.form.CheckBox10.checked() ? spindle_bit : 0;
     m.executor->write_output(m, m.state.last_output + m.state.spindle_bits);
 }
 

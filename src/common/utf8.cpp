@@ -2,14 +2,6 @@
 
 namespace mirtak {
 
-namespace {
-
-bool is_continuation(unsigned char c) {
-    return (c & 0xC0) == 0x80;
-}
-
-}  // namespace
-
 std::size_t utf8_character_length(std::string_view text, std::size_t i) {
     const auto lead = static_cast<unsigned char>(text[i]);
     const std::size_t length = lead < 0x80                   ? 1
@@ -21,7 +13,7 @@ std::size_t utf8_character_length(std::string_view text, std::size_t i) {
         return 0;
     }
     for (std::size_t k = 1; k < length; ++k) {
-        if (!is_continuation(static_cast<unsigned char>(text[i + k]))) {
+        if (!is_utf8_continuation(text[i + k])) {
             return 0;
         }
     }

@@ -14,6 +14,7 @@
 #include "core/edit_number.h"
 #include "core/ini_file.h"
 #include "core/message.h"
+#include "core/saved_port.h"
 #include "core/settings_file.h"
 #include "core/settings_limits.h"
 
@@ -181,6 +182,7 @@ void take_settings(Machine& m, IniDocument& ini) {
     set_bool(ini, "ful_st", f.CheckBox12.checked());
     set_bool(ini, "gab", f.CheckBox19.checked());
     set_bool(ini, "off_move", f.CheckBox16.checked());
+    save_chosen_port(f, ini, kCfgSection);
 }
 
 // "Применить/сохранить" while cfg.ini has not been read reads it again instead of saving: the tab
@@ -344,6 +346,7 @@ void load_cfg(Machine& m) {
     s.dir_mask[AXIS_X] = read_pin_mask(m, ini, "xdir", 6);
     s.dir_mask[AXIS_Y] = read_pin_mask(m, ini, "ydir", 4);
     s.dir_mask[AXIS_Z] = read_pin_mask(m, ini, "zdir", 2);
+    choose_saved_port(m, ini, kCfgSection);
 
     mashtab_stola(m);
 }

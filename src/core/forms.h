@@ -118,12 +118,12 @@ struct MainForm : Form {
                    "Button7", ">0<"};
 
     // Tab "По программе".
-    ComboBox Programs{
-        on(PageControl1, PAGE_PROGRAM,
-           {"the kind of job: drawing or drilling", "app/job_file_choice.cpp, core/config.cpp"}),
-        "Programs",
-        {"Рисование", "сверление", ""},
-        "<выбери>"};
+    ComboBox Programs{on(PageControl1, PAGE_PROGRAM,
+                         {"the kind of job: drawing or drilling",
+                          "app/job_file_choice.cpp, app/job_kinds.cpp, core/config.cpp"}),
+                      "Programs",
+                      {"Рисование", "сверление", ""},
+                      "<выбери>"};
     Edit e_sped{
         on(PageControl1, PAGE_PROGRAM, {"the work speed in X and Y, mm/s", "core/config.cpp"}),
         "e_sped", "2", "скор. X-Y, рабочая"};
@@ -156,11 +156,11 @@ struct MainForm : Form {
     Button SpeedButton2{on(PageControl1, PAGE_PROGRAM,
                            {"the job edits saved to rez.ini", "app/job_edits_file.cpp"}),
                         "SpeedButton2", ""};
-    PageControl PageControl2{on(PageControl1, PAGE_PROGRAM,
-                                {"the job file's tabs: a DXF drawing, or a Gerber or drill file",
-                                 "app/job_file_choice.cpp, app/job_buttons.cpp"}),
-                             "PageControl2",
-                             {"AutoCAD DXF", "Gerber RS274-GBR"}};
+    PageControl PageControl2{
+        on(PageControl1, PAGE_PROGRAM,
+           {"the job file's tabs: a DXF drawing, or a Gerber or drill file", "app/job_kinds.cpp"}),
+        "PageControl2",
+        {"AutoCAD DXF", "Gerber RS274-GBR"}};
     CheckBox CheckBox10{
         on(PageControl1, PAGE_PROGRAM,
            {"the spindle on now, by hand", "app/spindle_control.cpp, core/step_generator.cpp"}),
@@ -185,7 +185,7 @@ struct MainForm : Form {
     // Page "AutoCAD DXF".
     Edit name_files{on(PageControl2, PAGE_DXF,
                        {"the DXF file of the jobs",
-                        "app/job_file_choice.cpp, jobs/plot_job.cpp, jobs/drill_job.cpp"}),
+                        "app/job_kind_table.cpp, jobs/plot_job.cpp, jobs/drill_job.cpp"}),
                     "name_files", "d:\\step\\dxf\\1.dxf"};
     Button change_name{
         on(PageControl2, PAGE_DXF, {"chooses the DXF file", "app/job_file_choice.cpp"}),
@@ -197,7 +197,7 @@ struct MainForm : Form {
         on(PageControl2, PAGE_DXF, {"the DXF file's preview", "app/job_previews.cpp"}),
         "Call_V_render", "Просмотр"};
     CheckBox CB_3d_dxf{on(PageControl2, PAGE_DXF,
-                          {"the drawing job follows the drawing's Z", "app/job_buttons.cpp"}),
+                          {"the drawing job follows the drawing's Z", "app/job_kind_table.cpp"}),
                        "CB_3d_dxf", "3D DXF !!!", false};
     Button B_optim{on(PageControl2, PAGE_DXF,
                       {"the drawing's entities reordered for less travel, into a new file",
@@ -209,10 +209,10 @@ struct MainForm : Form {
         "MaskEdit1", "2", "знаков после запятой"};
 
     // Page "Gerber RS274-GBR".
-    Edit Edit15{on(PageControl2, PAGE_GERBER,
-                   {"the Gerber or drill file of the jobs",
-                    "app/job_file_choice.cpp, jobs/gerber_job.cpp"}),
-                "Edit15", "Файл"};
+    Edit Edit15{
+        on(PageControl2, PAGE_GERBER,
+           {"the Gerber or drill file of the jobs", "app/job_kind_table.cpp, jobs/gerber_job.cpp"}),
+        "Edit15", "Файл"};
     Button BitBtn2{on(PageControl2, PAGE_GERBER,
                       {"chooses the Gerber or drill file", "app/job_file_choice.h"}),
                    "BitBtn2", ""};
@@ -242,7 +242,7 @@ struct MainForm : Form {
     // Tab "Настройка".
     ComboBox ComboBox1{on(PageControl1, PAGE_SETTINGS,
                           {"the parallel port the machine hangs on, by its base address",
-                           "core/startup.cpp, core/step_generator.cpp"}),
+                           "core/startup.cpp, core/step_generator.cpp, core/saved_port.cpp"}),
                        "ComboBox1",
                        {},
                        "<...>"};

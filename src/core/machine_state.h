@@ -17,6 +17,8 @@ inline constexpr int AXIS_Z = 3;
 inline constexpr OneBased<int, 8> phase_pattern{1, 3, 2, 6, 4, 12, 8, 9};
 // Data bits 4, 5, 6: the latch lines of the X, Y, Z drivers.
 inline constexpr AxisTable<int> latch_mask{16, 32, 64};
+// Data bit 7: the spindle output, kept in every byte written while the spindle runs.
+inline constexpr int spindle_bit = 128;
 
 // What the machine is and where it stands: its settings, the job's parameters, the position and
 // what the motors were last given. A copy of these is the machine as it stands, without a run in

@@ -263,7 +263,7 @@ void prepare(Machine& m, Request& r) {
     r.port = m.port_connection.get();
     r.stop_flag = &m.state.stop_flag;
     r.held = &m.state.motion_held;
-    r.selector = port_base(m.form.ComboBox1.text());
+    r.selector = port_base(*m.port_connection, m.form.ComboBox1.text());
     r.release = release_byte(m);
     r.spindle = m.state.spindle_bits;
     r.stamp = m.state.last_step_stamp;

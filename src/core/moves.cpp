@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "common/utf8.h"
+#include "core/machine_state.h"
 #include "core/step_count.h"
 #include "core/step_generator.h"
 #include "core/termination_signals.h"
@@ -52,7 +54,7 @@ bool interpolate(Machine& m, const std::array<std::int32_t, N>& delta, std::int3
 int utf8_length(const std::string& text) {
     int length = 0;
     for (const char c : text) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+        if (!is_utf8_continuation(c)) {
             ++length;
         }
     }
@@ -62,7 +64,7 @@ int utf8_length(const std::string& text) {
 // The spindle runs while the tool is below the travel height.
 void apply_spindle_rule(Machine& m) {
     MachineState& s = m.state;
-    s.spindle_bits = below_travel_height(s, s.pos_z) ? 128 : 0;
+    s.spindle_bits = below_travel_height(s, s.pos_z) ? spindle_bit : 0;
 }
 
 }  // namespace

@@ -27,7 +27,9 @@ void tell_once(Machine& m, bool& told, std::string_view text) {
 }  // namespace
 
 std::optional<std::uint8_t> read_status(Machine& m) {
-    LptPair pair{static_cast<std::uint8_t>(port_base(m.form.ComboBox1.text()) | LPT_STATUS), 0};
+    LptPair pair{static_cast<std::uint8_t>(port_base(*m.port_connection, m.form.ComboBox1.text()) |
+                                           LPT_STATUS),
+                 0};
     if (!m.port_connection->ReadPairs(&pair, 1)) {
         return std::nullopt;
     }

@@ -7,7 +7,6 @@
 #include "core/handler_guard.h"
 #include "core/port_failures.h"
 #include "core/step_generator.h"
-#include "port/lpt_constants.h"
 #include "port/port_operations.h"
 
 namespace mirtak {
@@ -27,20 +26,15 @@ void report_port_failure(Machine& m) {
     m.host.terminate();
 }
 
+// $3BC, $378 and $278 keep their places in the list; a card's port follows them, by its base and
+// device ("$E010 (parport1)").
 void list_ports(Machine& m) {
     ComboBox& box = m.form.ComboBox1;
     box.clear_items();
     box.set_item_index(-1);
     box.set_text("");
-    struct Port {
-        std::uint8_t selector;
-        const char* name;
-    };
-    for (const Port& p :
-         {Port{LPT_SEL_1, "$3BC"}, Port{LPT_SEL_2, "$378"}, Port{LPT_SEL_3, "$278"}}) {
-        if (m.port_connection->PortPresent(p.selector)) {
-            box.add_item(p.name);
-        }
+    for (const ChannelPort& p : ports_that_answer(*m.port_connection)) {
+        box.add_item(p.name);
     }
     if (!box.items().empty()) {
         box.set_item_index(0);
@@ -58,7 +52,8 @@ void FormCreate(Machine& m, const StartupHooks& hooks) {
     load_cfg(m);
     // The port that will be driven and its wiring are known from here: a fault or a second signal
     // before the first motion releases that port, not whichever one the detection probed last.
-    m.port_connection->set_emergency_release(port_base(m.form.ComboBox1.text()), release_byte(m));
+    m.port_connection->set_emergency_release(port_base(*m.port_connection, m.form.ComboBox1.text()),
+                                             release_byte(m));
     m.state.pos_x = 0;
     m.state.pos_y = 0;
     m.state.pos_z = 0;

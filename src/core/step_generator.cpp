@@ -93,7 +93,7 @@ bool write_step(Machine& m, Wiring wiring, int axis, int direction, int phase) {
     // The bytes of one step go out together, nothing runs between them: the port and the release
     // byte are looked up once, as write_data would look them up for each, and the bytes go as one
     // batch, which stops at the first byte the port refuses as a chain of single writes would.
-    const std::uint8_t selector = port_base(m.form.ComboBox1.text());
+    const std::uint8_t selector = port_base(*m.port_connection, m.form.ComboBox1.text());
     TLptPortConnection& port = *m.port_connection;
     port.set_emergency_release(selector, release_byte(m));
     const auto pair = [selector](int value) {
@@ -127,7 +127,7 @@ bool write_step(Machine& m, Wiring wiring, int axis, int direction, int phase) {
 }
 
 bool write_data(Machine& m, int value) {
-    const std::uint8_t selector = port_base(m.form.ComboBox1.text());
+    const std::uint8_t selector = port_base(*m.port_connection, m.form.ComboBox1.text());
     TLptPortConnection& port = *m.port_connection;
     port.set_emergency_release(selector, release_byte(m));
     return port.WriteRegister(selector, LPT_DATA, static_cast<std::uint8_t>(value & 0xFF));

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <exception>
+#include <new>
 
 #include "common/fault_stack.h"
 #include "core/termination_signals_system.h"
@@ -59,8 +60,11 @@ bool handler_running() noexcept {
 
 void install_termination_handlers() {
     // The calling thread's, the main thread's, kept to the very end (a fault in a static
-    // destructor finds it too); every other thread makes its own.
-    [[maybe_unused]] static const FaultStack* const main_thread_stack = new FaultStack;
+    // destructor finds it too), so it is never destroyed; every other thread makes its own. It
+    // lives in static storage rather than on the heap, so that what it holds stays reachable and a
+    // leak check at exit does not report it.
+    alignas(FaultStack) static unsigned char main_thread_stack[sizeof(FaultStack)];
+    [[maybe_unused]] static const FaultStack* const made = new (main_thread_stack) FaultStack;
     termination::install_system_handlers();
     std::set_terminate(on_terminate);
     // A library that ends the process with exit() skips the program's own shut-down: the window

@@ -16,19 +16,22 @@ namespace {
 // Round apertures the jobs know by a two-digit D-code.
 constexpr long kFirstDCode = 10;
 constexpr long kLastDCode = 99;
-// The outline aperture of a file that has no round aperture of its own: a fine marker line.
-constexpr long kDefaultOutline = 10;
+// The pen of a file that has no round aperture of its own: a fine marker line.
+constexpr long kDefaultPen = 10;
 
 long diameter_hundredths(double mm) {
     return std::lround(std::fabs(written_length(mm, "диаметр")) * 100);
 }
 
-// The apertures a file without round ones of its own is written with.
-const std::vector<long> kOutlineOnly{kDefaultOutline};
-
 long d_code_of(const std::vector<long>& diameters, long h) {
     const auto it = std::find(diameters.begin(), diameters.end(), h);
     return kFirstDCode + (it - diameters.begin());
+}
+
+void add_once(std::vector<long>& list, long h) {
+    if (std::find(list.begin(), list.end(), h) == list.end()) {
+        list.push_back(h);
+    }
 }
 
 [[noreturn]] void digits_do_not_fit(long value) {
@@ -46,6 +49,13 @@ inline char* put_digits(char* at, char* end, long value) {
 }
 
 }  // namespace
+
+long pad_size(const PadShape& pad) {
+    const Bounds& box = pad.box;
+    return box.empty()
+               ? 0
+               : diameter_hundredths(std::max(box.max_x - box.min_x, box.max_y - box.min_y));
+}
 
 long hundredths(double mm, const char* axis) {
     if (!(std::fabs(mm) <= kFarthestWritten)) {
@@ -66,25 +76,40 @@ long hundredths(double mm, const char* axis) {
 }
 
 void BoardSurvey::use(double diameter) {
-    const long h = diameter_hundredths(diameter);
-    if (std::find(diameters.begin(), diameters.end(), h) == diameters.end()) {
-        diameters.push_back(h);
-    }
+    add_once(diameters, diameter_hundredths(diameter));
 }
 
 void BoardSurvey::stroke(Point from, Point to, double diameter) {
+    if (clear_) {
+        Bounds& box = clear_boxes.emplace_back();
+        box.add(from, diameter / 2);
+        box.add(to, diameter / 2);
+        return;
+    }
     use(diameter);
     bounds.add(from, diameter / 2);
     bounds.add(to, diameter / 2);
 }
 
-void BoardSurvey::outline(Point from, Point to) {
+void BoardSurvey::area(const Area& area) {
+    if (clear_) {
+        clear_boxes.push_back(bounds_of(area));
+        return;
+    }
     has_outlines = true;
-    bounds.add(from);
-    bounds.add(to);
+    bounds.add_box(bounds_of(area));
+    // Every flash of one aperture has one size.
+    if (area.pad && area.pad != last_pad_) {
+        add_once(pad_sizes, pad_size(*area.pad));
+        last_pad_ = area.pad;
+    }
 }
 
 void BoardSurvey::flash(Point at, double diameter) {
+    if (clear_) {
+        clear_boxes.emplace_back().add(at, diameter / 2);
+        return;
+    }
     use(diameter);
     bounds.add(at, diameter / 2);
 }
@@ -94,6 +119,10 @@ void BoardSurvey::full_circle(Point rightmost, double radius, double diameter) {
     bounds.add({rightmost.x - radius, rightmost.y}, std::fabs(radius) + diameter / 2);
 }
 
+void BoardSurvey::polarity(bool clear) {
+    clear_ = clear;
+}
+
 void BoardSurvey::hole(Point at, double diameter) {
     use(diameter);
     bounds.add(at, diameter / 2);
@@ -101,22 +130,29 @@ void BoardSurvey::hole(Point at, double diameter) {
 
 GerberWriter::GerberWriter(ImportOutputFile& out, const BoardSurvey& survey,
                            const Placement& placement)
-    : out_(out), survey_(survey), placement_(placement) {
-    std::vector<long> apertures = survey.diameters;
-    if (survey.has_outlines) {
-        if (apertures.empty()) {
-            apertures.push_back(kDefaultOutline);
-        }
-        outline_diameter_ = *std::min_element(apertures.begin(), apertures.end());
+    : out_(out), placement_(placement), apertures_(survey.diameters), pen_(kDefaultPen) {
+    if (survey.pen) {
+        pen_ = diameter_hundredths(*survey.pen);
+    } else if (!apertures_.empty()) {
+        pen_ = *std::min_element(apertures_.begin(), apertures_.end());
     }
-    if (static_cast<long>(apertures.size()) > kLastDCode - kFirstDCode + 1) {
+    // A round pad that clear objects cut is drawn round with the pen too.
+    if (survey.has_outlines || !survey.clear_boxes.empty()) {
+        add_once(apertures_, pen_);
+        for (const long size : survey.pad_sizes) {
+            if (size <= pen_) {
+                add_once(apertures_, size);
+            }
+        }
+    }
+    if (static_cast<long>(apertures_.size()) > kLastDCode - kFirstDCode + 1) {
         throw ImportError("больше 90 разных круглых апертур: задание знает только D10–D99");
     }
     out_.write("%FSLAX32Y32*%\n%MOMM*%\n");
-    for (std::size_t i = 0; i < apertures.size(); ++i) {
+    for (std::size_t i = 0; i < apertures_.size(); ++i) {
         char line[64];
         std::snprintf(line, sizeof line, "%%ADD%ldC,%ld.%02ld*%%\n",
-                      kFirstDCode + static_cast<long>(i), apertures[i] / 100, apertures[i] % 100);
+                      kFirstDCode + static_cast<long>(i), apertures_[i] / 100, apertures_[i] % 100);
         out_.write(line);
     }
 }
@@ -125,10 +161,8 @@ void GerberWriter::select(long h) {
     if (h == current_ && drawing_mode_) {
         return;
     }
-    const std::vector<long>& apertures =
-        survey_.diameters.empty() ? kOutlineOnly : survey_.diameters;
     char line[32] = "G54D";
-    char* end = put_digits(line + 4, line + sizeof line - 2, d_code_of(apertures, h));
+    char* end = put_digits(line + 4, line + sizeof line - 2, d_code_of(apertures_, h));
     *end++ = '*';
     *end++ = '\n';
     out_.write(std::string_view(line, static_cast<std::size_t>(end - line)));
@@ -138,8 +172,12 @@ void GerberWriter::select(long h) {
 
 void GerberWriter::go(Point p, const char* d_code) {
     const Point placed = placement_.apply(p);
-    at_x_ = hundredths(placed.x, "X");
-    at_y_ = hundredths(placed.y, "Y");
+    put(hundredths(placed.x, "X"), hundredths(placed.y, "Y"), d_code);
+}
+
+void GerberWriter::put(long x, long y, const char* d_code) {
+    at_x_ = x;
+    at_y_ = y;
     // The most written line of a board: put down whole, its digits without the formatter's parsing.
     char line[64];
     char* end = line;
@@ -166,8 +204,27 @@ void GerberWriter::stroke(Point from, Point to, double diameter) {
     have_point_ = true;
 }
 
-void GerberWriter::outline(Point from, Point to) {
-    stroke(from, to, outline_diameter_ / 100.0);
+void GerberWriter::contour(const std::vector<Point>& closed, Point shift) {
+    if (closed.empty()) {
+        return;
+    }
+    select(pen_);
+    const auto rounded = [&](Point p) {
+        const Point placed = placement_.apply({p.x + shift.x, p.y + shift.y});
+        return std::pair{hundredths(placed.x, "X"), hundredths(placed.y, "Y")};
+    };
+    const auto [x0, y0] = rounded(closed.front());
+    if (!have_point_ || x0 != at_x_ || y0 != at_y_) {
+        put(x0, y0, "D02");
+    }
+    // Points closer together than the file's hundredths are one point.
+    for (std::size_t k = 1; k <= closed.size(); ++k) {
+        const auto [x, y] = rounded(closed[k % closed.size()]);
+        if (x != at_x_ || y != at_y_) {
+            put(x, y, "D01");
+        }
+    }
+    have_point_ = true;
 }
 
 void GerberWriter::flash(Point at, double diameter) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "import/bounded_line.h"
+#include "import/excellon_survey.h"
 #include "import/import_error.h"
 #include "import/import_limits.h"
 
@@ -17,16 +18,26 @@ namespace {
 
 // Tool numbers of up to nine digits, so that every one is an int; drill files number a few dozen.
 constexpr std::size_t kToolDigits = 9;
-// Digits of a stated number format: a coordinate of more could not be a double's exact integer.
-constexpr int kMostFormatDigits = 15;
 
 class ExcellonReader {
   public:
-    ExcellonReader(double tolerance, bool job_dialect, HoleSink& sink, Dropped& dropped)
-        : tolerance_(tolerance), job_dialect_(job_dialect), sink_(sink), dropped_(dropped) {}
+    ExcellonReader(double tolerance, const DrillReading& reading, HoleSink& sink, Dropped& dropped)
+        : tolerance_(tolerance),
+          job_dialect_(reading.job_dialect),
+          fallback_(reading.format),
+          format_(reading.format),
+          sink_(sink),
+          dropped_(dropped) {}
 
     void line(std::string_view text) {
-        if (text.empty() || text[0] == ';') {
+        if (text.empty()) {
+            return;
+        }
+        if (take_format_statement(text, stated_)) {
+            format_ = completed(stated_, fallback_);
+            return;
+        }
+        if (text[0] == ';') {
             return;
         }
         if (text == "M48") {
@@ -37,18 +48,6 @@ class ExcellonReader {
             in_header_ = false;
             return;
         }
-        if (text.rfind("METRIC", 0) == 0 || text.rfind("INCH", 0) == 0) {
-            units(text);
-            return;
-        }
-        if (text == "M71") {
-            unit_ = 1;
-            return;
-        }
-        if (text == "M72") {
-            unit_ = 25.4;
-            return;
-        }
         if (text == "M30" || text == "M00") {
             ended_ = true;
             return;
@@ -57,23 +56,46 @@ class ExcellonReader {
             tool(text);
             return;
         }
-        if (text == "G00" || text == "G01" || text.rfind("G00X", 0) == 0 ||
-            text.rfind("G01X", 0) == 0) {
+        if (text == "M15") {
+            // The tool goes down where it stands: a hole there, and a cut along every move until
+            // it is raised.
+            tool_down_ = true;
+            elements_.add();
+            sink_.hole(at_, diameter());
+            return;
+        }
+        if (text == "M16" || text == "M17") {
+            tool_down_ = false;
+            return;
+        }
+        if (text[0] == 'R') {
+            repeat(text.substr(1));
+            return;
+        }
+        if (text.rfind("G00", 0) == 0 || text.rfind("G01", 0) == 0) {
             routing_ = true;
-            dropped_.count("фрезерование (G00/G01)");
+            coordinates(text.substr(3));
+            return;
+        }
+        if (text.rfind("G02", 0) == 0 || text.rfind("G03", 0) == 0) {
+            arc(text.substr(3));
             return;
         }
         if (text == "G05" || text == "G81") {
             routing_ = false;
+            tool_down_ = false;
             return;
         }
         if (text[0] == 'X' || text[0] == 'Y') {
             coordinates(text);
             return;
         }
-        // Header words and machine codes that place no hole: FMAT, VER, ICI, G90, M15/M16, ...
+        // Header words and machine codes that place no hole: FMAT, VER, ICI, G90, G40, ...
         if (text.rfind("ICI,ON", 0) == 0 || text == "G91") {
             throw ImportError("относительные координаты (ICI, G91) не поддерживаются");
+        }
+        if (text.rfind("G41", 0) == 0 || text.rfind("G42", 0) == 0) {
+            throw ImportError("коррекция на радиус фрезы (G41, G42) не поддерживается");
         }
     }
 
@@ -82,35 +104,6 @@ class ExcellonReader {
     bool in_header() const { return in_header_; }
 
   private:
-    void units(std::string_view text) {
-        unit_ = text[0] == 'I' ? 25.4 : 1;
-        decimals_ = text[0] == 'I' ? 4 : 3;
-        integer_digits_ = text[0] == 'I' ? 2 : 3;
-        if (text.find(",LZ") != std::string_view::npos) {
-            leading_zeros_ = true;
-        } else if (text.find(",TZ") != std::string_view::npos) {
-            leading_zeros_ = false;
-        }
-        // A stated number format, such as ,000.000: the digits on each side of the point.
-        const std::size_t dot = text.find('.');
-        if (dot != std::string_view::npos) {
-            std::size_t b = dot;
-            while (b > 0 && text[b - 1] == '0') {
-                --b;
-            }
-            std::size_t e = dot + 1;
-            while (e < text.size() && text[e] == '0') {
-                ++e;
-            }
-            if (e - b - 1 > static_cast<std::size_t>(kMostFormatDigits)) {
-                throw ImportError("формат чисел длиннее " + std::to_string(kMostFormatDigits) +
-                                  " цифр: " + quoted_text(text));
-            }
-            integer_digits_ = static_cast<int>(dot - b);
-            decimals_ = static_cast<int>(e - dot - 1);
-        }
-    }
-
     void tool(std::string_view text) {
         std::size_t p = 1;
         while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) {
@@ -138,12 +131,13 @@ class ExcellonReader {
                 throw ImportError("диаметр инструмента T" + std::to_string(t) +
                                   " меньше нуля: " + quoted_text(text));
             }
-            diameters_[t] = read_length(d * unit_, "диаметр инструмента");
+            diameters_[t] = read_length(d * format_.unit(), "диаметр инструмента");
             if (!job_dialect_ && text.find('.', c) == std::string_view::npos) {
                 throw ImportError("диаметр инструмента без десятичной точки: " + quoted_text(text));
             }
         }
-        if (c == std::string_view::npos || in_body_) {
+        // A tool defined outside an M48 header, as in the files with none, is also the one taken.
+        if (c == std::string_view::npos || !in_header_) {
             tool_ = t;
         }
     }
@@ -165,34 +159,72 @@ class ExcellonReader {
         if (job_dialect_) {
             v = std::strtod(s.c_str(), nullptr) / 100;
         } else if (s.find('.') != std::string::npos) {
-            v = std::strtod(s.c_str(), nullptr) * unit_;
+            v = std::strtod(s.c_str(), nullptr) * format_.unit();
         } else {
-            if (leading_zeros_) {
-                s.resize(static_cast<std::size_t>(integer_digits_ + decimals_), '0');
-            }
-            v = std::strtod(s.c_str(), nullptr) / std::pow(10.0, decimals_) * unit_;
+            // Leading zeros kept: the point after the integer digits, whatever follows them.
+            // Trailing zeros kept: the point before the decimals.
+            const int decimals = format_.leading_zeros
+                                     ? static_cast<int>(s.size()) - format_.integer_digits
+                                     : format_.decimals;
+            v = std::strtod(s.c_str(), nullptr) / std::pow(10.0, decimals) * format_.unit();
         }
         return read_length(negative ? -v : v, "координата");
     }
 
     // X and Y, each kept from the line before when left out; G85 joins two such points.
     void coordinates(std::string_view text) {
-        in_body_ = true;
+        if (text.empty()) {
+            return;
+        }
         in_header_ = false;
         const std::size_t g85 = text.find("G85");
         if (g85 != std::string_view::npos) {
             const Point from = point(text.substr(0, g85));
             const Point to = point(text.substr(g85 + 3));
-            slot(from, to);
+            row(from, to, true);
             return;
         }
+        const Point from = at_;
         const Point p = point(text);
-        if (routing_) {
-            dropped_.count("фрезерование (G00/G01)");
-            return;
+        if (!routing_) {
+            elements_.add();
+            sink_.hole(p, diameter());
+        } else if (tool_down_) {
+            row(from, p, false);
         }
-        elements_.add();
-        sink_.hole(p, diameter());
+    }
+
+    // Rnn with X and Y steps: the last hole again n times, each a step from the one before.
+    void repeat(std::string_view text) {
+        std::size_t p = 0;
+        while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) {
+            ++p;
+        }
+        if (p == 0) {
+            throw ImportError("нет числа повторов после R");
+        }
+        const long times =
+            whole_number(std::strtod(std::string(text.substr(0, p)).c_str(), nullptr), 0,
+                         static_cast<long>(kMostElements), "число повторов");
+        const Point from = at_;
+        at_ = {};
+        const Point step = point(text.substr(p));
+        at_ = from;
+        elements_.add(static_cast<std::uint64_t>(times));
+        for (long k = 0; k < times; ++k) {
+            at_ = {at_.x + step.x, at_.y + step.y};
+            sink_.hole(at_, diameter());
+        }
+    }
+
+    // A routed arc: the tool goes to its end; what it cut there is not carried over.
+    void arc(std::string_view text) {
+        routing_ = true;
+        const std::size_t centre = text.find_first_of("AIJ");
+        point(text.substr(0, centre));
+        if (tool_down_) {
+            dropped_.count("фрезерование дугой (G02/G03)");
+        }
     }
 
     Point point(std::string_view text) {
@@ -233,19 +265,24 @@ class ExcellonReader {
         return 0;
     }
 
-    // Holes along the slot, each so close to the next that the ridge between them stands no
-    // higher than the tolerance.
-    void slot(Point from, Point to) {
+    // Holes along a slot or a routed cut, each so close to the next that the ridge between them
+    // stands no higher than the tolerance; the first left out where the tool already stands in
+    // it.
+    void row(Point from, Point to, bool with_start) {
         const double r = diameter() / 2;
         const double step = r > tolerance_
                                 ? 2 * std::sqrt(2 * r * tolerance_ - tolerance_ * tolerance_)
                                 : std::max(r, tolerance_);
         const double length = std::hypot(to.x - from.x, to.y - from.y);
+        if (!with_start && length == 0) {
+            return;
+        }
         const long n =
             std::max(1L, whole_number(std::ceil(length / step - 1e-9), 0,
                                       static_cast<long>(kMostElements), "число отверстий паза"));
-        elements_.add(static_cast<std::uint64_t>(n) + 1);
-        for (long k = 0; k <= n; ++k) {
+        const long first = with_start ? 0 : 1;
+        elements_.add(static_cast<std::uint64_t>(n - first + 1));
+        for (long k = first; k <= n; ++k) {
             const double t = static_cast<double>(k) / static_cast<double>(n);
             sink_.hole({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, diameter());
         }
@@ -253,15 +290,14 @@ class ExcellonReader {
 
     double tolerance_;
     bool job_dialect_;
+    DrillFormat fallback_;
+    DrillFormat format_;
+    DrillStatement stated_;
     HoleSink& sink_;
     Dropped& dropped_;
     std::map<int, double> diameters_;
-    double unit_ = 1;
-    int integer_digits_ = 3;
-    int decimals_ = 3;
-    bool leading_zeros_ = false;
     bool routing_ = false;
-    bool in_body_ = false;
+    bool tool_down_ = false;
     bool in_header_ = false;
     bool ended_ = false;
     int tool_ = 0;
@@ -281,9 +317,9 @@ std::string_view trimmed(std::string_view s) {
 
 }  // namespace
 
-void read_excellon(std::istream& in, double tolerance, bool job_dialect, HoleSink& sink,
+void read_excellon(std::istream& in, double tolerance, const DrillReading& reading, HoleSink& sink,
                    Dropped& dropped) {
-    ExcellonReader reader(tolerance, job_dialect, sink, dropped);
+    ExcellonReader reader(tolerance, reading, sink, dropped);
     BoundedLines lines(in, kLongestLine);
     std::string_view text;
     for (;;) {
@@ -308,30 +344,7 @@ void read_excellon(std::istream& in, double tolerance, bool job_dialect, HoleSin
 }
 
 bool excellon_in_job_dialect(std::istream& in) {
-    BoundedLines lines(in, kLongestLine);
-    std::string_view text;
-    for (;;) {
-        const BoundedLines::Got got = lines.next(text);
-        if (got == BoundedLines::Got::end) {
-            return true;
-        }
-        // The jobs' files are written line by line; a longer line is the reader's to judge.
-        if (got == BoundedLines::Got::too_long) {
-            return false;
-        }
-        const std::string_view line = trimmed(text);
-        if (line.empty() || line[0] == ';') {
-            continue;
-        }
-        if (line.starts_with("INCH") || line == "M72" || line.find("G85") != line.npos ||
-            (line.starts_with("METRIC") && line != "METRIC")) {
-            return false;
-        }
-        if ((line[0] == 'X' || line[0] == 'Y') &&
-            (line.find('.') != line.npos || line.find('-') != line.npos)) {
-            return false;
-        }
-    }
+    return survey_excellon(in).job_dialect;
 }
 
 }  // namespace mirtak

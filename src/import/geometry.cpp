@@ -50,6 +50,28 @@ Affine Affine::rotation(double radians) {
     return {cs, -sn, sn, cs, 0, 0};
 }
 
+std::vector<Point> convex_hull(std::vector<Point> points) {
+    std::sort(points.begin(), points.end(),
+              [](Point a, Point b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    const auto turns_left = [](Point o, Point a, Point b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x) > 0;
+    };
+    // The lower chain left to right, then the upper chain back.
+    std::vector<Point> hull;
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::size_t base = hull.size();
+        for (const Point& p : points) {
+            while (hull.size() >= base + 2 && !turns_left(hull[hull.size() - 2], hull.back(), p)) {
+                hull.pop_back();
+            }
+            hull.push_back(p);
+        }
+        hull.pop_back();
+        std::reverse(points.begin(), points.end());
+    }
+    return hull;
+}
+
 int chord_count(double radius, double sweep, double tolerance) {
     const double r = std::fabs(radius);
     const double s = std::fabs(sweep);

@@ -20,6 +20,9 @@ struct Bounds {
     bool empty() const { return min_x > max_x; }
     void add(Point p, double radius = 0);
     void add_box(const Bounds& other);
+    Bounds shifted(Point by) const {
+        return {min_x + by.x, min_y + by.y, max_x + by.x, max_y + by.y};
+    }
 };
 
 // x' = a x + b y + e, y' = c x + d y + f.
@@ -39,6 +42,9 @@ struct Affine {
     static Affine scaling(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
     static Affine rotation(double radians);
 };
+
+// The convex hull of `points`, counter-clockwise, without collinear points.
+std::vector<Point> convex_hull(std::vector<Point> points);
 
 // How many equal chords follow an arc of `radius` through `sweep` radians within `tolerance`.
 // Throws ImportError when that is more than kMostPoints, or the arc is not a number.

@@ -171,14 +171,52 @@ std::vector<Point> rectangle_outline(Point centre, double width, double height, 
     return points;
 }
 
-std::vector<std::vector<Point>> macro_outlines(const ApertureMacro& macro,
-                                               const std::vector<double>& modifiers,
-                                               double tolerance, Dropped& dropped) {
+std::vector<std::vector<Point>> thermal_pieces(Point centre, double outer, double inner, double gap,
+                                               double rotation, double tolerance) {
+    const double big = outer / 2;
+    const double small = std::max(0.0, inner / 2);
+    const double h = std::max(0.0, gap / 2);
+    std::vector<std::vector<Point>> pieces;
+    if (!(h * std::numbers::sqrt2 < big) || !(small < big)) {
+        return pieces;
+    }
+    // The piece between the gaps in the first quadrant: out along the gap on the X axis, round
+    // the outer circle, back along the gap on the Y axis and round the inner circle, or to the
+    // gaps' corner where the inner circle lies wholly within the gaps.
+    const double a0 = std::asin(h / big);
+    std::vector<Point> piece{{std::sqrt(big * big - h * h), h}};
+    for (const Point& p : arc_chords({0, 0}, big, a0, std::numbers::pi / 2 - 2 * a0, tolerance)) {
+        piece.push_back(p);
+    }
+    if (small > h * std::numbers::sqrt2) {
+        const double b0 = std::asin(h / small);
+        piece.push_back({h, std::sqrt(small * small - h * h)});
+        for (const Point& p : arc_chords({0, 0}, small, std::numbers::pi / 2 - b0,
+                                         2 * b0 - std::numbers::pi / 2, tolerance)) {
+            piece.push_back(p);
+        }
+    } else {
+        piece.push_back({h, h});
+    }
+    const Affine turn = Affine::rotation(rotation * kDegree);
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const Affine place = turn.after(Affine::translation(centre.x, centre.y))
+                                 .after(Affine::rotation(quarter * std::numbers::pi / 2));
+        std::vector<Point>& out = pieces.emplace_back();
+        for (const Point& p : piece) {
+            out.push_back(place.apply(p));
+        }
+    }
+    return pieces;
+}
+
+std::vector<ShapePart> macro_parts(const ApertureMacro& macro, const std::vector<double>& modifiers,
+                                   double tolerance, Dropped& dropped) {
     std::map<int, double> variables;
     for (std::size_t i = 0; i < modifiers.size(); ++i) {
         variables[static_cast<int>(i) + 1] = modifiers[i];
     }
-    std::vector<std::vector<Point>> outlines;
+    std::vector<ShapePart> parts;
     for (const std::string& block : macro.blocks) {
         if (block.empty() || block[0] == '0') {
             continue;  // a comment
@@ -208,15 +246,18 @@ std::vector<std::vector<Point>> macro_outlines(const ApertureMacro& macro,
             return v[i];
         };
         const int code = static_cast<int>(whole_number(at(0), 0, 99, "примитив макроса"));
-        if (code == 6 || code == 7) {
-            dropped.count(code == 6 ? "примитив макроса «муар» (6)"
-                                    : "примитив макроса «термобарьер» (7)");
+        if (code == 6) {
+            dropped.count("примитив макроса «муар» (6)");
             continue;
         }
-        if (at(1) == 0) {
-            dropped.count("примитив макроса без экспозиции");
+        if (code == 7) {
+            for (std::vector<Point>& piece :
+                 thermal_pieces({at(1), at(2)}, at(3), at(4), at(5), at(6), tolerance)) {
+                parts.push_back({std::move(piece), true});
+            }
             continue;
         }
+        const bool dark = at(1) != 0;
         std::vector<Point> outline;
         double rotation = 0;
         switch (code) {
@@ -265,9 +306,9 @@ std::vector<std::vector<Point>> macro_outlines(const ApertureMacro& macro,
                 throw ImportError("неизвестный примитив макроса " + std::to_string(code));
         }
         rotate_all(outline, rotation);
-        outlines.push_back(std::move(outline));
+        parts.push_back({std::move(outline), dark});
     }
-    return outlines;
+    return parts;
 }
 
 }  // namespace mirtak

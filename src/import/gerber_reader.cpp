@@ -1,17 +1,21 @@
 #include "import/gerber_reader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "import/board_sink.h"
 #include "import/bounded_line.h"
 #include "import/gerber_macro.h"
 #include "import/import_error.h"
@@ -26,26 +30,63 @@ struct Aperture {
     std::string shape;  // C, R, O, P or a macro's name
     std::vector<double> params;
     double unit = 1;  // mm per file unit when it was defined
-    // The outline of an R, O or P pad round 0,0, worked out at its first flash.
-    std::vector<Point> outline;
+    // The pad of any shape but a circle round 0,0, worked out at its first flash and handed on at
+    // each, and what of a macro's primitives it could not carry, counted again at each flash.
+    Area pad;
+    std::vector<std::pair<std::string, std::size_t>> pad_dropped;
+    std::size_t macro_blocks = 0;  // a macro pad's primitives
 };
 
 // Read in pieces this large: the blocks within a piece are parsed where they lie.
 constexpr std::size_t kChunkSize = 1 << 20;
 
+// Whether a block that begins with `text` is a comment (G04, or G4). A comment runs to its '*'
+// whatever it holds: attributes written into comments bring their '%' with them.
+bool comment_block(std::string_view text) {
+    if (text.size() < 3 || text[0] != 'G') {
+        return false;
+    }
+    std::size_t k = 1;
+    while (k < text.size() && text[k] == '0') {
+        ++k;
+    }
+    return k < text.size() && text[k] == '4' &&
+           (k + 1 == text.size() || !std::isdigit(static_cast<unsigned char>(text[k + 1])));
+}
+
 // Aperture numbers of up to nine digits, so that every one is an int.
 constexpr std::size_t kDCodeDigits = 9;
 constexpr long kHighestDCode = 999'999'999;
 
+// Whether a comment block opened an attribute with a '%' it did not close: a '%' right after its
+// '*' then closes that attribute rather than opening an extended command.
+bool opens_attribute(std::string_view block) {
+    return comment_block(block) && std::count(block.begin(), block.end(), '%') % 2 == 1;
+}
+
 // The end of the function block starting at `p`, when it lies wholly before `end` on one line:
 // its '*'; otherwise nullptr.
 const char* plain_block_end(const char* p, const char* end) {
+    const char* const start = p;
     for (; p < end; ++p) {
         const char c = *p;
         if (c == '*') {
             return p;
         }
         if (c == '\n' || c == '\r' || c == '%') {
+            break;
+        }
+    }
+    // A comment holds any '%' up to its end.
+    if (p == end || *p != '%' ||
+        !comment_block(std::string_view(start, std::min<std::size_t>(end - start, 4)))) {
+        return nullptr;
+    }
+    for (; p < end; ++p) {
+        if (*p == '*') {
+            return p;
+        }
+        if (*p == '\n' || *p == '\r') {
             return nullptr;
         }
     }
@@ -54,26 +95,31 @@ const char* plain_block_end(const char* p, const char* end) {
 
 // The calls of one step-and-repeat block, kept to be replayed at each step.
 struct Recorded {
-    enum class Kind { stroke, outline, flash, circle } kind;
+    enum class Kind { stroke, area, flash, circle, polarity } kind;
     Point a;
     Point b;
     double size = 0;
     double radius = 0;
+    bool clear = false;
+    Area area;
 };
 
 class RepeatRecorder : public BoardSink {
   public:
     void stroke(Point from, Point to, double d) override {
-        calls.push_back({Recorded::Kind::stroke, from, to, d, 0});
+        calls.push_back({Recorded::Kind::stroke, from, to, d, 0, false, {}});
     }
-    void outline(Point from, Point to) override {
-        calls.push_back({Recorded::Kind::outline, from, to, 0, 0});
+    void area(const Area& area) override {
+        calls.push_back({Recorded::Kind::area, {}, {}, 0, 0, false, area});
     }
     void flash(Point at, double d) override {
-        calls.push_back({Recorded::Kind::flash, at, {}, d, 0});
+        calls.push_back({Recorded::Kind::flash, at, {}, d, 0, false, {}});
     }
     void full_circle(Point rightmost, double r, double d) override {
-        calls.push_back({Recorded::Kind::circle, rightmost, {}, d, r});
+        calls.push_back({Recorded::Kind::circle, rightmost, {}, d, r, false, {}});
+    }
+    void polarity(bool clear) override {
+        calls.push_back({Recorded::Kind::polarity, {}, {}, 0, 0, clear, {}});
     }
     std::vector<Recorded> calls;
 };
@@ -85,14 +131,25 @@ void replay(const std::vector<Recorded>& calls, double dx, double dy, BoardSink&
             case Recorded::Kind::stroke:
                 sink.stroke(shift(c.a), shift(c.b), c.size);
                 break;
-            case Recorded::Kind::outline:
-                sink.outline(shift(c.a), shift(c.b));
+            case Recorded::Kind::area: {
+                Area moved = c.area;
+                moved.at = shift(moved.at);
+                for (ShapePart& part : moved.parts) {
+                    for (Point& p : part.contour) {
+                        p = shift(p);
+                    }
+                }
+                sink.area(moved);
                 break;
+            }
             case Recorded::Kind::flash:
                 sink.flash(shift(c.a), c.size);
                 break;
             case Recorded::Kind::circle:
                 sink.full_circle(shift(c.a), c.radius, c.size);
+                break;
+            case Recorded::Kind::polarity:
+                sink.polarity(c.clear);
                 break;
         }
     }
@@ -107,6 +164,13 @@ struct Coordinates {
 };
 
 double number(std::string_view text, std::string_view what) {
+    // Some writers put a blank after the comma or the X between an aperture's sizes.
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
     std::string s(text);
     char* end = nullptr;
     const double v = std::strtod(s.c_str(), &end);
@@ -150,12 +214,20 @@ class GerberReader {
             const char* p = chunk.data();
             const char* const end = p + got;
             while (p < end && !ended_) {
+                if (closing_percent_) {
+                    closing_percent_ = false;
+                    if (*p == '%') {
+                        ++p;
+                        continue;
+                    }
+                }
                 // Most blocks stand whole on a line of their own: parsed where they lie.
                 if (!extended_ && block_.empty() && *p != ' ' && *p != '\t') {
                     if (const char* star = plain_block_end(p, end)) {
                         block_line_ = line_;
                         const std::string_view block(p, static_cast<std::size_t>(star - p));
                         run(block_line_, [&] { function_block(block); });
+                        closing_percent_ = block.front() == 'G' && opens_attribute(block);
                         p = star + 1;
                         continue;
                     }
@@ -169,6 +241,7 @@ class GerberReader {
         if (extended_) {
             throw ImportError(block_line_, "блок «%» не закрыт");
         }
+        end_contour();
     }
 
   private:
@@ -179,6 +252,10 @@ class GerberReader {
             return;
         }
         if (c == '\r') {
+            return;
+        }
+        if (c == '%' && !extended_ && comment_block(block_)) {
+            block_ += c;
             return;
         }
         if (c == '%') {
@@ -200,6 +277,7 @@ class GerberReader {
         }
         if (c == '*') {
             run(block_line_, [&] { function_block(block_); });
+            closing_percent_ = opens_attribute(block_);
             block_.clear();
             return;
         }
@@ -271,26 +349,50 @@ class GerberReader {
         } else if (code == "AD") {
             define_aperture(b);
         } else if (code == "LP") {
-            clear_polarity_ = b.size() > 2 && b[2] == 'C';
+            sink().polarity(b.size() > 2 && b[2] == 'C');
         } else if (code == "SR") {
             step_and_repeat(b);
         } else if (code == "TF" || code == "TA" || code == "TO" || code == "TD" || code == "IN" ||
-                   code == "LN" || code == "G0" || b == "IPPOS" || b == "ASAXBY" || b == "MIA0B0" ||
-                   b == "OFA0B0" || b == "SFA1B1" || b == "IR0") {
-            // Names, attributes and the defaults of the old image parameters: no geometry.
+                   code == "LN" || code == "G0" || code == "IC" || b == "IPPOS" || b == "ASAXBY" ||
+                   b == "IR0" || (code == "MI" && all_values(b, 0)) ||
+                   (code == "OF" && all_values(b, 0)) || (code == "SF" && all_values(b, 1))) {
+            // Names, attributes, the input code and the old image parameters at their defaults:
+            // no geometry.
         } else {
             dropped_.count("параметр %" + std::string(code) + " (изменяет изображение)");
         }
     }
 
-    void format(const std::string& b) {
-        // FS<L|T|D><A|I>X<int><dec>Y<int><dec>
-        if (b.size() < 10) {
-            throw ImportError("неполный формат " + quoted_text(b));
+    // Whether every letter of `b` after its code is followed by `value`: OFA0B0, SFA1.0B1.0.
+    static bool all_values(const std::string& b, double value) {
+        std::size_t p = 2;
+        while (p < b.size()) {
+            if (!std::isalpha(static_cast<unsigned char>(b[p++]))) {
+                return false;
+            }
+            const std::size_t start = p;
+            while (p < b.size() && !std::isalpha(static_cast<unsigned char>(b[p]))) {
+                ++p;
+            }
+            char* end = nullptr;
+            const std::string digits = b.substr(start, p - start);
+            if (digits.empty() || std::strtod(digits.c_str(), &end) != value || *end != '\0') {
+                return false;
+            }
         }
-        trailing_zeros_ = b[2] == 'T';
-        incremental_ = b[3] == 'I';
-        const std::size_t x = b.find('X');
+        return true;
+    }
+
+    void format(const std::string& b) {
+        // FS[L|T|D][A|I]X<int><dec>Y<int><dec>. Older writers leave out the zeros letter: the
+        // format's default then holds, leading zeros omitted.
+        std::size_t p = 2;
+        trailing_zeros_ = p < b.size() && b[p] == 'T';
+        if (p < b.size() && (b[p] == 'L' || b[p] == 'T' || b[p] == 'D')) {
+            ++p;
+        }
+        incremental_ = p < b.size() && b[p] == 'I';
+        const std::size_t x = b.find('X', p);
         if (x == std::string::npos || x + 2 >= b.size() ||
             !std::isdigit(static_cast<unsigned char>(b[x + 1])) ||
             !std::isdigit(static_cast<unsigned char>(b[x + 2]))) {
@@ -546,11 +648,9 @@ class GerberReader {
                 break;
             case 36:
                 in_region_ = true;
-                if (clear_polarity_) {
-                    dropped_.count("области негативной полярности (LPC)");
-                }
                 break;
             case 37:
+                end_contour();
                 in_region_ = false;
                 break;
             case 70:
@@ -574,6 +674,8 @@ class GerberReader {
         const Point to{c.has_x ? c.x : at_.x, c.has_y ? c.y : at_.y};
         last_operation_ = d;
         if (d == 2) {
+            // In a region a move closes one contour and starts the next.
+            end_contour();
             at_ = to;
             return;
         }
@@ -587,12 +689,6 @@ class GerberReader {
         }
         const Point from = at_;
         at_ = to;
-        if (clear_polarity_) {
-            if (!in_region_) {
-                dropped_.count("объекты негативной полярности (LPC)");
-            }
-            return;
-        }
         if (job_dialect_) {
             job_dialect_draw(from, to, i);
             return;
@@ -611,10 +707,47 @@ class GerberReader {
     // A straight piece of a D01: a region's edge or a stroke.
     void edge(Point from, Point to) {
         if (in_region_) {
-            sink().outline(from, to);
+            // Each edge an element, as the contour is held whole until it closes.
+            elements_.add(copies_);
+            if (contour_.empty()) {
+                contour_.push_back(from);
+            }
+            contour_.push_back(to);
+            return;
+        }
+        const Aperture& a = current();
+        if (a.shape == "R") {
+            rectangle_stroke(from, to, a.params[0] * a.unit, a.params[1] * a.unit);
         } else {
             sink().stroke(from, to, stroke_diameter());
         }
+    }
+
+    // A region's contour, when it has one, handed on whole.
+    void end_contour() {
+        if (contour_.size() > 2) {
+            Area region;
+            region.parts.push_back({std::move(contour_), true});
+            sink().area(region);
+        }
+        contour_.clear();
+    }
+
+    // A rectangle drawn along a line covers the hull of the rectangle at both ends: square ends,
+    // as the aperture is.
+    void rectangle_stroke(Point from, Point to, double width, double height) {
+        std::vector<Point> corners;
+        for (const Point end : {from, to}) {
+            for (const double sx : {-0.5, 0.5}) {
+                for (const double sy : {-0.5, 0.5}) {
+                    corners.push_back({end.x + sx * width, end.y + sy * height});
+                }
+            }
+        }
+        Area swept;
+        swept.kind = Area::Kind::stroke;
+        swept.parts.push_back({convex_hull(std::move(corners)), true});
+        sink().area(swept);
     }
 
     void job_dialect_draw(Point from, Point to, double i) {
@@ -678,6 +811,7 @@ class GerberReader {
         return *aperture_;
     }
 
+    // A rectangle's stroke in the jobs' own files, which draw it as a line.
     double stroke_diameter() const {
         const Aperture& a = current();
         if (a.shape == "C") {
@@ -692,10 +826,6 @@ class GerberReader {
 
     void flash(Point at) {
         Aperture& a = current();
-        if (clear_polarity_) {
-            dropped_.count("объекты негативной полярности (LPC)");
-            return;
-        }
         const double u = a.unit;
         if (a.shape == "C" || (a.shape == "O" && a.params[0] == a.params[1])) {
             sink().flash(at, a.params[0] * u);
@@ -705,47 +835,50 @@ class GerberReader {
             dropped_.count("площадки некруглых апертур (задание их не рисует)");
             return;
         }
-        const bool standard = a.shape == "R" || a.shape == "O" || a.shape == "P";
-        if (standard && a.outline.empty()) {
-            a.outline = a.shape == "P" ? polygon_outline(
-                                             {0, 0}, a.params[0] * u, static_cast<int>(a.params[1]),
-                                             a.params.size() > 2 ? a.params[2] : 0, tolerance_)
-                                       : rectangle_outline({0, 0}, a.params[0] * u, a.params[1] * u,
-                                                           a.shape == "O", tolerance_);
+        if (!a.pad.pad) {
+            a.pad.kind = Area::Kind::pad;
+            a.pad.pad = pad_shape(a);
         }
-        if (standard) {
-            outline_at(at, a.outline);
-            return;
+        // What a macro's primitives could not carry is said for every flash, and each of its
+        // primitives is counted as an element handed on.
+        for (const auto& [kind, n] : a.pad_dropped) {
+            dropped_.count(kind, n);
         }
-        // A macro is worked out at each flash: what it cannot carry is counted each time, and
-        // each of its primitives is counted as an element worked out.
-        const ApertureMacro& macro = macros_.at(a.shape);
-        elements_.add(macro.blocks.size());
-        std::vector<std::vector<Point>> outlines;
-        try {
-            outlines = macro_outlines(macro, a.params, tolerance_ / u, dropped_);
-        } catch (const ImportError& e) {
-            throw ImportError("макрос " + quoted_text(a.shape) + " (строка " +
-                              std::to_string(macro.line) + "): " + e.what());
-        }
-        for (auto& outline : outlines) {
-            for (Point& p : outline) {
-                p = {read_length(p.x * u, "точка макроса"), read_length(p.y * u, "точка макроса")};
-            }
-            outline_at(at, outline);
-        }
+        elements_.add(a.macro_blocks);
+        a.pad.at = at;
+        sink().area(a.pad);
     }
 
-    void outline_at(Point at, const std::vector<Point>& outline) {
-        for (std::size_t k = 1; k < outline.size(); ++k) {
-            sink().outline({at.x + outline[k - 1].x, at.y + outline[k - 1].y},
-                           {at.x + outline[k].x, at.y + outline[k].y});
+    std::shared_ptr<const PadShape> pad_shape(Aperture& a) const {
+        const double u = a.unit;
+        std::vector<ShapePart> parts;
+        if (a.shape == "P") {
+            parts.push_back({polygon_outline({0, 0}, a.params[0] * u, static_cast<int>(a.params[1]),
+                                             a.params.size() > 2 ? a.params[2] : 0, tolerance_),
+                             true});
+        } else if (a.shape == "R" || a.shape == "O") {
+            parts.push_back({rectangle_outline({0, 0}, a.params[0] * u, a.params[1] * u,
+                                               a.shape == "O", tolerance_),
+                             true});
+        } else {
+            const ApertureMacro& macro = macros_.at(a.shape);
+            Dropped left_out;
+            try {
+                parts = macro_parts(macro, a.params, tolerance_ / u, left_out);
+            } catch (const ImportError& e) {
+                throw ImportError("макрос " + quoted_text(a.shape) + " (строка " +
+                                  std::to_string(macro.line) + "): " + e.what());
+            }
+            for (ShapePart& part : parts) {
+                for (Point& p : part.contour) {
+                    p = {read_length(p.x * u, "точка макроса"),
+                         read_length(p.y * u, "точка макроса")};
+                }
+            }
+            a.pad_dropped = left_out.kinds();
+            a.macro_blocks = macro.blocks.size();
         }
-        if (outline.size() > 2 &&
-            (outline.front().x != outline.back().x || outline.front().y != outline.back().y)) {
-            sink().outline({at.x + outline.back().x, at.y + outline.back().y},
-                           {at.x + outline.front().x, at.y + outline.front().y});
-        }
+        return std::make_shared<const PadShape>(std::move(parts));
     }
 
     double tolerance_;
@@ -764,7 +897,8 @@ class GerberReader {
     int interpolation_;
     bool multi_quadrant_ = false;
     bool in_region_ = false;
-    bool clear_polarity_ = false;
+    std::vector<Point> contour_;  // of the region being read
+    bool closing_percent_ = false;
     bool repeating_ = false;
     bool ended_ = false;
     long repeat_x_ = 1;

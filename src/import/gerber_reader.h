@@ -8,10 +8,11 @@
 namespace mirtak {
 
 // Reads a Gerber file (RS-274X with or without the X2 attributes) and hands its image to `sink`
-// in millimetres: strokes of round apertures as they stand, arcs as chords within `tolerance`,
-// round pads as flashes, every other pad and every region as its outline; step-and-repeat blocks
-// repeated. Attributes and comments carry no geometry; what has geometry but cannot be carried
-// (negative polarity, macro primitives without an outline) is counted in `dropped`.
+// in millimetres, with each change of polarity: strokes of round apertures as they stand, arcs as
+// chords within `tolerance`, round pads as flashes, every other pad, every region contour and
+// every stroke of a rectangle as a filled shape; step-and-repeat blocks repeated. Attributes and
+// comments carry no geometry; what has geometry but cannot be carried (the moiré primitive,
+// image parameters) is counted in `dropped`.
 //
 // With `job_dialect` the file is read as the Gerber job reads it (a G03 block with I is a full
 // circle), for files already written for the jobs. Throws ImportError naming the line.

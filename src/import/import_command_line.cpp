@@ -73,6 +73,14 @@ ImportCommand parse_import_command(const std::vector<std::string>& args) {
             if (!(c.options.tolerance > 0)) {
                 throw std::invalid_argument("--tolerance must be above 0");
             }
+        } else if (a == "--pen") {
+            const double pen = number_of(value(), a);
+            if (!(pen > 0)) {
+                throw std::invalid_argument("--pen must be above 0");
+            }
+            c.options.pen = pen;
+        } else if (a == "--drill-format") {
+            c.options.drill_format = parse_drill_format(value());
         } else if (a.size() > 1 && a[0] == '-' && a != "--") {
             throw std::invalid_argument("unknown option " + a);
         } else {
@@ -106,6 +114,9 @@ std::vector<std::string> import_report(const ImportResult& result) {
                         millimetres(result.drawings.offset.y) + " мм");
     }
     for (const ImportedFile& f : result.files) {
+        for (const std::string& note : f.notes) {
+            lines.push_back(f.source.filename().string() + ": " + note);
+        }
         for (const auto& [kind, count] : f.dropped.kinds()) {
             lines.push_back(f.source.filename().string() + ": не перенесено: " + kind + " — " +
                             std::to_string(count));

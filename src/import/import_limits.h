@@ -13,7 +13,8 @@ namespace mirtak {
 // (block references, copies of a step-and-repeat): a 100 MB copper layer comes to about six
 // million, a machine drawing ten strokes a second would take two months for the limit.
 inline constexpr std::uint64_t kMostElements = 50'000'000;
-// Bytes of one written file: a 100 MB layer or drawing is written in under 100 MB.
+// Bytes of one written file: a 100 MB layer of strokes and pads or a 100 MB drawing is written in
+// under 100 MB, a 100 MB layer whose pours are cleared round every pad in about 1 GB.
 inline constexpr std::uint64_t kLargestOutput = std::uint64_t{2} << 30;
 // Points of one curve: the chords of an arc, the vertices of a polyline or polygon, the control
 // points, knots and line ends of a spline.

@@ -9,12 +9,16 @@
 
 #include "common/platform_error.h"
 #include "import/board_writer.h"
+#include "import/copper_layer.h"
 #include "import/drawing_reader.h"
 #include "import/drawing_writer.h"
+#include "import/drill_reading.h"
 #include "import/excellon_reader.h"
+#include "import/excellon_survey.h"
 #include "import/gerber_reader.h"
 #include "import/import_error.h"
 #include "import/output_file.h"
+#include "import/pad_shapes.h"
 
 namespace mirtak {
 namespace {
@@ -64,7 +68,8 @@ void read_into(const ImportedFile& file, double tolerance, BoardSink* board, Hol
                 read_gerber(in.stream(), tolerance, file.job_dialect, *board, dropped);
                 break;
             case FileKind::drill:
-                read_excellon(in.stream(), tolerance, file.job_dialect, *holes, dropped);
+                read_excellon(in.stream(), tolerance, {file.job_dialect, file.drill_format}, *holes,
+                              dropped);
                 break;
             case FileKind::drawing:
                 read_drawing(in.stream(), tolerance, *drawing, dropped);
@@ -97,6 +102,44 @@ bool in_job_dialect(const ImportedFile& file) {
     }
     InputFile in(file.source);
     return kind_in_job_dialect(file.kind, in.stream());
+}
+
+// Each drill file's reading: what it states, the user's word, or what the board's pads prove.
+void choose_drill_readings(std::vector<ImportedFile>& files, const ImportOptions& options) {
+    std::optional<PadShapes> pads;
+    const auto board_pads = [&]() -> const PadShapes& {
+        if (!pads) {
+            pads.emplace();
+            for (const ImportedFile& f : files) {
+                if (f.kind == FileKind::gerber) {
+                    Dropped unused;
+                    read_into(f, options.tolerance, &*pads, nullptr, nullptr, unused);
+                }
+            }
+        }
+        return *pads;
+    };
+    for (ImportedFile& f : files) {
+        if (f.kind != FileKind::drill) {
+            continue;
+        }
+        InputFile in(f.source);
+        const ExcellonSurvey survey = survey_excellon(in.stream());
+        ChosenReading chosen;
+        try {
+            chosen = choose_drill_reading(f.source, survey, board_pads, options.drill_format,
+                                          options.tolerance);
+        } catch (const DrillFormatUnproven&) {
+            throw;
+        } catch (const ImportError& e) {
+            throw ImportError(f.source.filename().string() + ": " + e.what());
+        }
+        f.job_dialect = chosen.reading.job_dialect;
+        f.drill_format = chosen.reading.format;
+        if (!chosen.note.empty()) {
+            f.notes.push_back(chosen.note);
+        }
+    }
 }
 
 Placement place(const Bounds& bounds, bool origin_zero, const ImportOptions& options,
@@ -133,6 +176,7 @@ ImportResult import_files(const std::vector<fs::path>& files, const fs::path& ou
         f.job_dialect = in_job_dialect(f);
         result.files.push_back(std::move(f));
     }
+    choose_drill_readings(result.files, options);
 
     // Kept coordinates that are not mirrored place a drawing without its bounds: it is read once,
     // as it is written.
@@ -142,6 +186,7 @@ ImportResult import_files(const std::vector<fs::path>& files, const fs::path& ou
     Bounds drawing_bounds;
     for (ImportedFile& f : result.files) {
         auto s = std::make_unique<Survey>();
+        s->board.pen = options.pen;
         if (f.kind != FileKind::drawing || drawings_surveyed) {
             read_into(f, options.tolerance, &s->board, &s->board, &s->drawing, f.dropped);
         }
@@ -184,7 +229,10 @@ ImportResult import_files(const std::vector<fs::path>& files, const fs::path& ou
         try {
             if (f.kind == FileKind::gerber) {
                 GerberWriter w(out, surveys[k]->board, board_place);
-                read_into(f, options.tolerance, &w, nullptr, nullptr, again);
+                // The survey knew no pen yet: what the pen cannot draw is told from this pass.
+                CopperLayer copper(w, surveys[k]->board, options.tolerance, f.dropped);
+                read_into(f, options.tolerance, &copper, nullptr, nullptr, again);
+                copper.finish();
                 w.finish();
             } else if (f.kind == FileKind::drill) {
                 DrillWriter w(out, surveys[k]->board, board_place);

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "import/drill_format.h"
 #include "import/dropped.h"
 #include "import/file_kind.h"
 #include "import/geometry.h"
@@ -16,6 +18,11 @@ struct ImportOptions {
     Point offset;  // added after the origin
     bool mirror_x = false;
     double tolerance = 0.01;  // mm
+    // The pen that draws a board's filled shapes round, in mm; unset: each layer's finest round
+    // aperture.
+    std::optional<double> pen;
+    // What drill files leave unsaid of their format; unset: weighed against the board's pads.
+    std::optional<DrillFormat> drill_format;
 };
 
 struct ImportedFile {
@@ -23,6 +30,9 @@ struct ImportedFile {
     std::filesystem::path written;
     FileKind kind = FileKind::drawing;
     bool job_dialect = false;  // the file was already written for the jobs
+    DrillFormat drill_format;  // a drill file's reading, where it is not in the jobs' dialect
+    // What the report says of the file besides its losses: how a drill file's format was found.
+    std::vector<std::string> notes;
     Dropped dropped;
 };
 
@@ -44,6 +54,9 @@ struct ImportResult {
 // lies needs no placing and is read only as it is written), and the outputs are renamed into
 // place only when all are written: a file that fails leaves nothing written, and each output
 // appears whole or not at all.
+// A drill file that does not state its format is read in the reading that puts the most of its
+// holes on the pads of the Gerber files given with it, said in its notes; it is refused
+// (DrillFormatUnproven) when no reading stands out.
 // Throws ImportError or FileError, the message naming the file.
 ImportResult import_files(const std::vector<std::filesystem::path>& files,
                           const std::filesystem::path& out_dir, const ImportOptions& options);

@@ -3,7 +3,7 @@
 #include "core/config.h"
 #include "core/edit_number.h"
 #include "core/moves.h"
-#include "formats/dxf_reader.h"
+#include "job_readers/dxf_reader.h"
 #include "jobs/job_file.h"
 
 namespace mirtak {

@@ -4,7 +4,7 @@
 
 #include "core/config.h"
 #include "core/step_generator.h"
-#include "formats/line_reader.h"
+#include "job_readers/line_reader.h"
 #include "jobs/gerber_machine_sink.h"
 #include "jobs/job_file.h"
 #include "jobs/scoped_gerber_sink.h"

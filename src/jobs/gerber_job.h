@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "core/machine.h"
-#include "formats/gerber_interpreter.h"
+#include "job_readers/gerber_interpreter.h"
 
 namespace mirtak {
 

@@ -1,7 +1,7 @@
 #include "jobs/optimiser.h"
 
 #include "common/atomic_file.h"
-#include "formats/line_reader.h"
+#include "job_readers/line_reader.h"
 #include "jobs/optimiser_dxf.h"
 #include "jobs/optimiser_order.h"
 #include "jobs/optimiser_text.h"

@@ -7,7 +7,7 @@
 
 #include "common/number_text.h"
 #include "common/platform_error.h"
-#include "formats/dxf_number.h"
+#include "job_readers/dxf_number.h"
 
 namespace mirtak {
 

@@ -1,5 +1,7 @@
 #include "jobs/optimiser_name.h"
 
+#include "common/utf8.h"
+
 namespace mirtak {
 
 std::string optimised_name(std::string_view name) {
@@ -10,7 +12,7 @@ std::string optimised_name(std::string_view name) {
         }
         --cut;
         // Step back over the continuation bytes to the first byte of the character.
-        while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) {
+        while (cut > 0 && is_utf8_continuation(name[cut])) {
             --cut;
         }
     }

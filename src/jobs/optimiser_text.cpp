@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "common/platform_error.h"
-#include "formats/byte_source.h"
+#include "job_readers/byte_source.h"
 #include "jobs/optimiser_pages.h"
 
 namespace mirtak {

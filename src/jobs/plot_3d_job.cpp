@@ -3,7 +3,7 @@
 #include "core/config.h"
 #include "core/moves.h"
 #include "core/step_generator.h"
-#include "formats/dxf_reader.h"
+#include "job_readers/dxf_reader.h"
 #include "jobs/job_file.h"
 #include "jobs/job_rounding.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "formats/gerber_interpreter.h"
-#include "formats/gerber_sink.h"
+#include "job_readers/gerber_interpreter.h"
+#include "job_readers/gerber_sink.h"
 
 namespace mirtak {
 

@@ -54,7 +54,8 @@ std::unique_ptr<PortChannel> make_system_channel() {
 #endif
 }
 
-std::unique_ptr<PortChannel> make_channel(PortChoice choice) {
+std::unique_ptr<PortChannel> make_channel(
+    PortChoice choice, [[maybe_unused]] std::optional<std::uint16_t> direct_base) {
     switch (choice) {
         case PortChoice::Sim:
             return make_simulated_channel();
@@ -64,7 +65,8 @@ std::unique_ptr<PortChannel> make_channel(PortChoice choice) {
 #ifdef __linux__
             // Where the kernel's parport driver knows the port, its exclusive claim comes first.
             return std::make_unique<DirectChannel>(
-                system_direct_calls(), PpdevSystem{system_ppdev_calls(), "/proc", "/dev"});
+                system_direct_calls(), PpdevSystem{system_ppdev_calls(), "/proc", "/dev"},
+                direct_base);
 #else
             return std::make_unique<LinuxOnlyChannel>("direct");
 #endif
@@ -87,8 +89,11 @@ AutoChannel choose_auto_channel(std::unique_ptr<PortChannel> system) {
         return chosen;
     }
     chosen.system_hint = system->open_hint();
-    if (system->open_error() != ENODEV) {
-        chosen.fallback_line = "Параллельный порт не открылся, работа идёт на имитации станка";
+    if (!system->quietly_absent()) {
+        chosen.fallback_line =
+            system->open_error() == ENODEV
+                ? "Параллельного порта нет, работа идёт на имитации станка"
+                : "Параллельный порт не открылся, работа идёт на имитации станка";
         if (!chosen.system_hint.empty()) {
             chosen.fallback_line += ": " + chosen.system_hint;
         }

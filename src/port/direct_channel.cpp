@@ -1,11 +1,12 @@
 #include "port/direct_channel.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <utility>
+#include <vector>
 
 #include "port/lpt_constants.h"
-#include "port/parport_discovery.h"
 
 #if defined(__x86_64__) && defined(__linux__)
 #include <sys/io.h>
@@ -15,7 +16,7 @@ namespace mirtak {
 
 namespace {
 
-constexpr std::array<std::uint16_t, 3> kBases{LPT_BASE_1, LPT_BASE_2, LPT_BASE_3};
+constexpr std::array<std::uint16_t, 3> kStandardBases{LPT_BASE_1, LPT_BASE_2, LPT_BASE_3};
 constexpr unsigned long kRegisters = 3;  // data, status, control
 
 bool reachable(std::uint8_t address) {
@@ -45,45 +46,67 @@ DirectCalls system_direct_calls() {
 }
 #endif
 
-DirectChannel::DirectChannel(DirectCalls calls, std::optional<PpdevSystem> ppdev)
-    : calls_(std::move(calls)), ppdev_(std::move(ppdev)) {
-    if (!claim_ppdev_devices()) {
+DirectChannel::DirectChannel(DirectCalls calls, std::optional<PpdevSystem> ppdev,
+                             std::optional<std::uint16_t> card_base)
+    : calls_(std::move(calls)),
+      ppdev_(std::move(ppdev)),
+      asked_(kStandardBases.begin(), kStandardBases.end()) {
+    if (card_base && !standard_selector(*card_base)) {
+        asked_.push_back(*card_base);
+    }
+    std::vector<ParportDevice> devices;
+    if (ppdev_) {
+        devices = find_parports(ppdev_->proc_root, ppdev_->dev_root);
+        std::erase_if(devices, [this](const ParportDevice& d) {
+            return std::find(asked_.begin(), asked_.end(), d.base) == asked_.end();
+        });
+    }
+    if (!claim_ppdev_devices(devices)) {
         release_ppdev_devices();
         return;
     }
-    for (std::size_t i = 0; i < kBases.size(); ++i) {
-        if (calls_.ioperm(kBases[i], kRegisters, 1) < 0) {
+    for (std::size_t i = 0; i < asked_.size(); ++i) {
+        if (calls_.ioperm(asked_[i], kRegisters, 1) < 0) {
             open_error_ = errno;
             release(i);
             release_ppdev_devices();
             return;
         }
     }
+    for (std::size_t nibble = 0; nibble < bases_.size(); ++nibble) {
+        bases_[nibble] = base_for_address(static_cast<std::uint8_t>(nibble << 4));
+    }
+    for (const std::uint16_t base : asked_) {
+        const auto device = std::find_if(devices.begin(), devices.end(),
+                                         [base](const ParportDevice& d) { return d.base == base; });
+        const ChannelPort port =
+            table_.take(base, device != devices.end() ? device->device.filename().string() : "");
+        bases_[port.selector >> 4] = base;
+    }
     open_ = true;
 }
 
 DirectChannel::~DirectChannel() {
     if (open_) {
-        release(kBases.size());
+        release(asked_.size());
         release_ppdev_devices();
     }
 }
 
 // A device node that does not exist, or a port that the kernel has no ppdev device for, leaves
 // nothing to claim; any other failure means that the port may be someone else's.
-bool DirectChannel::claim_ppdev_devices() {
-    if (!ppdev_) {
-        return true;
-    }
-    for (const ParportDevice& port : find_parports(ppdev_->proc_root, ppdev_->dev_root)) {
-        const std::size_t slot = lpt_slot_of_base(port.base);
-        if (slot == claims_.size() || claims_[slot] >= 0) {
+bool DirectChannel::claim_ppdev_devices(const std::vector<ParportDevice>& devices) {
+    std::vector<std::uint16_t> claimed;
+    for (const ParportDevice& port : devices) {
+        if (std::find(claimed.begin(), claimed.end(), port.base) != claimed.end()) {
             continue;
         }
         int error = EBUSY;
         if (port.holder.empty()) {
-            claims_[slot] = claim_ppdev_exclusively(ppdev_->calls, port.device);
-            if (claims_[slot] >= 0) {
+            const int fd = claim_ppdev_exclusively(ppdev_->calls, port.device);
+            if (fd >= 0) {
+                claims_.push_back(fd);
+                claimed.push_back(port.base);
                 continue;
             }
             error = errno;
@@ -99,18 +122,20 @@ bool DirectChannel::claim_ppdev_devices() {
 }
 
 void DirectChannel::release_ppdev_devices() {
-    for (int& fd : claims_) {
-        if (fd >= 0) {
-            release_ppdev_claim(ppdev_->calls, fd);
-            fd = -1;
-        }
+    for (const int fd : claims_) {
+        release_ppdev_claim(ppdev_->calls, fd);
     }
+    claims_.clear();
 }
 
 void DirectChannel::release(std::size_t granted) {
     for (std::size_t i = 0; i < granted; ++i) {
-        calls_.ioperm(kBases[i], kRegisters, 0);
+        calls_.ioperm(asked_[i], kRegisters, 0);
     }
+}
+
+std::uint16_t DirectChannel::io_address(std::uint8_t address) const {
+    return static_cast<std::uint16_t>(bases_[address >> 4] + (address & 7));
 }
 
 std::string DirectChannel::open_hint() const {

@@ -6,7 +6,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "port/channel_ports.h"
+#include "port/parport_discovery.h"
 #include "port/port_channel.h"
 #include "port/ppdev_claim.h"
 
@@ -31,15 +34,20 @@ struct PpdevSystem {
 };
 
 // Port I/O straight from user space, for root only. It asks for the data, status and control
-// registers of the three ports and nothing more: register codes above 2 fail, because at $3BC the
-// next addresses belong to the display adapter. Where the kernel has a ppdev device for one of the
-// three ports, the channel first claims that device for itself alone and holds it for the whole
-// run, and stays closed when it cannot, so that no other program writes the port meanwhile.
-// Without a PpdevSystem nothing is claimed. It reaches all three bases: a port may answer there
-// that the kernel does not list, so only start-up's probe tells which exist.
+// registers of the three standard ports, and of the port at `card_base` when one is named (a PCI
+// or PCIe card's, at $E010 say), and nothing more: register codes above 2 fail, because at $3BC the
+// next addresses belong to the display adapter. The named port takes the first card selector
+// (ChannelPort); any other nibble reaches $278, as the address byte has it. ioperm reaches every
+// I/O address since Linux 2.6.8, a card's above $3FF too, so iopl, which would open the whole I/O
+// space, is never asked for. Where the kernel has a ppdev device for a port the channel reaches,
+// the channel first claims that device for itself alone and holds it for the whole run, and stays
+// closed when it cannot, so that no other program writes the port meanwhile. Without a PpdevSystem
+// nothing is claimed. It lists the three standard bases and the named one: a port may answer at a
+// standard base that the kernel does not list, so only start-up's probe tells which exist.
 class DirectChannel : public PortChannel {
   public:
-    explicit DirectChannel(DirectCalls calls, std::optional<PpdevSystem> ppdev = std::nullopt);
+    explicit DirectChannel(DirectCalls calls, std::optional<PpdevSystem> ppdev = std::nullopt,
+                           std::optional<std::uint16_t> card_base = std::nullopt);
     ~DirectChannel() override;
     DirectChannel(const DirectChannel&) = delete;
     DirectChannel& operator=(const DirectChannel&) = delete;
@@ -48,18 +56,23 @@ class DirectChannel : public PortChannel {
     bool is_open() const override { return open_; }
     int open_error() const override { return open_error_; }
     std::string open_hint() const override;
+    std::vector<ChannelPort> ports() const override { return table_.ports(); }
     bool read(std::uint8_t address, std::uint8_t& value) override;
     bool write(std::uint8_t address, std::uint8_t value) override;
     bool write_in_emergency(std::uint8_t address, std::uint8_t value) noexcept override;
 
   private:
-    bool claim_ppdev_devices();
+    bool claim_ppdev_devices(const std::vector<ParportDevice>& devices);
     void release_ppdev_devices();
     void release(std::size_t granted);
+    std::uint16_t io_address(std::uint8_t address) const;
 
     DirectCalls calls_;
     std::optional<PpdevSystem> ppdev_;
-    std::array<int, 3> claims_{-1, -1, -1};  // $3BC, $378, $278
+    PortTable table_;
+    std::vector<std::uint16_t> asked_;       // the bases ioperm is asked for, in order
+    std::array<std::uint16_t, 16> bases_{};  // by the address byte's high nibble
+    std::vector<int> claims_;
     bool open_ = false;
     int open_error_ = 0;
     std::string claim_hint_;

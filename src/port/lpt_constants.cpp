@@ -13,8 +13,4 @@ std::uint16_t base_for_address(std::uint8_t address) {
     }
 }
 
-std::uint16_t io_address(std::uint8_t address) {
-    return static_cast<std::uint16_t>(base_for_address(address) + (address & 7));
-}
-
 }  // namespace mirtak

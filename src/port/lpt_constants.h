@@ -28,7 +28,4 @@ inline constexpr std::uint16_t LPT_BASE_3 = 0x278;
 // Base address the high nibble of an address byte selects: 1 = $3BC, 2 = $378, anything else $278.
 std::uint16_t base_for_address(std::uint8_t address);
 
-// The I/O address an address byte names: base + (address AND 7).
-std::uint16_t io_address(std::uint8_t address);
-
 }  // namespace mirtak

@@ -27,6 +27,7 @@ TLptPortConnection::TLptPortConnection(std::unique_ptr<PortChannel> channel,
     // spindle bit.
     arm_emergency_release();
     if (IsOpen()) {
+        ports_ = channel_->ports();
         Present = {PortPresent(LPT_SEL_1), PortPresent(LPT_SEL_2), PortPresent(LPT_SEL_3)};
     }
 }

@@ -7,7 +7,9 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
+#include "port/channel_ports.h"
 #include "port/lpt_constants.h"
 #include "port/port_channel.h"
 
@@ -49,6 +51,10 @@ class TLptPortConnection {
 
     // PortPresent for LPT_SEL_1, LPT_SEL_2, LPT_SEL_3, taken at construction.
     std::array<bool, 3> Present{};
+
+    // The ports the channel reaches (PortChannel::ports), taken at construction; none when it did
+    // not open.
+    const std::vector<ChannelPort>& ports() const { return ports_; }
 
     PortChannel& channel() { return *channel_; }
     const PortChannel& channel() const { return *channel_; }
@@ -108,6 +114,7 @@ class TLptPortConnection {
     void keep_copy(const LptPair& pair, bool ok);
 
     std::unique_ptr<PortChannel> channel_;
+    std::vector<ChannelPort> ports_;
     std::function<void(const PortAccess&)> listener_;
     std::mutex access_mutex_;
     bool shared_ = false;

@@ -12,14 +12,13 @@ namespace mirtak {
 
 namespace {
 
-constexpr std::string_view kPrefix = "parport";
-
-// N of a directory named "parportN"; the kernel also keeps "default" there, which is no port.
-std::optional<unsigned> port_number(const std::string& name) {
-    if (name.size() <= kPrefix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0) {
+// N of a name "<prefix>N": the kernel also keeps "default" beside parport0, parport1..., which is
+// no port.
+std::optional<unsigned> numbered(const std::string& name, std::string_view prefix) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) {
         return std::nullopt;
     }
-    const char* first = name.data() + kPrefix.size();
+    const char* first = name.data() + prefix.size();
     const char* last = name.data() + name.size();
     unsigned n = 0;
     const auto [end, ec] = std::from_chars(first, last, n);
@@ -72,7 +71,7 @@ std::vector<ParportDevice> find_parports(const std::filesystem::path& proc_root,
     const std::filesystem::path dir = proc_root / "sys" / "dev" / "parport";
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
         const std::string name = entry.path().filename().string();
-        const std::optional<unsigned> n = port_number(name);
+        const std::optional<unsigned> n = numbered(name, "parport");
         if (!n) {
             continue;
         }
@@ -92,6 +91,22 @@ std::vector<ParportDevice> find_parports(const std::filesystem::path& proc_root,
         ports.push_back(std::move(port));
     }
     return ports;
+}
+
+std::vector<std::filesystem::path> find_usb_printers(const std::filesystem::path& dev_root) {
+    std::vector<std::pair<unsigned, std::filesystem::path>> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dev_root / "usb", ec)) {
+        if (const std::optional<unsigned> n = numbered(entry.path().filename().string(), "lp")) {
+            found.emplace_back(*n, entry.path());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::filesystem::path> printers;
+    for (auto& [n, path] : found) {
+        printers.push_back(std::move(path));
+    }
+    return printers;
 }
 
 }  // namespace mirtak

@@ -24,6 +24,10 @@ struct ParportDevice {
 std::vector<ParportDevice> find_parports(const std::filesystem::path& proc_root,
                                          const std::filesystem::path& dev_root);
 
+// The USB printer devices, <dev_root>/usb/lpN, in the order of N. A USB "parallel" adapter is one:
+// it has no ppdev device and cannot set a pin.
+std::vector<std::filesystem::path> find_usb_printers(const std::filesystem::path& dev_root);
+
 // The first number of a base-addr file ("888\t0" gives 888), nullopt when there is none.
 std::optional<std::uint16_t> parse_base_addr(std::string_view text);
 

@@ -1,8 +1,11 @@
 #pragma once
 
-#include <array>
+#include <cerrno>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "port/channel_ports.h"
 
 namespace mirtak {
 
@@ -25,10 +28,16 @@ class PortChannel {
     // empty when there is nothing to add.
     virtual std::string open_hint() const { return {}; }
 
-    // Which of $3BC, $378 and $278 (in that order) this open channel can reach at all, known
-    // without a port access: start-up's probe finds no port at a base left out here, though it
-    // may find none at one listed. A channel that reaches any address lists all three.
-    virtual std::array<bool, 3> reachable_bases() const { return {true, true, true}; }
+    // True when the channel did not open because the system has no parallel port at all and
+    // nothing more to say about it, the usual case on a machine without one: auto then takes the
+    // simulated machine without a word.
+    virtual bool quietly_absent() const { return !is_open() && open_error() == ENODEV; }
+
+    // The ports this open channel can reach at all, known without a port access: the standard
+    // ones it reaches first, in the order $3BC, $378, $278, then any other. Start-up's probe finds
+    // no port left out here, though it may find none at one listed. A channel that reaches any
+    // standard address lists all three.
+    virtual std::vector<ChannelPort> ports() const { return standard_ports(); }
 
     virtual bool read(std::uint8_t address, std::uint8_t& value) = 0;
     virtual bool write(std::uint8_t address, std::uint8_t value) = 0;

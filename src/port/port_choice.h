@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -10,5 +11,16 @@ namespace mirtak {
 enum class PortChoice { Auto, Sim, Ppdev, Direct, Driver };
 
 std::optional<PortChoice> parse_port_choice(std::string_view text);  // "auto", "sim", ...
+
+// The base address of --base, the port the direct channel reaches besides the three standard ones:
+// hexadecimal with 0x or $ ("0xE010", "$E010") or decimal, from 0x100 to 0xFFFD (the three
+// registers within the I/O space). Below 0x100 are the board's own devices (the interrupt and DMA
+// controllers, the timer, the keyboard controller), which a mistyped base must not write to.
+// nullopt for anything else.
+std::optional<std::uint16_t> parse_direct_base(std::string_view text);
+
+// What the programs say of a --base they refuse.
+inline constexpr std::string_view kDirectBaseRange =
+    "an I/O address from 0x100 to 0xFFFD such as 0xE010";
 
 }  // namespace mirtak

@@ -2,14 +2,35 @@
 
 namespace mirtak {
 
-std::uint8_t port_base(std::string_view port_text) {
+std::uint8_t port_base(const TLptPortConnection& port, std::string_view port_text) {
     if (port_text == "$3BC") {
         return LPT_SEL_1;
     }
     if (port_text == "$378") {
         return LPT_SEL_2;
     }
+    for (const ChannelPort& p : port.ports()) {
+        if (p.selector >= kFirstCardSelector && p.name == port_text) {
+            return p.selector;
+        }
+    }
     return LPT_SEL_3;
+}
+
+std::vector<ChannelPort> ports_that_answer(TLptPortConnection& port) {
+    std::vector<ChannelPort> probed = standard_ports();
+    for (const ChannelPort& p : port.ports()) {
+        if (p.selector >= kFirstCardSelector) {
+            probed.push_back(p);
+        }
+    }
+    std::vector<ChannelPort> answering;
+    for (const ChannelPort& p : probed) {
+        if (port.PortPresent(p.selector)) {
+            answering.push_back(p);
+        }
+    }
+    return answering;
 }
 
 bool status_x_free(std::uint8_t status) {
@@ -28,7 +49,7 @@ bool status_max_free(std::uint8_t status) {
 namespace {
 
 std::uint8_t read_status(TLptPortConnection& port, std::string_view port_text) {
-    return port.ReadRegister(port_base(port_text), LPT_STATUS);
+    return port.ReadRegister(port_base(port, port_text), LPT_STATUS);
 }
 
 }  // namespace
@@ -37,7 +58,7 @@ bool data_bit(TLptPortConnection& port, std::string_view port_text, int bit) {
     if (bit < 0 || bit > 7) {
         return false;
     }
-    return ((port.ReadRegister(port_base(port_text), LPT_DATA) >> bit) & 1) != 0;
+    return ((port.ReadRegister(port_base(port, port_text), LPT_DATA) >> bit) & 1) != 0;
 }
 
 bool limit_x_free(TLptPortConnection& port, std::string_view port_text) {

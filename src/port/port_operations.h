@@ -2,14 +2,22 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
+#include "port/channel_ports.h"
 #include "port/lpt_port_connection.h"
 
 namespace mirtak {
 
 // Selector of the port chosen by its text: exactly "$3BC" gives LPT_SEL_1, exactly "$378"
-// LPT_SEL_2, any other text (also "$278", the empty text, "$3bc") LPT_SEL_3.
-std::uint8_t port_base(std::string_view port_text);
+// LPT_SEL_2, exactly the name of another port that `port`'s channel reaches ("$E010 (parport1)")
+// that port's selector, any other text (also "$278", the empty text, "$3bc") LPT_SEL_3.
+std::uint8_t port_base(const TLptPortConnection& port, std::string_view port_text);
+
+// The detection of every port: the three standard selectors, in the order $3BC, $378, $278, then
+// each other port that the channel reaches, in its order; the ports that answer PortPresent, with
+// their names for the port list. Each port probed is left released.
+std::vector<ChannelPort> ports_that_answer(TLptPortConnection& port);
 
 // What each switch input of a status byte says: true when free, false when tripped.
 bool status_x_free(std::uint8_t status);    // ACK set

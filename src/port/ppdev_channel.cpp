@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 
 #include <cerrno>
+#include <optional>
 #include <utility>
 
 #include "port/lpt_constants.h"
@@ -14,10 +15,11 @@ namespace mirtak {
 PpdevChannel::PpdevChannel(PpdevCalls calls, const std::filesystem::path& proc_root,
                            const std::filesystem::path& dev_root)
     : calls_(std::move(calls)) {
+    fds_.fill(-1);
     bool any_device = false;
     for (const ParportDevice& port : find_parports(proc_root, dev_root)) {
-        const std::size_t slot = lpt_slot_of_base(port.base);
-        if (slot == fds_.size() || fds_[slot] >= 0) {
+        const std::optional<std::uint8_t> selector = table_.selector_for(port.base);
+        if (!selector) {
             continue;
         }
         any_device = true;
@@ -27,22 +29,33 @@ PpdevChannel::PpdevChannel(PpdevCalls calls, const std::filesystem::path& proc_r
             note_failure(EBUSY, port.device);
             continue;
         }
-        fds_[slot] = claim_ppdev_exclusively(calls_, port.device);
-        if (fds_[slot] < 0) {
+        const int fd = claim_ppdev_exclusively(calls_, port.device);
+        if (fd < 0) {
             note_failure(errno, port.device);
+            continue;
+        }
+        table_.take(port.base, port.device.filename().string());
+        held_.push_back(fd);
+        fds_[*selector >> 4] = fd;
+    }
+    const int fd_278 = fds_[LPT_SEL_3 >> 4];
+    for (std::size_t nibble = 0; nibble < fds_.size(); ++nibble) {
+        const bool standard = nibble == (LPT_SEL_1 >> 4) || nibble == (LPT_SEL_2 >> 4);
+        if (fds_[nibble] < 0 && !standard) {
+            fds_[nibble] = fd_278;
         }
     }
-    for (const int fd : fds_) {
-        open_ = open_ || fd >= 0;
-    }
-    if (open_) {
+    if (is_open()) {
         open_error_ = 0;
         open_hint_.clear();
     } else if (!any_device) {
         open_error_ = ENODEV;
-        open_hint_ =
-            "Ядро не сообщает параллельного порта по адресу $3BC, $378 или $278: если порт есть, "
-            "загрузите модуль ядра parport_pc (modprobe parport_pc).";
+        const std::vector<std::filesystem::path> printers = find_usb_printers(dev_root);
+        usb_printer_only_ = !printers.empty();
+        open_hint_ = usb_printer_only_
+                         ? usb_printer_hint(printers)
+                         : "Ядро не сообщает ни одного параллельного порта: если порт есть, "
+                           "загрузите модуль ядра parport_pc (modprobe parport_pc).";
     }
 }
 
@@ -55,19 +68,26 @@ void PpdevChannel::note_failure(int error, const std::filesystem::path& device) 
 }
 
 PpdevChannel::~PpdevChannel() {
-    for (const int fd : fds_) {
-        if (fd >= 0) {
-            release_ppdev_claim(calls_, fd);
-        }
+    for (const int fd : held_) {
+        release_ppdev_claim(calls_, fd);
     }
 }
 
-std::array<bool, 3> PpdevChannel::reachable_bases() const {
-    return {fds_[0] >= 0, fds_[1] >= 0, fds_[2] >= 0};
+// Someone who plugged in a USB adapter expects it to drive the machine: that it cannot is told
+// on auto too.
+bool PpdevChannel::quietly_absent() const {
+    return PortChannel::quietly_absent() && !usb_printer_only_;
 }
 
-int PpdevChannel::fd_for(std::uint8_t address) const {
-    return fds_[lpt_slot_of_base(base_for_address(address))];
+std::string usb_printer_hint(const std::vector<std::filesystem::path>& printers) {
+    std::string names;
+    for (const std::filesystem::path& printer : printers) {
+        names += (names.empty() ? "" : ", ") + printer.string();
+    }
+    return "Есть только USB-адаптер принтера (" + names +
+           "), а не параллельный порт: он передаёт принтеру поток байтов и не может выставлять "
+           "выводы по одному, поэтому станком управлять не может; подойдёт параллельный порт на "
+           "плате PCI или PCIe.";
 }
 
 // ppdev reaches only the three SPP registers; other register codes fail.

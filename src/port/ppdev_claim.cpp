@@ -5,10 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
-
-#include "port/lpt_constants.h"
 
 namespace mirtak {
 
@@ -54,16 +51,6 @@ std::string ppdev_failure_hint(int error, const std::filesystem::path& device) {
         default:
             return {};
     }
-}
-
-std::size_t lpt_slot_of_base(std::uint16_t base) {
-    constexpr std::array<std::uint16_t, 3> kBases{LPT_BASE_1, LPT_BASE_2, LPT_BASE_3};
-    for (std::size_t i = 0; i < kBases.size(); ++i) {
-        if (kBases[i] == base) {
-            return i;
-        }
-    }
-    return kBases.size();
 }
 
 }  // namespace mirtak

@@ -30,7 +30,4 @@ void release_ppdev_claim(const PpdevCalls& calls, int fd);
 // helpful can be said.
 std::string ppdev_failure_hint(int error, const std::filesystem::path& device);
 
-// Index 0, 1 or 2 of $3BC, $378 or $278; 3 for any other base.
-std::size_t lpt_slot_of_base(std::uint16_t base);
-
 }  // namespace mirtak

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "port/port_channel.h"
 #include "port/simulated_machine.h"
@@ -15,7 +15,7 @@ class SimulatedChannel : public PortChannel {
     std::string name() const override { return "sim"; }
     bool is_open() const override { return true; }
     // The machine answers at $378 alone.
-    std::array<bool, 3> reachable_bases() const override { return {false, true, false}; }
+    std::vector<ChannelPort> ports() const override;
     bool read(std::uint8_t address, std::uint8_t& value) override;
     bool write(std::uint8_t address, std::uint8_t value) override;
 

@@ -1,8 +1,5 @@
 // mirtak-sim: the operator's actions on a headless main window, driving the code the window drives.
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
 #include <algorithm>
 #include <array>
 #include <clocale>
@@ -25,7 +22,6 @@
 #include "app/status_texts.h"
 #include "app/wiring.h"
 #include "common/number_text.h"
-#include "common/output_file.h"
 #include "core/config_folder.h"
 #include "core/headless_host.h"
 #include "core/termination_signals.h"
@@ -38,6 +34,7 @@
 #include "tools/mirtak_sim_machine_path.h"
 #include "tools/mirtak_sim_motion.h"
 #include "tools/mirtak_sim_options.h"
+#include "tools/mirtak_sim_output_option.h"
 #include "tools/mirtak_sim_report.h"
 #include "tools/mirtak_sim_summary.h"
 
@@ -71,8 +68,7 @@ std::string check_names(const SimOptions& o, int reachable_ports = kMostPorts) {
 }
 
 int reachable_port_count(const PortChannel& channel) {
-    const std::array<bool, 3> bases = channel.reachable_bases();
-    return static_cast<int>(std::count(bases.begin(), bases.end(), true));
+    return static_cast<int>(channel.ports().size());
 }
 
 // The job a click on `name` starts, for --estimate; empty for any other control.
@@ -94,8 +90,18 @@ void estimate_click(MachineRun& run, EstimatedJob job, std::optional<JobEstimate
     std::cout << estimate_report(*last) << std::flush;
 }
 
-// Queues the answers and schedules the other actions: an action right after `wait MS` is due MS
-// after the one before and may arrive inside a running handler; the others follow at the top level.
+// The answers of the actions, queued for the questions in the order given: the import's too,
+// which comes before the other actions.
+void queue_answers(HeadlessHost& host, const SimOptions& o) {
+    for (const SimAction& a : o.actions) {
+        if (a.kind == SimAction::Kind::Answer) {
+            host.queue_answer(a.yes);
+        }
+    }
+}
+
+// Schedules the actions but the answers: an action right after `wait MS` is due MS after the one
+// before and may arrive inside a running handler; the others follow at the top level.
 // `after_action` looks at what each action left. With --estimate the job buttons' clicks are
 // estimated instead (the last estimate in `last`).
 void schedule_actions(MachineRun& run, HeadlessHost& host, const SimOptions& o,
@@ -106,7 +112,6 @@ void schedule_actions(MachineRun& run, HeadlessHost& host, const SimOptions& o,
     for (const SimAction& a : o.actions) {
         switch (a.kind) {
             case SimAction::Kind::Answer:
-                host.queue_answer(a.yes);
                 continue;
             case SimAction::Kind::Wait:
                 due += a.ms * 1'000'000;
@@ -197,29 +202,6 @@ std::string elapsed_line(std::int64_t elapsed_ns) {
     return "elapsed=" + format_point_fixed(static_cast<double>(elapsed_ns) / 1e6, 3) + " ms";
 }
 
-// A picture written as PNG through its output file; false with `error` set when there was no
-// picture, no encoder, or the file could not be written.
-bool write_picture(const QImage& picture, OutputFile& file, std::string& error) {
-    if (picture.isNull()) {
-        error = file.target().string() + ": no picture was drawn";
-        return false;
-    }
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) {
-        error = file.target().string() + ": no PNG encoder";
-        return false;
-    }
-    file.write(std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
-    return file.commit(error);
-}
-
-// Text written through its output file; false with `error` set when the file could not be written.
-bool write_text(const std::string& text, OutputFile& file, std::string& error) {
-    file.write(text);
-    return file.commit(error);
-}
-
 // Only the simulated machine measures what the motors did: --report and --machine-path are refused
 // on a real port, whose motors nobody watches.
 std::string measuring_fault(const SimOptions& o, PortChannel& channel) {
@@ -234,32 +216,103 @@ std::string measuring_fault(const SimOptions& o, PortChannel& channel) {
            " is a real port (use --port sim)";
 }
 
+// What tells how the session ended: a STOP, a signal, a suspension or a limit switch seen while
+// it ran.
+struct EndWatch {
+    bool stop_seen = false;
+    // A signal stops a handler without a port access between the stop and the handler's end,
+    // so it is seen as a signal that came while a handler ran.
+    bool signal_seen = false;
+    // A SIGTSTP that stopped a motion, and the first limit switch that ended a job: each is kept
+    // in the machine until the next job starts, and so seen after the action that met it.
+    bool suspension_seen = false;
+    std::optional<MachineState::StopCause> switch_stop;
+
+    // Asked after every access and every pump: the caption is compared as a view, inline.
+    void look(const Machine& m) {
+        stop_seen = stop_seen || m.state.stop_flag ||
+                    std::string_view(m.forms.F_stop.L_stop.caption()) == "no";
+        signal_seen = signal_seen || (termination_requested() && m.state.handler_depth > 0);
+        using Kind = MachineState::StopCause::Kind;
+        suspension_seen = suspension_seen || m.state.stop_cause.kind == Kind::suspension;
+        if (!switch_stop && m.state.stop_cause.kind == Kind::limit_switch) {
+            switch_stop = m.state.stop_cause;
+        }
+    }
+
+    RunOutcome outcome(const ConsoleHost& host, const Machine& m) const {
+        return host.error_shown()        ? RunOutcome::Error
+               : m.state.port_failed     ? RunOutcome::PortFailure
+               : m.state.settings_unread ? RunOutcome::SettingsUnread
+               : signal_seen             ? RunOutcome::Signalled
+               : switch_stop             ? RunOutcome::LimitSwitch
+               : suspension_seen         ? RunOutcome::Suspended
+               : stop_seen               ? RunOutcome::Stopped
+                                         : RunOutcome::Finished;
+    }
+};
+
+// The settings given with --set, as the operator would enter them; false when one cannot be.
+bool apply_sets(MainForm& form, const SimOptions& o) {
+    for (const auto& [name, value] : o.sets) {
+        std::string error;
+        const InputResult r = apply_set(form, name, value, error);
+        if (r == InputResult::Bad) {
+            std::cerr << "mirtak-sim: " << error << "\n";
+            return false;
+        }
+        if (r == InputResult::Refused) {
+            std::cout << "refused: " << name << std::endl;
+        }
+    }
+    return true;
+}
+
+// The console's output files, each on while its option is given.
+struct ConsoleOutputs {
+    OutputOption port_log{"the port log"};
+    OutputOption trace{"the picture"};
+    OutputOption preview{"the preview"};
+    OutputOption report{"the report"};
+    OutputOption machine_path{"the machine path"};
+};
+
+// The files written once the session has closed: the work table and preview pictures, and the
+// report and the machine path of what the simulated machine did (`motion`, kept while either is
+// on). A file that could not be written makes a `code` of 0 into 1.
+void write_end_files(ConsoleOutputs& out, MachineRun& run, std::optional<MachineMotion>& motion,
+                     const ReportSession& session, int& code) {
+    if (out.trace.finish_picture(run.app().table.table_bitmap().picture(), code)) {
+        std::cout << picture_line(std::filesystem::absolute(out.trace.file().target())) << "\n";
+    }
+    out.preview.finish_picture(run.app().preview.picture(), code);
+    if (!motion) {
+        return;
+    }
+    const MachineState& s = run.machine().state;
+    out.report.finish_text([&] { return report_json(session, motion->measured()); }, code);
+    out.machine_path.finish_text(
+        [&] {
+            return machine_path_svg(motion->finished_path(), motion->measured(), s.table_x,
+                                    s.table_y);
+        },
+        code);
+}
+
 int run(const SimOptions& o) {
-    std::optional<OutputFile> port_log;
-    std::optional<OutputFile> trace;
-    std::optional<OutputFile> preview;
+    ConsoleOutputs out;
     std::string error;
-    if (o.port_log && !port_log.emplace().create(*o.port_log, error)) {
-        return bad_command_line("cannot write the port log " + error);
-    }
-    if (o.trace && !trace.emplace().create(*o.trace, error)) {
-        return bad_command_line("cannot write the picture " + error);
-    }
-    if (o.preview && !preview.emplace().create(*o.preview, error)) {
-        return bad_command_line("cannot write the preview " + error);
+    if (!out.port_log.create(o.port_log, error) || !out.trace.create(o.trace, error) ||
+        !out.preview.create(o.preview, error)) {
+        return bad_command_line(error);
     }
     // The channel is opened before the host, as its kind decides the clock; start-up takes it.
-    RunPort port{make_channel(o.port)};
+    RunPort port{make_channel(o.port, o.direct_base)};
     if (std::string e = measuring_fault(o, *port.channel); !e.empty()) {
         return bad_command_line(e);
     }
-    std::optional<OutputFile> report;
-    std::optional<OutputFile> machine_path;
-    if (o.report && !report.emplace().create(*o.report, error)) {
-        return bad_command_line("cannot write the report " + error);
-    }
-    if (o.machine_path && !machine_path.emplace().create(*o.machine_path, error)) {
-        return bad_command_line("cannot write the machine path " + error);
+    if (!out.report.create(o.report, error) || !out.machine_path.create(o.machine_path, error)) {
+        return bad_command_line(error);
     }
     // A port that the channel cannot reach is refused before start-up probes the ports; a channel
     // that did not open is left to start-up, which says why.
@@ -276,35 +329,17 @@ int run(const SimOptions& o) {
     host.set_echo(&std::cout);
     const std::int64_t started = host.now();
 
-    bool stop_seen = false;
-    // A signal stops a handler without a port access between the stop and the handler's end,
-    // so it is seen as a signal that came while a handler ran.
-    bool signal_seen = false;
-    // A SIGTSTP that stopped a motion, and the first limit switch that ended a job: each is kept
-    // in the machine until the next job starts, and so seen after the action that met it.
-    bool suspension_seen = false;
-    std::optional<MachineState::StopCause> switch_stop;
-    // Asked after every access and every pump: the caption is compared as a view, inline.
-    const auto look_for_stop = [&](const Machine& m) {
-        stop_seen = stop_seen || m.state.stop_flag ||
-                    std::string_view(m.forms.F_stop.L_stop.caption()) == "no";
-        signal_seen = signal_seen || (termination_requested() && m.state.handler_depth > 0);
-        using Kind = MachineState::StopCause::Kind;
-        suspension_seen = suspension_seen || m.state.stop_cause.kind == Kind::suspension;
-        if (!switch_stop && m.state.stop_cause.kind == Kind::limit_switch) {
-            switch_stop = m.state.stop_cause;
-        }
-    };
+    EndWatch end;
     // The log holds every access from the port object's construction on (on the virtual clock the
     // console's start); each access costs its time on the virtual clock.
-    if (port_log) {
-        port.log = [&port_log](std::string_view lines) { port_log->write(lines); };
+    if (out.port_log.on()) {
+        port.log = [&out](std::string_view lines) { out.port_log.file().write(lines); };
     }
     // The motion the simulated machine makes, decoded after each access, once start-up is done.
     std::optional<MachineMotion> motion;
-    port.on_access = [&host, &look_for_stop, &motion](const Machine& m, const PortAccess&) {
+    port.on_access = [&host, &end, &motion](const Machine& m, const PortAccess&) {
         host.charge_port_access();
-        look_for_stop(m);
+        end.look(m);
         if (motion) {
             motion->after_access(m.state, host.now());
         }
@@ -318,17 +353,13 @@ int run(const SimOptions& o) {
     run.start();
     // A job that leaves the table is asked about before it starts, as the window asks.
     run.app().job_checks = JobChecks::table_question;
-    host.after_pump = [&look_for_stop, &run] { look_for_stop(run.machine()); };
+    host.after_pump = [&end, &run] { end.look(run.machine()); };
 
     // Ends the session: the window closed, the port object gone, the files in place. A file that
     // could not be written makes the exit code 1.
-    const auto finish = [&](int code) {
+    const auto finish = [&run, &out](int code) {
         run.tear_down();
-        std::string file_error;
-        if (port_log && !port_log->commit(file_error)) {
-            std::cerr << "mirtak-sim: cannot write the port log " << file_error << "\n";
-            code = code == 0 ? 1 : code;
-        }
+        out.port_log.finish(code);
         return code;
     };
 
@@ -339,27 +370,18 @@ int run(const SimOptions& o) {
 
     const SimulatedMachine* sim = run.simulated_machine();
     const MotorCounts at_start = sim != nullptr ? motor_counts(*sim) : MotorCounts{};
-    if (sim != nullptr && (report || machine_path)) {
+    if (sim != nullptr && (out.report.on() || out.machine_path.on())) {
         motion.emplace(*sim, run.machine().state, host.now());
     }
-    for (const auto& [name, value] : o.sets) {
-        const InputResult r = apply_set(run.machine().form, name, value, error);
-        if (r == InputResult::Bad) {
-            std::cerr << "mirtak-sim: " << error << "\n";
-            return finish(EXIT_BAD_COMMAND_LINE);
-        }
-        if (r == InputResult::Refused) {
-            std::cout << "refused: " << name << std::endl;
-        }
+    if (!apply_sets(run.machine().form, o)) {
+        return finish(EXIT_BAD_COMMAND_LINE);
     }
-
+    queue_answers(host, o);
     if (o.import) {
         run.input([&run] { import_file_settings(run.app()); });
     }
 
-    const std::function<void()> after_action = [&look_for_stop, &run] {
-        look_for_stop(run.machine());
-    };
+    const std::function<void()> after_action = [&end, &run] { end.look(run.machine()); };
     std::optional<JobEstimate> estimate;
     schedule_actions(run, host, o, after_action, estimate);
     host.run_scheduled();
@@ -370,58 +392,17 @@ int run(const SimOptions& o) {
     const std::string status = status_bar_line(run.machine());
     const std::string steps = steps_line(run, at_start);
     const std::int64_t elapsed_ns = host.now() - started;
-    const std::string elapsed = elapsed_line(elapsed_ns);
-    const MachineState& end_state = run.machine().state;
-    const RunOutcome outcome = host.error_shown()          ? RunOutcome::Error
-                               : end_state.port_failed     ? RunOutcome::PortFailure
-                               : end_state.settings_unread ? RunOutcome::SettingsUnread
-                               : signal_seen               ? RunOutcome::Signalled
-                               : switch_stop               ? RunOutcome::LimitSwitch
-                               : suspension_seen           ? RunOutcome::Suspended
-                               : stop_seen                 ? RunOutcome::Stopped
-                                                           : RunOutcome::Finished;
+    const RunOutcome outcome = end.outcome(host, run.machine());
     const bool failed = outcome == RunOutcome::Error || outcome == RunOutcome::PortFailure ||
                         outcome == RunOutcome::LimitSwitch || outcome == RunOutcome::SettingsUnread;
     int code = finish(failed ? 1 : 0);
 
-    std::cout << outcome_line(outcome, switch_stop.value_or(MachineState::StopCause{})) << "\n";
-    if (trace) {
-        std::string trace_error;
-        if (write_picture(run.app().table.table_bitmap().picture(), *trace, trace_error)) {
-            std::cout << picture_line(std::filesystem::absolute(*o.trace)) << "\n";
-        } else {
-            std::cerr << "mirtak-sim: cannot write the picture " << trace_error << "\n";
-            code = code == 0 ? 1 : code;
-        }
-    }
-    if (preview) {
-        std::string preview_error;
-        if (!write_picture(run.app().preview.picture(), *preview, preview_error)) {
-            std::cerr << "mirtak-sim: cannot write the preview " << preview_error << "\n";
-            code = code == 0 ? 1 : code;
-        }
-    }
-    if (report && motion) {
-        const ReportSession session{clock.real_time ? "real" : "virtual",
-                                    static_cast<double>(elapsed_ns) / 1e9,
-                                    run.machine().state.port_failed};
-        std::string report_error;
-        if (!write_text(report_json(session, motion->measured()), *report, report_error)) {
-            std::cerr << "mirtak-sim: cannot write the report " << report_error << "\n";
-            code = code == 0 ? 1 : code;
-        }
-    }
-    if (machine_path && motion) {
-        const MachineState& s = run.machine().state;
-        std::string path_error;
-        if (!write_text(
-                machine_path_svg(motion->finished_path(), motion->measured(), s.table_x, s.table_y),
-                *machine_path, path_error)) {
-            std::cerr << "mirtak-sim: cannot write the machine path " << path_error << "\n";
-            code = code == 0 ? 1 : code;
-        }
-    }
-    std::cout << status << "\n" << steps << "\n" << elapsed << std::endl;
+    std::cout << outcome_line(outcome, end.switch_stop.value_or(MachineState::StopCause{})) << "\n";
+    const ReportSession session{clock.real_time ? "real" : "virtual",
+                                static_cast<double>(elapsed_ns) / 1e9,
+                                run.machine().state.port_failed};
+    write_end_files(out, run, motion, session, code);
+    std::cout << status << "\n" << steps << "\n" << elapsed_line(elapsed_ns) << std::endl;
     if (o.estimate) {
         std::cout << estimate_pairs(estimate.value_or(JobEstimate{})) << std::endl;
     }

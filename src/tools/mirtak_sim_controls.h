@@ -3,13 +3,15 @@
 #include <string>
 
 #include "core/forms.h"
+#include "port/channel_ports.h"
 
 namespace mirtak {
 
 // The outcome of the operator's input on a control of the main window.
 enum class InputResult { Done, Refused, Bad };
 
-inline constexpr int kMostPorts = 3;  // $3BC, $378, $278
+// $3BC, $378, $278 and the cards' ports.
+inline constexpr int kMostPorts = 3 + static_cast<int>(kMostCardPorts);
 
 // Whether `--set NAME=VALUE` names a settable control and gives a value of its kind; an error
 // text, empty when fine. The port list that start-up fills holds `reachable_ports` items at most

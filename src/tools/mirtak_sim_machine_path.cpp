@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/number_text.h"
+#include "common/utf8.h"
 
 namespace mirtak {
 
@@ -17,9 +18,8 @@ std::string n(double value) {
 
 // A caption's width in mm, near enough for placing the next one: Cyrillic letters count once.
 double caption_width(const std::string& text, double font) {
-    const auto letters = std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    });
+    const auto letters =
+        std::count_if(text.begin(), text.end(), [](char c) { return !is_utf8_continuation(c); });
     return 0.6 * font * static_cast<double>(letters);
 }
 

@@ -17,6 +17,8 @@ const char* const SIM_USAGE =
     "  --port auto|sim|ppdev|direct|driver\n"
     "                               port channel (default auto: ppdev when a port opens, else\n"
     "                               the simulated machine)\n"
+    "  --base ADDRESS               with --port direct: the base I/O address of a port beside\n"
+    "                               $3BC, $378 and $278, such as a PCI card's 0xE010\n"
     "  --real-time                  pace the steps on the real clock (default: a virtual one)\n"
     "  --set NAME=VALUE             give a control a value before the actions (repeatable)\n"
     "  --import                     a file of today's CAD or PCB programs in name_files or\n"
@@ -99,6 +101,7 @@ ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
                       {{"estimate"}},
                       {{"dir"}, true},
                       {{"port"}, true},
+                      {{"base"}, true},
                       {{"set"}, true},
                       {{"port-log"}, true},
                       {{"trace"}, true},
@@ -127,6 +130,17 @@ ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
             return out;
         }
         o.port = *choice;
+    }
+    for (const std::string& v : line.values("base")) {
+        o.direct_base = parse_direct_base(v);
+        if (!o.direct_base) {
+            out.error = "--base takes " + std::string(kDirectBaseRange) + ", not " + v;
+            return out;
+        }
+    }
+    if (o.direct_base && o.port != PortChoice::Direct) {
+        out.error = "--base is for --port direct";
+        return out;
     }
     for (const std::string& v : line.values("set")) {
         const auto eq = v.find('=');

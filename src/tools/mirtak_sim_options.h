@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ struct SimOptions {
     bool version = false;  // print the version and exit
     std::optional<std::string> dir;
     PortChoice port = PortChoice::Auto;
+    std::optional<std::uint16_t> direct_base;  // --base: a card's port for --port direct
     bool real_time = false;
     std::vector<std::pair<std::string, std::string>> sets;  // NAME, VALUE in order
     bool import = false;    // the files the settings name imported where they need it

@@ -5,10 +5,12 @@
 namespace mirtak {
 
 const char* const CNC_USAGE =
-    "usage: mirtak-cnc [--port auto|sim|ppdev|direct|driver] [--dir DIR] [--port-log FILE]\n"
-    "                  [--dxf FILE] [--inline-motion]\n"
+    "usage: mirtak-cnc [--port auto|sim|ppdev|direct|driver] [--base ADDRESS] [--dir DIR]\n"
+    "                  [--port-log FILE] [--dxf FILE] [--inline-motion]\n"
     "  --port      the parallel port channel (auto: ppdev when a port opens, else the simulated\n"
     "              machine)\n"
+    "  --base      with --port direct: the base I/O address of a port beside $3BC, $378 and\n"
+    "              $278, such as a PCI card's 0xE010\n"
     "  --dir       the folder of cfg.ini and rez.ini (default: the program's folder if it holds\n"
     "              a cfg.ini, else ~/.config/mirtak-cnc)\n"
     "  --port-log  writes every port access: nanoseconds since start, W or R, address, value\n"
@@ -25,6 +27,7 @@ ParsedCncOptions parse_cnc_options(const std::vector<std::string>& args) {
     CommandLine line({{{"h", "help"}},
                       {{"version"}},
                       {{"port"}, true},
+                      {{"base"}, true},
                       {{"dir"}, true},
                       {{"port-log"}, true},
                       {{"dxf"}, true},
@@ -46,6 +49,17 @@ ParsedCncOptions parse_cnc_options(const std::vector<std::string>& args) {
             return parsed;
         }
         o.port = *choice;
+    }
+    for (const std::string& value : line.values("base")) {
+        o.direct_base = parse_direct_base(value);
+        if (!o.direct_base) {
+            parsed.error = "--base takes " + std::string(kDirectBaseRange) + ", not " + value;
+            return parsed;
+        }
+    }
+    if (o.direct_base && o.port != PortChoice::Direct) {
+        parsed.error = "--base is for --port direct";
+        return parsed;
     }
     o.dir = line.last_value("dir");
     o.port_log = line.last_value("port-log");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,10 +12,11 @@ namespace mirtak {
 // The command line of mirtak-cnc.
 struct CncOptions {
     PortChoice port = PortChoice::Auto;
-    std::optional<std::string> dir;       // the folder of cfg.ini and rez.ini
-    std::optional<std::string> port_log;  // every port access, as the console writes it
-    std::optional<std::string> dxf;       // put into name_files after start-up
-    bool inline_motion = false;           // the steps made on the interface thread
+    std::optional<std::uint16_t> direct_base;  // --base: a card's port for --port direct
+    std::optional<std::string> dir;            // the folder of cfg.ini and rez.ini
+    std::optional<std::string> port_log;       // every port access, as the console writes it
+    std::optional<std::string> dxf;            // put into name_files after start-up
+    bool inline_motion = false;                // the steps made on the interface thread
     bool help = false;
     bool version = false;
 };

@@ -34,7 +34,7 @@ void say(std::string_view why) {
 
 CncRun::CncRun(const CncOptions& options, OutputFile* port_log)
     : options_(options), port_log_(port_log), interface_thread_(std::this_thread::get_id()) {
-    RunPort port{make_channel(options_.port)};
+    RunPort port{make_channel(options_.port, options_.direct_base)};
     if (port_log_ != nullptr) {
         // On the log's own thread, so that neither the motion thread nor the window waits on the
         // disk.

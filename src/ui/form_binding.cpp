@@ -1,6 +1,7 @@
 #include "ui/form_binding.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QCheckBox>
 #include <QComboBox>
@@ -116,6 +117,10 @@ void bind_combo_box(ComboBox& c, QComboBox& w, const Dispatch& dispatch) {
         if (shown != items) {
             p->clear();
             p->addItems(items);
+            // A list whose items are wider than its box (a card's port, "$E010 (parport1)", in
+            // the box made for "$378") opens wide enough to show them whole.
+            QAbstractItemView* view = p->view();
+            view->setMinimumWidth(view->sizeHintForColumn(0) + 2 * view->frameWidth());
         }
         if (p->currentIndex() != c.item_index()) {
             p->setCurrentIndex(c.item_index());

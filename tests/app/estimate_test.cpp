@@ -136,6 +136,23 @@ double decoded_spindle_s(AppFixture& app) {
     return static_cast<double>(on_ticks) / static_cast<double>(app.host.frequency());
 }
 
+// A preview's estimate that a newer one cancels ends as a stopped job does, on the estimate's own
+// machine, which has no port: its job's end, with the switch check on, raises the tool and reads
+// nothing from a port.
+TEST(EstimateTest, ACancelledEstimateEndsAsAStoppedJobWithoutAPort) {
+    for (const bool drill : {false, true}) {
+        SCOPED_TRACE(drill ? "drilling" : "drawing");
+        EstimateApp app;
+        app.form().CheckBox18.set_checked(true);
+        app.dxf_job(kExamples + (drill ? "/holes.dxf" : "/drawing.dxf"), drill);
+        EstimateRun run(app.app, drill ? EstimatedJob::drill : EstimatedJob::draw,
+                        default_counting_costs(app.host.frequency()));
+        run.cancel();
+        const JobEstimate e = run.run();
+        EXPECT_EQ(e.holes, 0);
+    }
+}
+
 TEST(EstimateTest, TheSpindleTimeIsTheTimeTheMachinesSpindleRan) {
     struct Case {
         const char* file;

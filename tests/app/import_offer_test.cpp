@@ -181,5 +181,56 @@ TEST(ImportOfferTest, NoImportWithoutAModernFileOrWithNo) {
     }
 }
 
+// An older drill file (inch, no format line, the trailing zeros left out) beside a copper layer
+// that one pad covers whole: the pads prove no reading, so each is offered in turn, the best
+// first, and the drill file is imported in the one taken; with none taken the import is refused
+// with the figures, and the file is not taken: the edit keeps what it held.
+TEST(ImportOfferTest, ADrillFormatThePadsDoNotProveIsAskedFor) {
+    const char* const one_big_pad =
+        "%FSLAX24Y24*%\n%MOIN*%\n%ADD10R,4.0000X4.0000*%\nD10*\nX0Y0D03*\nM02*\n";
+    const char* const drill =
+        "%\nM48\nM72\nT01C0.0320\n%\nT01\nX005Y003\nX0125Y003\nX012345Y00875\nM30\n";
+    const std::string first =
+        "question: board.drl: формат сверловки не указан.\nПринять дюйм 2.4 LZ (100 % "
+        "отверстий на площадках)?";
+    const std::string second =
+        "question: board.drl: формат сверловки не указан.\nПринять дюйм 2.4 TZ (100 % "
+        "отверстий на площадках)?";
+    {
+        ImportApp app;
+        app.form().PageControl2.set_active_page(PAGE_GERBER);
+        app.form().Programs.operator_choose(1);
+        app.file("board-F_Cu.gbr", one_big_pad);
+        app.host.queue_answer(true);
+        app.host.queue_answer(false);
+        app.choose(app.file("board.drl", drill), true);
+        EXPECT_TRUE(app.transcript_has(first));
+        EXPECT_TRUE(app.transcript_has(second));
+        EXPECT_EQ(app.form().Edit15.text(), app.imported("board.drl").string());
+        app.form().B_drill.operator_click();
+        // Trailing zeros kept, 2.4: 0.0005, 0.0003 in and so on, the pad's corner (−2, −2 in) at
+        // 0,0.
+        const double o = 2 * 25.4;
+        app.expect_holes(
+            {{o + 0.0127, o + 0.00762}, {o + 0.3175, o + 0.00762}, {o + 31.3563, o + 2.2225}});
+    }
+    ImportApp app;
+    app.form().PageControl2.set_active_page(PAGE_GERBER);
+    app.file("board-F_Cu.gbr", one_big_pad);
+    const std::string before = app.form().Edit15.text();
+    app.choose(app.file("board.drl", drill), true);
+    EXPECT_TRUE(app.transcript_has(first));
+    EXPECT_TRUE(app.transcript_has(second));
+    const std::string said = app.host.transcript().back();
+    EXPECT_EQ(
+        said.rfind("error: board.drl: формат сверловки не указан, и два прочтения почти равны: "
+                   "дюйм 2.4 LZ — 100 %, дюйм 2.4 TZ — 100 %",
+                   0),
+        0u)
+        << said;
+    EXPECT_EQ(app.form().Edit15.text(), before);
+    EXPECT_FALSE(fs::exists(app.imported("board.drl")));
+}
+
 }  // namespace
 }  // namespace mirtak

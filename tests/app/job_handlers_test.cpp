@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "formats/gerber_interpreter.h"
+#include "job_readers/gerber_interpreter.h"
 #include "support/dxf_text.h"
 #include "support/port_writes.h"
 

@@ -12,8 +12,8 @@
 #include "app/job_previews.h"
 #include "app/wiring.h"
 #include "app_fixture.h"
-#include "formats/aperture_table.h"
-#include "formats/gerber_interpreter.h"
+#include "job_readers/aperture_table.h"
+#include "job_readers/gerber_interpreter.h"
 #include "jobs/scoped_gerber_sink.h"
 
 namespace mirtak {

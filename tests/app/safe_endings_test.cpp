@@ -22,7 +22,7 @@
 #include "core/handler_guard.h"
 #include "core/startup.h"
 #include "core/termination_signals.h"
-#include "formats/line_reader.h"
+#include "job_readers/line_reader.h"
 #include "port/lpt_constants.h"
 #include "support/dxf_text.h"
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -23,6 +22,7 @@
 #include "port/direct_channel.h"
 #include "port/lpt_constants.h"
 #include "port/lpt_port_connection.h"
+#include "support/piped_child.h"
 #include "support/temp_folder.h"
 
 namespace mirtak {
@@ -67,17 +67,10 @@ DirectCalls piped_io() {
 // Runs FormCreate and then `after` in a child with the handlers installed; returns every out
 // instruction of the child.
 std::vector<Out> run_child(const std::function<void(Machine&)>& after) {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        ADD_FAILURE() << "pipe";
-        return {};
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
+    PipedChild child([&after](int out) {
         const rlimit no_core{0, 0};
         ::setrlimit(RLIMIT_CORE, &no_core);
-        out_pipe = fds[1];
+        out_pipe = out;
         install_termination_handlers();
         TempFolder folder;
         folder.write("cfg.ini", "[SOME]\nitx=400\nity=400\nitz=400\nx_gab=150\ny_gab=150\n");
@@ -89,21 +82,19 @@ std::vector<Out> run_child(const std::function<void(Machine&)>& after) {
         });
         FormCreate(m, {});
         after(m);
-        ::_exit(0);
+        return 0;
+    });
+    if (!child.started()) {
+        ADD_FAILURE() << "pipe or fork";
+        return {};
     }
-    ::close(fds[1]);
-    std::vector<unsigned char> bytes;
-    unsigned char buffer[96];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "status " << status;
+    const std::string bytes = child.read_rest();
+    const ChildEnd end = child.wait();
+    EXPECT_EQ(end.signal, SIGTERM) << "exit code " << end.exit_code;
     std::vector<Out> outs;
     for (std::size_t i = 0; i + 2 < bytes.size(); i += 3) {
-        outs.push_back(Out{static_cast<std::uint16_t>(bytes[i] << 8 | bytes[i + 1]), bytes[i + 2]});
+        const auto byte = [&bytes](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+        outs.push_back(Out{static_cast<std::uint16_t>(byte(i) << 8 | byte(i + 1)), byte(i + 2)});
     }
     return outs;
 }

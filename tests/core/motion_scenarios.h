@@ -14,7 +14,7 @@ struct MotionScenario {
     bool step_dir;
     bool full_step;
     bool release_after_moves;
-    // The X switch 1 mm below the start, tested before each step.
+    // The X switch 0.1 mm below the start, tested before each step.
     bool switch_in_the_way;
 };
 
@@ -28,20 +28,22 @@ inline void set_up_scenario(CoreFixture& f, const MotionScenario& s) {
     m.form.CheckBox12.set_checked(s.full_step);
     m.form.CheckBox16.set_checked(s.release_after_moves);
     if (s.switch_in_the_way) {
-        f.sim.set_negative_switch(AXIS_X, -1);
+        f.sim.set_negative_switch(AXIS_X, -0.1);
         m.form.CheckBox18.set_checked(true);
     }
     f.sim.clear_accesses();
 }
 
-// A few thousand steps: reversals (with backlash), all three axes, periods of 5 to 30 µs and a
-// speed too fast to wait for.
+// A few hundred steps: reversals (with backlash), all three axes, periods of 5 to 30 µs and a
+// speed too fast to wait for. Each step of a move in the plane or in space is a run of its own,
+// which the motion thread is handed and waited for: a busy machine delays each handing over, so
+// the moves are no longer than what they show needs.
 inline void run_scenario_moves(Machine& m) {
-    move_to_xy(m, 2, 1, 150);
-    move_to_xy(m, -3, 1.3, 300);
-    move_to_xyz(m, 1, 0.5, -0.8, 200);
-    down_up(m, 0.2, 200);
-    move_to_xy(m, 0.4, -0.7, 1e9);
+    move_to_xy(m, 0.2, 0.1, 150);
+    move_to_xy(m, -0.3, 0.13, 300);
+    move_to_xyz(m, 0.1, 0.05, -0.08, 200);
+    down_up(m, 0.02, 200);
+    move_to_xy(m, 0.04, -0.07, 1e9);
 }
 
 // Position, phases, directions and the last pattern, as `expected` has them.

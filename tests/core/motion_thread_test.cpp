@@ -53,7 +53,7 @@ TEST(MotionThreadTest, MakesExactlyTheInlineRunsBytesAndEndState) {
         expect_same_end_state(threaded.machine.state, inline_run.machine.state);
         EXPECT_EQ(threaded.sim.axis(AXIS_X).steps, inline_run.sim.axis(AXIS_X).steps);
         if (c.switch_in_the_way) {
-            // The move toward -3 was refused at the switch, so X made fewer steps.
+            // The move toward -0.3 was refused at the switch, so X made fewer steps.
             EXPECT_LT(threaded.sim.axis(AXIS_X).steps, unrefused_x_steps);
         } else {
             unrefused_x_steps = inline_run.sim.axis(AXIS_X).steps;

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,10 +11,12 @@
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "common/file_descriptor.h"
 #include "core/config.h"
 #include "support/machine_in_folder.h"
+#include "support/piped_child.h"
 
 namespace mirtak {
 namespace {
@@ -64,24 +65,18 @@ TEST(SettingsLock, ASaveWaitsForAnotherProgramsSaveToEnd) {
     MachineInFolder t;
     t.folder.write("cfg.ini", kCfg);
     type_values(t);
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t other = ::fork();
-    if (other == 0) {
+    PipedChild other([&t](int out) {
         const Descriptor held(lock_folder(t, LOCK_EX));
-        const char byte = held.valid() ? 'y' : 'n';
-        (void)::write(ready[1], &byte, 1);
+        const std::string_view answer = held.valid() ? "held\n" : "refused\n";
+        (void)::write(out, answer.data(), answer.size());
         ::usleep(200'000);
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
-    ASSERT_EQ(byte, 'y');
+        return 0;
+    });
+    std::string answer;
+    ASSERT_TRUE(other.read_line(answer));
+    ASSERT_EQ(answer, "held\n");
     save_cfg(t.machine);
-    int status = 0;
-    ::waitpid(other, &status, 0);
+    other.wait();
     EXPECT_TRUE(t.host.transcript().empty());
     EXPECT_EQ(t.s.steps_per_mm[AXIS_X], 222);
     EXPECT_NE(t.folder.read("cfg.ini").find("itx=222"), std::string::npos);

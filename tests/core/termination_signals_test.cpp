@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -29,6 +28,7 @@
 #include "port/lpt_constants.h"
 #include "port/lpt_port_connection.h"
 #include "port/port_log.h"
+#include "support/piped_child.h"
 
 namespace mirtak {
 namespace {
@@ -81,14 +81,7 @@ struct Ending {
 // 0x00, 0x50, 0x00 at $378. With `continue_when_stopped` the child is expected to stop, and is
 // continued.
 Ending run_child(const std::function<void()>& end, bool continue_when_stopped = false) {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        ADD_FAILURE() << "pipe";
-        return {};
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
+    PipedChild child([&end](int out) {
         // SIGQUIT and SIGABRT would leave a core file behind.
         const rlimit no_core{0, 0};
         ::setrlimit(RLIMIT_CORE, &no_core);
@@ -96,54 +89,37 @@ Ending run_child(const std::function<void()>& end, bool continue_when_stopped = 
         port.set_emergency_release(LPT_SEL_2, 0x50);
         port.arm_emergency_release();
         install_termination_handlers();
-        out_pipe = fds[1];
+        out_pipe = out;
         end();
-        ::_exit(0);
+        return 0;
+    });
+    if (!child.started()) {
+        ADD_FAILURE() << "pipe or fork";
+        return {};
     }
-    ::close(fds[1]);
     Ending e;
     if (continue_when_stopped) {
-        int status = 0;
-        ::waitpid(child, &status, WUNTRACED);
-        e.stopped = WIFSTOPPED(status);
-        ::kill(child, SIGCONT);
+        e.stopped = child.wait_stopped();
+        child.send(SIGCONT);
     }
-    unsigned char buffer[64];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) {
-        e.writes.insert(e.writes.end(), buffer, buffer + n);
-    }
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    e.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    const std::string bytes = child.read_rest();
+    e.writes.assign(bytes.begin(), bytes.end());
+    e.signal = child.wait().signal;
     return e;
 }
 
 const std::vector<unsigned char> kReleaseAt378 = {0x78, 0x00, 0x78, 0x50, 0x78, 0x00};
 
+// Every signal whose default action ends the process (the terminal's, a service manager's, a
+// reader gone, a CPU-time limit's, the real-time ones): the first only asks for the end, and a
+// second releases the machine and ends the process at once.
 TEST(TerminationSignalsTest, ASecondSignalReleasesTheMachineAndEndsAtOnce) {
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
+                             SIGXCPU, SIGPWR, SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGSTKFLT, SIGIO,
+                             SIGRTMIN, SIGRTMIN + 1, SIGRTMAX}) {
         const Ending e = run_child([signal] {
             std::raise(signal);
             // The first signal only asks: the program is still here, nothing was written.
-            if (!termination_requested() || termination_signal() != signal) {
-                ::_exit(4);
-            }
-            std::raise(signal);
-            ::_exit(5);
-        });
-        EXPECT_EQ(e.signal, signal);
-        EXPECT_EQ(e.writes, kReleaseAt378) << "signal " << signal;
-    }
-}
-
-// Every other signal whose default action ends the process, a CPU-time limit's and the real-time
-// ones included, is a termination signal too.
-TEST(TerminationSignalsTest, EverySignalThatWouldEndTheProcessIsATerminationSignal) {
-    for (const int signal : {SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPWR, SIGVTALRM, SIGPROF, SIGSYS,
-                             SIGTRAP, SIGSTKFLT, SIGIO, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX}) {
-        const Ending e = run_child([signal] {
-            std::raise(signal);
             if (!termination_requested() || termination_signal() != signal) {
                 ::_exit(4);
             }

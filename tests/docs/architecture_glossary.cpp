@@ -143,7 +143,7 @@ std::string control_rows(const std::filesystem::path& source, std::vector<std::s
 void check_named_files(const std::filesystem::path& source, const std::string& text,
                        std::vector<std::string>& faults) {
     const std::regex named(
-        "`(src/)?((common|port|core|formats|import|jobs|app|ui|tools)/[A-Za-z0-9_./]*)`");
+        "`(src/)?((common|port|core|job_readers|import|jobs|app|ui|tools)/[A-Za-z0-9_./]*)`");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), named);
          it != std::sregex_iterator(); ++it) {
         const std::filesystem::path path = source / "src" / (*it)[2].str();

@@ -95,31 +95,52 @@ void sample_outline(Samples& s, const std::vector<Point>& corners, Point offset)
     }
 }
 
-// The top layer's geometry on the table: the track and its two arcs, the rings the marker draws
-// round the round pads (0.8 − 0.5 mm marker), the outlines of the other pads and the region.
+// The top layer's geometry on the table: the track and its two arcs, the first of them cut where
+// the clear pad drawn after it takes it away (the centre line keeps half the track's width off
+// the pad), the rings the marker draws round the round pads (0.8 − 0.5 mm marker), the outlines
+// of the other pads and the region, each half the 0.25 mm pen inside the copper's edge.
 Samples copper_geometry(Point o) {
+    constexpr double pen = 0.125;
     Samples s;
     sample_segment(s, shifted({140, -100}, o), shifted({150, -100}, o));
-    sample_arc(s, shifted({150, -95}, o), 5, -kPi / 2, kPi / 2);
+    Samples arc;
+    sample_arc(arc, shifted({150, -95}, o), 5, -kPi / 2, kPi / 2);
+    const Point clear = shifted({155, -97}, o);
+    for (const Point& p : arc) {
+        if (std::hypot(p.x - clear.x, p.y - clear.y) >= 0.8 + 0.125) {
+            s.push_back(p);
+        }
+    }
     sample_arc(s, shifted({155, -100}, o), 5, kPi / 2, -kPi / 2);
     sample_arc(s, shifted({146.038, -99.27}, o), 0.3, 0, 2 * kPi);
     sample_arc(s, shifted({152, -104}, o), 0.3, 0, 2 * kPi);
-    sample_outline(s, {{157.25, -104.5}, {158.75, -104.5}, {158.75, -103.5}, {157.25, -103.5}}, o);
+    sample_outline(s,
+                   {{157.25 + pen, -104.5 + pen},
+                    {158.75 - pen, -104.5 + pen},
+                    {158.75 - pen, -103.5 - pen},
+                    {157.25 + pen, -103.5 - pen}},
+                   o);
     // The obround: straight sides and two half circles.
-    sample_segment(s, shifted({141.5, -96.5}, o), shifted({141.5, -95.5}, o));
-    sample_segment(s, shifted({142.5, -96.5}, o), shifted({142.5, -95.5}, o));
-    sample_arc(s, shifted({142, -95.5}, o), 0.5, 0, kPi);
-    sample_arc(s, shifted({142, -96.5}, o), 0.5, kPi, kPi);
+    sample_segment(s, shifted({141.5 + pen, -96.5}, o), shifted({141.5 + pen, -95.5}, o));
+    sample_segment(s, shifted({142.5 - pen, -96.5}, o), shifted({142.5 - pen, -95.5}, o));
+    sample_arc(s, shifted({142, -95.5}, o), 0.5 - pen, 0, kPi);
+    sample_arc(s, shifted({142, -96.5}, o), 0.5 - pen, kPi, kPi);
     // The macro: a 2 × 1 bar turned 45° and a 0.4 dot 1.1 to the right of the pad.
     std::vector<Point> bar;
-    for (const Point c : {Point{-1, -0.5}, Point{1, -0.5}, Point{1, 0.5}, Point{-1, 0.5}}) {
+    for (const Point c : {Point{-1 + pen, -0.5 + pen}, Point{1 - pen, -0.5 + pen},
+                          Point{1 - pen, 0.5 - pen}, Point{-1 + pen, 0.5 - pen}}) {
         const double a = kPi / 4;
         bar.push_back({150 + c.x * std::cos(a) - c.y * std::sin(a),
                        -96 + c.x * std::sin(a) + c.y * std::cos(a)});
     }
     sample_outline(s, bar, o);
-    sample_arc(s, shifted({151.1, -96}, o), 0.2, 0, 2 * kPi);
-    sample_outline(s, {{141, -105}, {144, -105}, {144, -103}, {141, -103}}, o);
+    sample_arc(s, shifted({151.1, -96}, o), 0.2 - pen, 0, 2 * kPi);
+    sample_outline(s,
+                   {{141 + pen, -105 + pen},
+                    {144 - pen, -105 + pen},
+                    {144 - pen, -103 - pen},
+                    {141 + pen, -103 - pen}},
+                   o);
     return s;
 }
 
@@ -143,9 +164,8 @@ TEST_F(BoardImport, BoardFilesShareOneOffsetThatPutsTheirCornerAtZero) {
     // Left: the track's start less half its width; bottom: the region.
     EXPECT_NEAR(imported.board.offset.x, -139.875, 1e-9);
     EXPECT_NEAR(imported.board.offset.y, 105, 1e-9);
-    // The clear pad is said, once; attributes and comments are no loss.
-    ASSERT_EQ(imported.files[0].dropped.kinds().size(), 1u);
-    EXPECT_EQ(imported.files[0].dropped.kinds()[0].second, 1u);
+    // The clear pad is carried over; attributes and comments are no loss.
+    EXPECT_TRUE(imported.files[0].dropped.kinds().empty());
     EXPECT_TRUE(imported.files[1].dropped.kinds().empty());
 }
 

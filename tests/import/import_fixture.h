@@ -13,8 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "formats/gerber_interpreter.h"
 #include "import/geometry.h"
+#include "job_readers/gerber_interpreter.h"
 #include "jobs/drill_job.h"
 #include "jobs/gerber_job.h"
 #include "jobs/job_fixture.h"

@@ -73,8 +73,9 @@ std::string modern_drawing() {
 }
 
 // A copper layer as a current board program writes it: 4.6 coordinates on the program's page,
-// bare selections, strokes, arcs both ways, round, rectangular and oblong pads, regions.
-std::string modern_layer() {
+// bare selections, strokes, arcs both ways, round pads and, with `areas`, rectangular and oblong
+// pads and regions.
+std::string modern_layer(bool areas) {
     std::string s =
         "%TF.GenerationSoftware,test*%\n%FSLAX46Y46*%\n%MOMM*%\n%LPD*%\n"
         "%ADD10C,0.250000*%\n%ADD11C,1.600000*%\n%ADD12R,1.500000X1.000000*%\n"
@@ -84,6 +85,9 @@ std::string modern_layer() {
         const long x = 140000000 + (i % 300) * 20371;
         const long y = -106000000 + (i / 300) * 24013;
         int n = 0;
+        if (!areas && i % 6 >= 3) {
+            continue;
+        }
         switch (i % 6) {
             case 0:
                 n = std::snprintf(line, sizeof line, "D10*\nG01*\nX%ldY%ldD02*\nX%ldY%ldD01*\n", x,
@@ -125,10 +129,13 @@ std::uint64_t fnv1a(const std::filesystem::path& file) {
     return h;
 }
 
+// A layer of strokes and round pads alone is written as it was before filled shapes were drawn
+// inside their edges; the layer with them changed when they were.
 TEST(ImportOutput, LargerFilesAreWrittenByteForByteAsBefore) {
     TempFolder folder;
     const std::filesystem::path drawing = folder.write("drawing.dxf", modern_drawing());
-    const std::filesystem::path layer = folder.write("layer.gtl", modern_layer());
+    const std::filesystem::path layer = folder.write("layer.gtl", modern_layer(true));
+    const std::filesystem::path round = folder.write("round.gtl", modern_layer(false));
     ImportOptions zero;
     zero.origin_zero = true;
     ImportOptions mirror;
@@ -142,17 +149,23 @@ TEST(ImportOutput, LargerFilesAreWrittenByteForByteAsBefore) {
         ImportOptions options;
         std::uint64_t drawing;
         std::uint64_t layer;
+        std::uint64_t round;
     } cases[] = {
-        {"defaults", {}, 7019036484941245680ULL, 12364828066862580407ULL},
-        {"origin zero", zero, 534425223475869831ULL, 12364828066862580407ULL},
-        {"mirrored", mirror, 11808375514326383973ULL, 9907276102306793081ULL},
-        {"kept, shifted", keep, 221284381425228804ULL, 7704436660747422652ULL},
+        {"defaults", {}, 7019036484941245680ULL, 488800308963244909ULL, 12221389386857477444ULL},
+        {"origin zero", zero, 534425223475869831ULL, 488800308963244909ULL,
+         12221389386857477444ULL},
+        {"mirrored", mirror, 11808375514326383973ULL, 6788069681736160627ULL,
+         6440468201059816813ULL},
+        {"kept, shifted", keep, 221284381425228804ULL, 8007116762209809588ULL,
+         15186255007007043249ULL},
     };
     for (const auto& c : cases) {
         const std::filesystem::path out = folder.path() / c.name;
         const ImportResult r = import_files({drawing, layer}, out, c.options);
         EXPECT_EQ(fnv1a(out / "drawing.dxf"), c.drawing) << c.name;
         EXPECT_EQ(fnv1a(out / "layer.gbr"), c.layer) << c.name;
+        import_files({round}, out, c.options);
+        EXPECT_EQ(fnv1a(out / "round.gbr"), c.round) << c.name;
         const std::vector<std::pair<std::string, std::size_t>> text{{"TEXT", 1200}};
         EXPECT_EQ(r.files[0].dropped.kinds(), text) << c.name;
         EXPECT_TRUE(r.files[1].dropped.kinds().empty()) << c.name;

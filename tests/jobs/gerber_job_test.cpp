@@ -8,8 +8,8 @@
 
 #include "common/platform_error.h"
 #include "core/moves.h"
-#include "formats/gerber_interpreter.h"
 #include "job_fixture.h"
+#include "job_readers/gerber_interpreter.h"
 
 namespace mirtak {
 namespace {

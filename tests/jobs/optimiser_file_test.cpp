@@ -10,7 +10,7 @@
 #include <string>
 
 #include "common/platform_error.h"
-#include "formats/line_reader.h"
+#include "job_readers/line_reader.h"
 #include "jobs/optimiser_dxf.h"
 #include "jobs/optimiser_name.h"
 #include "jobs/optimiser_order.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +21,22 @@ TEST(PortChoice, ParsesTheFiveNamesOnly) {
     EXPECT_EQ(parse_port_choice("driver"), PortChoice::Driver);
     for (const std::string text : {"", "Sim", "auto ", "lpt", "Driver"}) {
         EXPECT_FALSE(parse_port_choice(text)) << "text \"" << text << "\"";
+    }
+}
+
+// A card's base as the operator types it; below 0x100 are the board's own devices, and the three
+// registers must fit in the I/O space.
+TEST(PortChoice, ADirectBaseIsAnIoAddressAboveTheBoardsDevices) {
+    const std::vector<std::pair<std::string, std::optional<std::uint16_t>>> cases = {
+        {"0xE010", 0xE010},       {"0Xe010", 0xE010},        {"$D000", 0xD000},
+        {"57360", 0xE010},        {"0x100", 0x100},          {"0xFFFD", 0xFFFD},
+        {"0x378", 0x378},         {"0xFF", std::nullopt},    {"0x60", std::nullopt},
+        {"0xFFFE", std::nullopt}, {"0x10000", std::nullopt}, {"", std::nullopt},
+        {"0x", std::nullopt},     {"E010", std::nullopt},    {"0xE010 ", std::nullopt},
+        {"-1", std::nullopt},     {"$", std::nullopt},
+    };
+    for (const auto& [text, base] : cases) {
+        EXPECT_EQ(parse_direct_base(text), base) << "text \"" << text << "\"";
     }
 }
 

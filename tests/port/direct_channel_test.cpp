@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "port/channel_ports.h"
 #include "port/lpt_constants.h"
 
 namespace mirtak {
@@ -63,6 +65,39 @@ TEST(DirectChannel, AsksForTheThreeRegistersOfEachPortAndUsesTheAddressByte) {
                                         "ioperm 378 3 0", "ioperm 278 3 0"}));
 }
 
+// A card's base that the operator names: its three registers are asked for with ioperm, which
+// reaches any I/O address, and it is reached under the first card selector; every other nibble
+// still reaches $278. A named standard base adds nothing.
+TEST(DirectChannel, ReachesANamedCardBaseUnderTheFirstCardSelector) {
+    FakeIo io;
+    {
+        DirectChannel channel(io.table(), std::nullopt, 0xE010);
+        ASSERT_TRUE(channel.is_open());
+        std::vector<std::string> names;
+        for (const ChannelPort& p : channel.ports()) {
+            names.push_back(p.name + " " + FakeIo::hex(p.selector));
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"$3BC 10", "$378 20", "$278 30", "$E010 40"}));
+        std::uint8_t value = 0;
+        EXPECT_TRUE(channel.write(0x40 | LPT_DATA, 0x12));
+        EXPECT_TRUE(channel.read(0x40 | LPT_STATUS, value));
+        EXPECT_TRUE(channel.write_in_emergency(0x40 | LPT_CONTROL, 0x04));
+        EXPECT_FALSE(channel.read(0x40 | 3, value));
+        EXPECT_TRUE(channel.write(0x50 | LPT_DATA, 0x55));
+        EXPECT_TRUE(channel.write(0x18, 0x01));  // bit 3 is not part of the register code
+    }
+    EXPECT_EQ(io.calls,
+              (std::vector<std::string>{"ioperm 3BC 3 1", "ioperm 378 3 1", "ioperm 278 3 1",
+                                        "ioperm E010 3 1", "out 12 E010", "in E011", "out 4 E012",
+                                        "out 55 278", "out 1 3BC", "ioperm 3BC 3 0",
+                                        "ioperm 378 3 0", "ioperm 278 3 0", "ioperm E010 3 0"}));
+
+    FakeIo standard;
+    DirectChannel channel(standard.table(), std::nullopt, 0x378);
+    EXPECT_EQ(channel.ports().size(), 3u);
+    EXPECT_EQ(standard.calls.size(), 3u);
+}
+
 TEST(DirectChannel, WithoutThePrivilegeItStaysClosedAndGivesBackWhatItGot) {
     FakeIo io;
     io.fail_from = 0x378;
@@ -77,6 +112,19 @@ TEST(DirectChannel, WithoutThePrivilegeItStaysClosedAndGivesBackWhatItGot) {
     }
     EXPECT_EQ(io.calls,
               (std::vector<std::string>{"ioperm 3BC 3 1", "ioperm 378 3 1", "ioperm 3BC 3 0"}));
+
+    // A card's base refused gives back the standard ones.
+    FakeIo card;
+    card.fail_from = 0xE010;
+    {
+        DirectChannel channel(card.table(), std::nullopt, 0xE010);
+        EXPECT_FALSE(channel.is_open());
+        EXPECT_TRUE(channel.ports().empty());
+    }
+    EXPECT_EQ(card.calls,
+              (std::vector<std::string>{"ioperm 3BC 3 1", "ioperm 378 3 1", "ioperm 278 3 1",
+                                        "ioperm E010 3 1", "ioperm 3BC 3 0", "ioperm 378 3 0",
+                                        "ioperm 278 3 0"}));
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "port/direct_channel.h"
-#include "port/fake_ppdev_kernel.h"
 #include "port/lpt_constants.h"
 #include "port/ppdev_channel.h"
+#include "support/fake_ppdev_kernel.h"
 
 namespace mirtak {
 namespace {
@@ -104,6 +104,39 @@ TEST(DirectChannelPpdevClaim, ClaimsTheDeviceOfAPortAloneBeforeAnyPortIo) {
         "PPEXCL parport0",  "PPCLAIM parport0", "close parport0",     "ioperm 3BC 0",
         "ioperm 378 0",     "ioperm 278 0",     "PPRELEASE parport0", "close parport0"};
     EXPECT_EQ(kernel.calls, expected);
+}
+
+// The card's port that the operator names is claimed from the kernel as the standard ones are, and
+// listed with its device; a card that the operator did not name is left to whoever wants it.
+TEST(DirectChannelPpdevClaim, ClaimsTheDeviceOfTheNamedCardAndNoOtherCard) {
+    FakeSystemTree tree;
+    tree.add_port("parport0", "888\t0\n");
+    tree.add_port("parport1", "53248\t0\n");  // $D000, not named
+    tree.add_port("parport2", "57360\t0\n");  // $E010
+    FakeKernel kernel;
+    {
+        DirectChannel channel(FakeIo{&kernel.calls}.table(),
+                              PpdevSystem{kernel.calls_table(), tree.proc(), tree.dev()}, 0xE010);
+        ASSERT_TRUE(channel.is_open());
+        ASSERT_EQ(channel.ports().size(), 4u);
+        EXPECT_EQ(channel.ports()[3].name, "$E010 (parport2)");
+        EXPECT_TRUE(channel.write(0x40 | LPT_DATA, 0x13));
+    }
+    const std::vector<std::string> expected = {
+        "open parport0 rw", "PPEXCL parport0",    "PPCLAIM parport0", "open parport2 rw",
+        "PPEXCL parport2",  "PPCLAIM parport2",   "ioperm 3BC 1",     "ioperm 378 1",
+        "ioperm 278 1",     "ioperm E010 1",      "out 13 E010",      "ioperm 3BC 0",
+        "ioperm 378 0",     "ioperm 278 0",       "ioperm E010 0",    "PPRELEASE parport0",
+        "close parport0",   "PPRELEASE parport2", "close parport2"};
+    EXPECT_EQ(kernel.calls, expected);
+
+    // Busy, it keeps the channel closed.
+    tree.add_port("parport2", "57360\t0\n", "lp2\n");
+    kernel.calls.clear();
+    DirectChannel busy(FakeIo{&kernel.calls}.table(),
+                       PpdevSystem{kernel.calls_table(), tree.proc(), tree.dev()}, 0xE010);
+    EXPECT_FALSE(busy.is_open());
+    EXPECT_EQ(busy.open_hint(), busy_hint(tree, "parport2"));
 }
 
 TEST(DirectChannelPpdevClaim, APortThatIsNotOursLeavesTheChannelClosedWithoutPortIo) {

@@ -35,10 +35,13 @@ class ScriptedChannel : public PortChannel {
     // Accesses to these addresses fail.
     std::set<std::uint8_t> failing;
     bool open = true;
+    // The ports it says it reaches.
+    std::vector<ChannelPort> reached = standard_ports();
     std::vector<Access> log;
 
     std::string name() const override { return "scripted"; }
     bool is_open() const override { return open; }
+    std::vector<ChannelPort> ports() const override { return reached; }
 
     bool read(std::uint8_t address, std::uint8_t& value) override {
         if (failing.count(address) != 0) {

@@ -314,10 +314,13 @@ TEST(SimulatedPort, ReachesWithoutAnAccessJustThePortTheProbeFinds) {
     std::unique_ptr<PortChannel> channel = make_simulated_channel();
     SimulatedMachine& sim = *simulated_machine_of(*channel);
     sim.set_recording(true);
-    const std::array<bool, 3> reachable = channel->reachable_bases();
+    const std::vector<ChannelPort> reachable = channel->ports();
     EXPECT_TRUE(sim.accesses().empty());
+    ASSERT_EQ(reachable.size(), 1u);
+    EXPECT_EQ(reachable[0].selector, LPT_SEL_2);
+    EXPECT_EQ(reachable[0].name, "$378");
     const TLptPortConnection port(std::move(channel));
-    EXPECT_EQ(port.Present, reachable);
+    EXPECT_EQ(port.Present, (std::array<bool, 3>{false, true, false}));
 }
 
 TEST(SimulatedPort, DetectionLatchesItsTestBytesUntilTheAxesAreReset) {

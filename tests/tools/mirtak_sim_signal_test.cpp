@@ -3,15 +3,14 @@
 // always does, and the port log ends with the motors-off bytes, spindle bit low.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "support/folder_entries.h"
+#include "support/piped_child.h"
 #include "support/port_log.h"
 #include "support/temp_folder.h"
 
@@ -50,30 +49,14 @@ class MirtakSimSignalTest : public ::testing::Test {
         if (close_output) {
             args.insert(args.end(), {"wait", "300", "click", "Button9"});
         }
-        int out[2];
-        if (::pipe(out) != 0) {
-            ADD_FAILURE() << "pipe";
+        mirtak::PipedChild child(args);
+        if (!child.started()) {
+            ADD_FAILURE() << "pipe or fork";
             return {};
         }
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            ::close(out[0]);
-            ::close(out[1]);
-            std::vector<char*> argv;
-            for (std::string& a : args) {
-                argv.push_back(a.data());
-            }
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
         Ended e;
-        FILE* from_child = ::fdopen(out[0], "r");
-        char line[256];
         bool signalled = false;
-        while (std::fgets(line, sizeof line, from_child) != nullptr) {
+        for (std::string line; child.read_line(line);) {
             e.out += line;
             if (close_output && e.out.find("port: ") != std::string::npos) {
                 break;
@@ -83,20 +66,16 @@ class MirtakSimSignalTest : public ::testing::Test {
                 ::usleep(200'000);
                 // Apart, or the kernel merges two pending signals of one kind into one.
                 for (const int s : signals) {
-                    ::kill(child, s);
+                    child.send(s);
                     ::usleep(100'000);
                 }
                 signalled = true;
             }
         }
-        std::fclose(from_child);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        if (WIFEXITED(status)) {
-            e.exit_code = WEXITSTATUS(status);
-        } else if (WIFSIGNALED(status)) {
-            e.signal = WTERMSIG(status);
-        }
+        child.close_output();
+        const mirtak::ChildEnd end = child.wait();
+        e.exit_code = end.exit_code;
+        e.signal = end.signal;
         return e;
     }
 

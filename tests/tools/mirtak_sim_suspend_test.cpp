@@ -3,16 +3,15 @@
 // ends without another step or spindle byte.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "support/dxf_text.h"
+#include "support/piped_child.h"
 #include "support/port_log.h"
 #include "support/temp_folder.h"
 
@@ -35,52 +34,30 @@ Suspended suspend_and_continue(const mirtak::TempFolder& dir,
                                      "sim",           "--real-time", "--port-log",        log};
     args.insert(args.end(), actions.begin(), actions.end());
     Suspended s;
-    int out[2];
-    if (::pipe(out) != 0) {
-        ADD_FAILURE() << "pipe";
+    mirtak::PipedChild child(args);
+    if (!child.started()) {
+        ADD_FAILURE() << "pipe or fork";
         return s;
     }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        ::close(out[0]);
-        ::close(out[1]);
-        std::vector<char*> argv;
-        for (std::string& a : args) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    FILE* from_child = ::fdopen(out[0], "r");
-    char line[256];
     // The port line comes once start-up is done; the actions then start at once.
     bool started = false;
-    while (!started && std::fgets(line, sizeof line, from_child) != nullptr) {
+    for (std::string line; !started && child.read_line(line);) {
         s.out += line;
-        started = std::string(line).starts_with("port: ");
+        started = line.starts_with("port: ");
     }
     if (started) {
         ::usleep(300'000);
-        ::kill(child, SIGTSTP);
-        int status = 0;
-        s.stopped = ::waitpid(child, &status, WUNTRACED) == child && WIFSTOPPED(status);
-        ::kill(child, SIGCONT);
+        child.send(SIGTSTP);
+        s.stopped = child.wait_stopped();
+        child.send(SIGCONT);
         // Long enough for the motion to show a few hundred more steps, had it carried on.
         ::usleep(300'000);
         if (after != 0) {
-            ::kill(child, after);
+            child.send(after);
         }
     }
-    while (std::fgets(line, sizeof line, from_child) != nullptr) {
-        s.out += line;
-    }
-    std::fclose(from_child);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    s.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    s.out += child.read_rest();
+    s.exit_code = child.wait().exit_code;
     s.writes = mirtak::port_log_data_writes(dir.read("port.log"));
     return s;
 }

@@ -301,7 +301,9 @@ TEST_F(MirtakSimTest, BadCommandLinesExitWithTwoBeforeAnythingRuns) {
         {"wait", "-1"},
         {"jump", "B_right"},
         {"--sim-switches", "1,2,3"},
-        {"--set", "CheckBox10=1", "--set", "ComboBox1=3"},
+        {"--set", "CheckBox10=1", "--set", "ComboBox1=15"},
+        {"--base", "0xE010", "click", "B_right"},
+        {"--port", "direct", "--base", "0x60", "click", "B_right"},
         // The simulated machine answers at $378 alone: the port list will hold one item.
         {"--port", "sim", "--set", "CheckBox10=1", "--set", "ComboBox1=2", "click", "B_right"},
         {"--port", "sim", "--set", "ComboBox1=0", "--set", "ComboBox1=1"},
@@ -422,6 +424,41 @@ TEST_F(MirtakSimTest, ImportTakesACurrentBoardAndItsDrillRunDrillsOnThePads) {
     EXPECT_EQ(r.from_end(2), "X=6.2 Y=5.53 Z=1 switches: none");
     // Y only onwards, 0.8 then 5.53: no backlash taken up on the way.
     EXPECT_NE(r.from_end(1).find(" Y=2212 "), std::string::npos) << r.from_end(1);
+}
+
+// --import asks for a drill format that the board's pads do not prove, as the window does, and
+// the script's answers answer it in order: the first reading declined, the second taken. With no
+// answer left the import is refused with its figures and the run fails.
+TEST_F(MirtakSimTest, ImportAsksForADrillFormatThePadsDoNotProve) {
+    dir_.write("board-F_Cu.gbr",
+               "%FSLAX24Y24*%\n%MOIN*%\n%ADD10R,4.0000X4.0000*%\nD10*\nX0Y0D03*\nM02*\n");
+    const fs::path drill =
+        dir_.write("board.drl", "%\nM48\nM72\nT01C0.0320\n%\nT01\nX005Y003\nX0125Y003\nM30\n");
+    const std::vector<std::string> import{
+        "--import",       "--set", "PageControl1=1",          "--set",
+        "PageControl2=1", "--set", "Edit15=" + drill.string()};
+    std::vector<std::string> answered = import;
+    answered.insert(answered.end(), {"answer", "no", "answer", "yes"});
+    const SimRun r = run(answered);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(r.has("question: board.drl: формат сверловки не указан."));
+    EXPECT_TRUE(r.has("Принять дюйм 2.4 LZ (100 % отверстий на площадках)?"));
+    EXPECT_TRUE(r.has("Принять дюйм 2.4 TZ (100 % отверстий на площадках)?"));
+    EXPECT_TRUE(r.has("message: Файл преобразован."));
+    EXPECT_TRUE(
+        r.has("board.drl: формат сверловки задан: принят дюйм 2.4 TZ, 100 % отверстий на "
+              "площадках"));
+    EXPECT_TRUE(fs::exists(dir_.path() / "imported" / "board.drl"));
+
+    fs::remove_all(dir_.path() / "imported");
+    const SimRun refused = run(import);
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_TRUE(
+        refused.has("error: board.drl: формат сверловки не указан, и два прочтения почти "
+                    "равны: дюйм 2.4 LZ — 100 %, дюйм 2.4 TZ — 100 % отверстий на "
+                    "площадках; укажите формат (mirtak-import --drill-format)"))
+        << refused.err;
+    EXPECT_FALSE(fs::exists(dir_.path() / "imported"));
 }
 
 // A job that meets a limit switch ends there: the console tells the switch and the line, says so

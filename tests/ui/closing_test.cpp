@@ -97,7 +97,7 @@ TEST(ClosingTest, AnEndAskedWhileABoxWaitsClosesTheBoxAndTheWindow) {
     f.click("Button9");
 
     EXPECT_TRUE(box_seen);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.desktop->closed(); }, 500));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.desktop->closed(); }, kPatienceMs));
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(ends_with(f.data_writes(), kMotorsOff));
 }

@@ -23,6 +23,10 @@ TEST(CncOptionsTest, OptionsAndFaultsOfTheWindowsCommandLine) {
         {{"--dir", "a", "job.dxf"}, "unknown argument job.dxf"},
         {{"--dxf"}, "--dxf needs a value"},
         {{"--version=1"}, "--version takes no value"},
+        {{"--base", "0xE010"}, "--base is for --port direct"},
+        {{"--port", "ppdev", "--base", "0xE010"}, "--base is for --port direct"},
+        {{"--port", "direct", "--base", "0x60"},
+         "--base takes an I/O address from 0x100 to 0xFFFD such as 0xE010, not 0x60"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parse_cnc_options(c.args).error, c.error) << c.args.front();
@@ -36,6 +40,10 @@ TEST(CncOptionsTest, OptionsAndFaultsOfTheWindowsCommandLine) {
     EXPECT_EQ(parsed.options.dxf, "a.dxf");
     EXPECT_FALSE(parsed.options.help || parsed.options.version || parsed.options.inline_motion);
     EXPECT_TRUE(parse_cnc_options({"--inline-motion"}).options.inline_motion);
+    EXPECT_FALSE(parsed.options.direct_base);
+    const ParsedCncOptions card = parse_cnc_options({"--base=$D000", "--port", "direct"});
+    ASSERT_EQ(card.error, "");
+    EXPECT_EQ(card.options.direct_base, 0xD000);
 }
 
 // Help and version need no display: the program prints and exits before it opens a window.

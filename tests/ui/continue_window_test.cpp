@@ -82,8 +82,8 @@ TEST(ContinueWindowTest, StopWhileTheTableQuestionIsOpenAnswersItNo) {
                       pressed = true;
                   });
          });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pressed; }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.desktop->f_stop().isVisible(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pressed; }, kPatienceMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f.desktop->f_stop().isVisible(); }, kPatienceMs));
     EXPECT_EQ(seen, (std::vector<std::string>{outer + " 320", "again"}));
     EXPECT_TRUE(f.state().stop_flag) << "answered \"НЕТ\"";
     EXPECT_TRUE(f.form().CheckBox19.checked());

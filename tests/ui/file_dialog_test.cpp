@@ -27,8 +27,8 @@ TEST(FileDialogTest, ListsEntriesInRussianWithRoomForEachColumn) {
              auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
              auto* list = dialog->findChild<QTreeView*>();
              ASSERT_NE(list, nullptr);
-             ASSERT_TRUE(
-                 QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 2; }));
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [&] { return list->model()->rowCount(list->rootIndex()) == 2; }, kPatienceMs));
              const QAbstractItemModel& model = *list->model();
              const int folder =
                  model.index(0, 0, list->rootIndex()).data().toString() == "boards" ? 0 : 1;
@@ -39,11 +39,13 @@ TEST(FileDialogTest, ListsEntriesInRussianWithRoomForEachColumn) {
                  for (int column = 1; column < header.count(); ++column) {
                      const QString text =
                          model.index(row, column, list->rootIndex()).data().toString();
-                     EXPECT_TRUE(QTest::qWaitFor([&] {
-                         return list->fontMetrics().horizontalAdvance(text) <
-                                header.sectionSize(column);
-                     })) << text.toStdString()
-                         << " in " << header.sectionSize(column) << " px";
+                     EXPECT_TRUE(QTest::qWaitFor(
+                         [&] {
+                             return list->fontMetrics().horizontalAdvance(text) <
+                                    header.sectionSize(column);
+                         },
+                         kPatienceMs))
+                         << text.toStdString() << " in " << header.sectionSize(column) << " px";
                  }
              }
              checked = true;

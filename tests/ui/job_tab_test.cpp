@@ -17,7 +17,7 @@ constexpr const char* kShortLine =
 // box, the speeds typed, "Рисовать" clicked. The machine draws the line, comes back to 0,0 and is
 // released at the end.
 TEST(JobTabTest, DrawingJobRunsFromItsButton) {
-    UiFixture f;
+    UiFixture f(UiFixture::cfg_with_steps_per_mm(40));
     const std::filesystem::path dxf = f.dir() / "line.dxf";
     std::ofstream(dxf) << kShortLine;
     f.show_page(PAGE_PROGRAM);
@@ -32,7 +32,7 @@ TEST(JobTabTest, DrawingJobRunsFromItsButton) {
     f.click("B_risov");
 
     EXPECT_FALSE(f.state().job_running);
-    EXPECT_EQ(f.sim->axis(AXIS_X).steps, 2 * 800) << "2 mm out and back";
+    EXPECT_EQ(f.sim->axis(AXIS_X).steps, 2 * 80) << "2 mm out and back";
     EXPECT_EQ(f.sim->axis(AXIS_X).position, 0);
     EXPECT_GT(f.sim->axis(AXIS_Z).steps, 0) << "the pen went down and up";
     EXPECT_NEAR(f.state().pos_x, 0, 1e-9);

@@ -168,7 +168,7 @@ TEST(FormSeamTest, WidgetsAndModelFollowEachOther) {
     // From code: a check box runs its click handler once (the work table window appears).
     f.form().CheckBox9.set_checked(true);
     EXPECT_TRUE(f.widget<QCheckBox>("CheckBox9")->isChecked());
-    EXPECT_TRUE(QTest::qWaitFor([&f] { return f.desktop->rab_stol().isVisible(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&f] { return f.desktop->rab_stol().isVisible(); }, kPatienceMs));
     // By the operator: the click handler hides it again.
     f.show_page(PAGE_SETTINGS);
     f.click("CheckBox9");
@@ -232,7 +232,7 @@ TEST(SecondaryWindowsTest, OnlyTheWindowsHaveNativeWindows) {
     f.show_page(PAGE_SETTINGS);
     f.click("CheckBox9");
     f.desktop->app().forms.Form2.visible = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.desktop->form2().isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.desktop->form2().isVisible(); }, kPatienceMs));
     for (QWidget* w : QApplication::allWidgets()) {
         if (!w->isWindow()) {
             EXPECT_EQ(w->internalWinId(), 0u)
@@ -268,7 +268,7 @@ TEST(SecondaryWindowsTest, WorkTableAndPreviewWindowsShowAndHideAsTheModelSays) 
     EXPECT_FALSE(preview.isVisible());
     // A plain field of the model is followed at the next event the program handles (a timer).
     f.desktop->app().forms.Form2.visible = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.isVisible(); }, kPatienceMs));
     EXPECT_EQ(preview.frameGeometry().size(), QSize(300, 200));
     EXPECT_EQ(f.desktop->app().forms.Form2.width, preview.width());
     preview.resize(500, 400);
@@ -276,7 +276,7 @@ TEST(SecondaryWindowsTest, WorkTableAndPreviewWindowsShowAndHideAsTheModelSays) 
     preview.close();
     EXPECT_FALSE(f.desktop->app().forms.Form2.visible);
     f.desktop->app().forms.Form2.visible = true;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.isVisible(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview.isVisible(); }, kPatienceMs));
     EXPECT_EQ(preview.frameGeometry().size(), QSize(300, 200)) << "shown again at 300 x 200";
 }
 

@@ -54,7 +54,7 @@ TEST(JogTest, EscStopsARunningMoveFromAnywhereSpaceDoesNot) {
           Case{"settings tab, a check box", PAGE_SETTINGS, "CheckBox16", Qt::Key_Escape, true},
           Case{"work table window", PAGE_SETTINGS, nullptr, Qt::Key_Escape, true},
           Case{"jobs tab, a check box", PAGE_PROGRAM, "CB_vozvrat", Qt::Key_Space, false}}) {
-        UiFixture f;
+        UiFixture f(UiFixture::cfg_with_steps_per_mm(40));
         f.widget<QSlider>("TrackBar1")->setValue(100);
         if (c.focus == nullptr) {
             f.show_page(PAGE_SETTINGS);
@@ -82,9 +82,9 @@ TEST(JogTest, EscStopsARunningMoveFromAnywhereSpaceDoesNot) {
         if (c.stops) {
             ASSERT_GE(pressed, 0) << c.where;
             EXPECT_LE(f.steps_after(AXIS_X, pressed), 1) << c.where;
-            EXPECT_GE(steps, 200) << c.where;
+            EXPECT_GE(steps, 20) << c.where;
         } else {
-            EXPECT_EQ(steps, 800) << c.where << ": the whole 2 mm";
+            EXPECT_EQ(steps, 80) << c.where << ": the whole 2 mm";
         }
         EXPECT_FALSE(f.state().stop_flag) << c.where;
     }

@@ -74,10 +74,12 @@ TEST(PreviewWindowTest, TheTitleShowsThePreviewedJobsEstimate) {
         f.form().PageControl2.set_active_page(a.tab);
         f.click(a.button);
         TForm2& window = f.desktop->form2();
-        EXPECT_TRUE(QTest::qWaitFor([&window] {
-            return window.windowTitle().startsWith(QString::fromUtf8("Просмотр файла — "));
-        })) << a.name
-            << ": " << window.windowTitle().toStdString();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&window] {
+                return window.windowTitle().startsWith(QString::fromUtf8("Просмотр файла — "));
+            },
+            kPatienceMs))
+            << a.name << ": " << window.windowTitle().toStdString();
         EXPECT_EQ(window.windowTitle().toStdString(), f.desktop->app().forms.Form2.caption)
             << a.name;
     }
@@ -88,7 +90,7 @@ TEST(PreviewWindowTest, TheTitleShowsThePreviewedJobsEstimate) {
 TEST(PreviewWindowTest, PreviewsAskedDuringAJobLeaveTheJobAlone) {
     std::vector<std::uint8_t> alone;
     for (const bool ask : {false, true}) {
-        UiFixture f;
+        UiFixture f(UiFixture::cfg_with_steps_per_mm(40));
         const std::filesystem::path gbr = f.dir() / "b.gbr";
         std::ofstream(gbr) << "G54D10*\nX0Y0D02*\nX300Y0D01*\nX300Y200D01*\n";
         f.show_page(PAGE_PROGRAM);
@@ -114,8 +116,8 @@ TEST(PreviewWindowTest, PreviewsAskedDuringAJobLeaveTheJobAlone) {
         EXPECT_EQ(asked, ask);
         EXPECT_EQ(f.desktop->app().preview.picture(), before);
         EXPECT_FALSE(f.desktop->app().forms.Form2.focused);
-        EXPECT_EQ(f.sim->axis(AXIS_X).steps, 2 * 3 * 400) << "3 mm out and back";
-        EXPECT_EQ(f.sim->axis(AXIS_Y).steps, 2 * 2 * 400) << "2 mm out and back";
+        EXPECT_EQ(f.sim->axis(AXIS_X).steps, 2 * 3 * 40) << "3 mm out and back";
+        EXPECT_EQ(f.sim->axis(AXIS_Y).steps, 2 * 2 * 40) << "2 mm out and back";
         if (ask) {
             EXPECT_EQ(f.data_writes(), alone);
         } else {

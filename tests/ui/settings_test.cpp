@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <fstream>
@@ -52,7 +54,7 @@ TEST(SettingsTest, PortPanelSendsTheTestByteAndShowsTheRegister) {
     EXPECT_TRUE(ends_with(f.data_writes(), {129}));
     EXPECT_EQ(f.widget<QLabel>("Label35")->text(), "129");
     auto* bit7 = f.widget<QProgressBar>("Gauge9");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bit7->value() == 100; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bit7->value() == 100; }, kPatienceMs));
     EXPECT_EQ(f.widget<QLabel>("Label23")->text(), "129");
     EXPECT_EQ(f.widget<QProgressBar>("Gauge3")->value(), 0);
 }
@@ -78,6 +80,19 @@ TEST(SettingsTest, TheSimulatedMachineFollowsTheWiringOfTheSettingsTab) {
         f.click("B_right");
         EXPECT_EQ(f.sim->axis(AXIS_X).position - before, 1) << step_dir;
     }
+}
+
+// A card's port in the port list: the box keeps its size on the form, and its list opens wide
+// enough to read the port's base and device whole.
+TEST(SettingsTest, ThePortListOpensWideEnoughForACardsPort) {
+    UiFixture f;
+    f.show_page(PAGE_SETTINGS);
+    f.form().ComboBox1.add_item("$E010 (parport1)");
+    auto* box = f.widget<QComboBox>("ComboBox1");
+    ASSERT_EQ(box->count(), 2);
+    EXPECT_EQ(box->width(), 57);
+    EXPECT_GE(box->view()->minimumWidth(),
+              box->fontMetrics().horizontalAdvance("$E010 (parport1)"));
 }
 
 }  // namespace

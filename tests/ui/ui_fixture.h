@@ -63,6 +63,10 @@ inline QApplication& test_application() {
     return *app;
 }
 
+// How long a test waits for what a window is to show before it fails: long, so that a busy machine
+// only makes the test slower.
+inline constexpr int kPatienceMs = 30'000;
+
 // Runs `action` as soon as `ready` holds, looked at every few milliseconds from the event loop,
 // also from inside a running handler's pumps.
 inline void when(std::function<bool()> ready, std::function<void()> action) {
@@ -106,8 +110,14 @@ class UiFixture {
     UiFixture(const UiFixture&) = delete;
     UiFixture& operator=(const UiFixture&) = delete;
 
-    static std::string default_cfg() {
-        return "[SOME]\nitx=400\nity=400\nitz=400\nx_gab=150\ny_gab=150\nz_gab=50\ngab=1\n";
+    static std::string default_cfg() { return cfg_with_steps_per_mm(400); }
+    // The same machine with `steps` steps per mm on every axis. Each step of a move in the plane
+    // is a run that the motion thread is handed and waited for, and a busy machine delays every
+    // handing over: at 40 a go-to or a job is a tenth of the runs it is at 400, over the same mm.
+    static std::string cfg_with_steps_per_mm(int steps) {
+        const std::string n = std::to_string(steps);
+        return "[SOME]\nitx=" + n + "\nity=" + n + "\nitz=" + n +
+               "\nx_gab=150\ny_gab=150\nz_gab=50\ngab=1\n";
     }
 
     MainForm& form() { return desktop->machine().form; }

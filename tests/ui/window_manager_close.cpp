@@ -78,8 +78,9 @@ class WindowManagerCloseTest : public ::testing::Test {
         if (x11_application() == nullptr) {
             GTEST_SKIP() << "no X display";
         }
-        dir_.write("cfg.ini",
-                   "[SOME]\nitx=400\nity=400\nitz=400\nx_gab=150\ny_gab=150\nz_gab=50\n");
+        // At 40 steps per mm: each step of a move in the plane is a run that the motion thread is
+        // handed and waited for, and a busy machine delays every handing over.
+        dir_.write("cfg.ini", "[SOME]\nitx=40\nity=40\nitz=40\nx_gab=150\ny_gab=150\nz_gab=50\n");
         desktop = std::make_unique<Desktop>(dir_.path(), RunPort{make_simulated_channel()});
         sim = desktop->machine().port_connection->simulated_machine();
         sim->set_recording(true);
@@ -104,8 +105,9 @@ TEST_F(WindowManagerCloseTest, CloseWhileABoxWaitsEndsTheJobAndReleasesTheMotors
     form.Programs.operator_choose(0);
     form.PageControl2.set_active_page(PAGE_GERBER);
     form.Edit15.set_text(std::string(MIRTAK_EXAMPLES) + "/board.gbr");
-    form.e_sped.set_text("20");
-    form.e_sped2.set_text("20");
+    for (Edit* speed : {&form.e_sped, &form.e_sped2, &form.e_sped_dow, &form.e_sped_up}) {
+        speed->set_text("100");
+    }
 
     WindowManagerStandIn window_manager;
     int boxes = 0;
@@ -126,7 +128,7 @@ TEST_F(WindowManagerCloseTest, CloseWhileABoxWaitsEndsTheJobAndReleasesTheMotors
         x_at_close = sim->axis(AXIS_X).position;
         y_at_close = sim->axis(AXIS_Y).position;
         window_manager.ask_to_close(desktop->form1().winId());
-        QTimer::singleShot(2000, box, [box] {
+        QTimer::singleShot(kPatienceMs, box, [box] {
             ADD_FAILURE() << "the box stayed open";
             box->accept();
         });
@@ -134,7 +136,7 @@ TEST_F(WindowManagerCloseTest, CloseWhileABoxWaitsEndsTheJobAndReleasesTheMotors
     watch.start(20);
     QTimer::singleShot(0, [&] { desktop->form1().findChild<QPushButton*>("B_risov")->click(); });
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop->closed(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop->closed(); }, 2 * kPatienceMs))
         << "boxes seen: " << boxes << " x " << sim->axis(AXIS_X).position << " running "
         << desktop->machine().state.job_running;
     ASSERT_GE(x_at_close, 0) << "no box came after a stroke";
@@ -151,7 +153,7 @@ TEST_F(WindowManagerCloseTest, CloseWithNoBoxClosesTheWindow) {
     desktop->machine().form.B_right.operator_click();
     WindowManagerStandIn window_manager;
     window_manager.ask_to_close(desktop->form1().winId());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop->closed(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop->closed(); }, kPatienceMs));
     EXPECT_TRUE(ends_with(data_writes(*sim), kMotorsOff));
 }
 

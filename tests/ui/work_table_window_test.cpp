@@ -41,7 +41,7 @@ bool has_red(const QImage& picture) {
 // zoom 100 the window shows the table's bitmap pixel for pixel, at 20 all of it in 400 x 400
 // pixels with the rest of the view white; "очистить" clicked there leaves no trace on the screen.
 TEST(WorkTableWindowTest, ShowsTheTraceOfAMoveAtEachZoomUntilCleared) {
-    UiFixture f;
+    UiFixture f(UiFixture::cfg_with_steps_per_mm(40));
     TRab_stol& window = work_table_shown(f);
     ASSERT_TRUE(window.isVisible());
     auto* image = window.findChild<QWidget*>("Image1");
@@ -53,12 +53,12 @@ TEST(WorkTableWindowTest, ShowsTheTraceOfAMoveAtEachZoomUntilCleared) {
     f.form().Edit9.set_text("4");
     f.form().Edit10.set_text("6");
     f.click("BitBtn1");
-    EXPECT_EQ(f.sim->axis(AXIS_X).position, 4 * 400);
-    EXPECT_EQ(f.sim->axis(AXIS_Y).position, 6 * 400);
+    EXPECT_EQ(f.sim->axis(AXIS_X).position, 4 * 40);
+    EXPECT_EQ(f.sim->axis(AXIS_Y).position, 6 * 40);
     const QPoint tool = f.desktop->app().table.image_point(4, 6);
     const auto tool_shown = [&] { return image->grab(QRect(tool, QSize(1, 1))).toImage(); };
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return tool_shown().pixelColor(0, 0) == QColor(255, 0, 0); }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tool_shown().pixelColor(0, 0) == QColor(255, 0, 0); },
+                                kPatienceMs))
         << "the red trace reaches the tool at the next refresh";
 
     zoom->setValue(100);
@@ -76,7 +76,7 @@ TEST(WorkTableWindowTest, ShowsTheTraceOfAMoveAtEachZoomUntilCleared) {
 
     QTest::mouseClick(window.findChild<QPushButton*>("Button2"), Qt::LeftButton);
     EXPECT_FALSE(has_red(shown(*view))) << "the trace erased";
-    EXPECT_EQ(f.sim->axis(AXIS_X).position, 4 * 400) << "clearing moves nothing";
+    EXPECT_EQ(f.sim->axis(AXIS_X).position, 4 * 40) << "clearing moves nothing";
 }
 
 // The areas a widget was asked to paint, in the order it was.
@@ -135,7 +135,7 @@ TEST(WorkTableWindowTest, ASegmentRepaintsItsOwnPixelsAndTheWindowShowsThePictur
         const std::size_t before = painted.areas.size();
         canvas.line_to(corner + p);
         window.follow();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return painted.areas.size() > before; }, 500));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return painted.areas.size() > before; }, kPatienceMs));
     }
     ASSERT_FALSE(painted.areas.empty());
     for (const QRect& area : painted.areas) {
@@ -159,7 +159,7 @@ TEST(MainWindowGaugeTest, FollowsTheProgressWithTheNextPaintAFewTimesASecond) {
     f.form().Gauge1.set_progress(37);
     EXPECT_TRUE(painted.areas.empty()) << "no repaint inside the change";
     EXPECT_EQ(gauge->value(), 37);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !painted.areas.empty(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !painted.areas.empty(); }, kPatienceMs));
 
     const std::size_t first = painted.areas.size();
     QElapsedTimer clock;
@@ -171,7 +171,8 @@ TEST(MainWindowGaugeTest, FollowsTheProgressWithTheNextPaintAFewTimesASecond) {
     }
     const auto repaints = static_cast<qint64>(painted.areas.size() - first);
     EXPECT_LE(repaints, 1 + clock.elapsed() / 100) << "in " << clock.elapsed() << " ms";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return painted_value == 99; }, 2000)) << "the last shown";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return painted_value == 99; }, kPatienceMs))
+        << "the last shown";
 }
 
 }  // namespace

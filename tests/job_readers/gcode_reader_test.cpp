@@ -1,0 +1,91 @@
+#include "job_readers/gcode_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/platform_error.h"
+#include "gcode_test_support.h"
+#include "support/temp_folder.h"
+
+namespace mirtak {
+namespace {
+
+using testing_support::describe;
+using testing_support::RecordingGcodeSink;
+
+std::vector<std::string> described(const RecordingGcodeSink& sink) {
+    std::vector<std::string> out;
+    for (const auto& event : sink.events) {
+        out.push_back(describe(event));
+    }
+    return out;
+}
+
+TEST(GcodeReader, ReadsAFileToItsEndAndTellsAMissingOne) {
+    const TempFolder dir;
+    const auto file = dir.write("part.nc", "G21 G90\r\nG0 X1 Y2\r\nM30\r\nG0 X5\r\n");
+    RecordingGcodeSink sink;
+    EXPECT_EQ(read_gcode_file(file, sink), ReadStatus::completed);
+    EXPECT_EQ(described(sink), (std::vector<std::string>{"2 rapid 1 2 0", "3 end m30"}));
+    RecordingGcodeSink none;
+    EXPECT_EQ(read_gcode_file(dir.path() / "none.nc", none), ReadStatus::missing_file);
+    EXPECT_TRUE(none.events.empty());
+}
+
+// The job checks the whole file before its first step: a file refused anywhere moves nothing.
+TEST(GcodeReader, TheCheckPassFindsARefusalAnywhereAndTheMissingEnd) {
+    const TempFolder dir;
+    std::string program = "G0 X1\n";
+    for (int i = 0; i < 5000; ++i) {
+        program += "G1 X" + std::to_string(i % 50) + " F100\n";
+    }
+    const auto good = dir.write("good.nc", program + "M2\n");
+    const auto unended = dir.write("unended.nc", program);
+    const auto refused = dir.write("refused.nc", program + "G41 X1\nM2\n");
+
+    EXPECT_TRUE(check_gcode_file(good).end.note.empty());
+    const GcodeCheck check = check_gcode_file(unended);
+    EXPECT_EQ(check.status, ReadStatus::completed);
+    EXPECT_EQ(check.end.cause, GcodeEndCause::end_of_file);
+    EXPECT_EQ(check.end.line, 5001U);
+    EXPECT_FALSE(check.end.note.empty());
+    EXPECT_EQ(check_gcode_file(dir.path() / "none.nc").status, ReadStatus::missing_file);
+    try {
+        check_gcode_file(refused);
+        FAIL() << "the refused file passed its check";
+    } catch (const GcodeError& e) {
+        EXPECT_EQ(e.line(), 5002U);
+        EXPECT_EQ(e.word(), "G41");
+    }
+}
+
+TEST(GcodeReader, AStopRequestEndsThePassBeforeTheNextLine) {
+    std::istringstream in("G0 X1\nG0 X2\nG41\n");
+    RecordingGcodeSink sink;
+    int asked = 0;
+    EXPECT_EQ(read_gcode(in, sink, {}, [&] { return ++asked > 2; }), ReadStatus::stopped);
+    EXPECT_EQ(described(sink), (std::vector<std::string>{"1 rapid 1 0 0", "2 rapid 2 0 0"}));
+}
+
+// A line no program holds is refused with its number once the line reader's limit is passed,
+// without the rest of it being held.
+TEST(GcodeReader, AnAbsurdlyLongLineIsRefusedWithItsNumber) {
+    const TempFolder dir;
+    const auto file =
+        dir.write("long.nc", "G0 X1\n(" + std::string(10 * 1024 * 1024, 'x') + ")\nM2\n");
+    RecordingGcodeSink sink;
+    try {
+        read_gcode_file(file, sink);
+        FAIL() << "the long line was read";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("Строка 2 "), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(described(sink), (std::vector<std::string>{"1 rapid 1 0 0"}));
+}
+
+}  // namespace
+}  // namespace mirtak
