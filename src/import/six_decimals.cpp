@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -27,7 +28,7 @@ char* zero(char* out) {
 }  // namespace
 
 char* six_decimals(double value, char* out) {
-    if (!(value < 1e12 && value > -1e12)) {
+    if (!(std::fabs(value) < 1e12)) {
         throw ImportError("число не помещается в строку файла");
     }
     const auto bits = std::bit_cast<std::uint64_t>(value);
@@ -57,13 +58,21 @@ char* six_decimals(double value, char* out) {
     if (negative) {
         *out++ = '-';
     }
-    // A drawing's numbers have a few whole digits: those below 100 as a digit or a pair.
+    // A drawing's numbers have a few whole digits: up to four as pairs.
     const std::uint64_t whole = millionths / kMillion;
     if (whole < 10) {
         *out++ = static_cast<char>('0' + whole);
     } else if (whole < 100) {
         std::memcpy(out, kPairs + 2 * whole, 2);
         out += 2;
+    } else if (whole < 1000) {
+        *out++ = static_cast<char>('0' + whole / 100);
+        std::memcpy(out, kPairs + 2 * (whole % 100), 2);
+        out += 2;
+    } else if (whole < 10000) {
+        std::memcpy(out, kPairs + 2 * (whole / 100), 2);
+        std::memcpy(out + 2, kPairs + 2 * (whole % 100), 2);
+        out += 4;
     } else {
         out = std::to_chars(out, out + 13, whole).ptr;
     }
