@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cstring>
+#include <string>
+
+#include "import/import_error.h"
 
 namespace mirtak {
 namespace {
@@ -33,9 +36,13 @@ bool DxfGroupStream::add() {
         lines_.resize(kCodeRoom + value_.size());
         end_ = lines_.data();
     }
+    const auto written = std::to_chars(end_, end_ + kCodeRoom, code_);
+    if (written.ec != std::errc{}) {
+        throw ImportError("код группы " + std::to_string(code_) + " не помещается в строку");
+    }
     seen_(code_, value_);
     ended_ = code_ == 0 && value_ == "EOF";
-    end_ = std::to_chars(end_, end_ + kCodeRoom, code_).ptr;
+    end_ = written.ptr;
     *end_++ = '\n';
     std::memcpy(end_, value_.data(), value_.size());
     end_ += value_.size();

@@ -176,8 +176,12 @@ bool TextDxfGroups::next(int& code, std::string_view& value) {
 template <typename T>
 void BinaryDxfGroups::decimal(T v) {
     std::array<char, 32> digits{};
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), v).ptr;
-    value_.assign(digits.data(), end);
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), v);
+    if (written.ec != std::errc{}) {
+        throw ImportError("двоичный DXF: число на байте " + std::to_string(group_at_) +
+                          " не помещается в строку");
+    }
+    value_.assign(digits.data(), written.ptr);
 }
 
 BinaryDxfGroups::BinaryDxfGroups(std::istream& in) : in_(*in.rdbuf()), offset_(kSentinel.size()) {

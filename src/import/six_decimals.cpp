@@ -74,7 +74,11 @@ char* six_decimals(double value, char* out) {
         std::memcpy(out + 2, kPairs + 2 * (whole % 100), 2);
         out += 4;
     } else {
-        out = std::to_chars(out, out + 13, whole).ptr;
+        const auto written = std::to_chars(out, out + 13, whole);
+        if (written.ec != std::errc{}) {
+            throw ImportError("число не помещается в строку файла");
+        }
+        out = written.ptr;
     }
     *out++ = '.';
     // Three pairs of digits, then the zeros at the end dropped but one.
