@@ -180,5 +180,23 @@ TEST(DrawingText, ALineLongerThanTheLibraryReadsIsRefusedNamingItWhereverItLies)
     }
 }
 
+// Old files are padded after their group 0 EOF, and nothing there is read: not even a line no
+// drawing could hold.
+TEST(DrawingText, WhatFollowsTheEndIsNotRead) {
+    const std::string drawing =
+        "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
+    TempFolder folder;
+    const std::string drawn =
+        folder.read(import_files({folder.write("plain.dxf", drawing)}, folder.path() / "plain", {})
+                        .files[0]
+                        .written);
+    for (const std::string& padding : {std::string(200, '\x1a'), std::string(5000, '\0'),
+                                       "0\nLINE\n" + std::string(3000, 'x')}) {
+        const ImportResult r = import_files({folder.write("padded.dxf", drawing + padding)},
+                                            folder.path() / "out", {});
+        EXPECT_EQ(folder.read(r.files[0].written), drawn);
+    }
+}
+
 }  // namespace
 }  // namespace mirtak
