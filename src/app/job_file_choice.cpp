@@ -1,11 +1,16 @@
 #include "app/job_file_choice.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "app/import_offer.h"
 #include "app/job_kinds.h"
+#include "common/platform_error.h"
+#include "core/message.h"
+#include "import/import_error.h"
+#include "import/importer.h"
 
 namespace mirtak {
 
@@ -91,6 +96,32 @@ void use_job_file(App& app, const JobPage& page, const std::string& path) {
         }
     }
     page.preview(app);
+}
+
+void open_given_file(App& app, const std::string& path) {
+    Machine& m = app.machine;
+    MainForm& f = m.form;
+    FileKind kind{};
+    try {
+        kind = file_kind(path);
+    } catch (const ImportError& e) {
+        show_message(m, e.what());
+        return;
+    } catch (const FileError& e) {
+        show_message(m, e.what());
+        return;
+    }
+    for (const JobPage& page : app.job_kinds.pages) {
+        if (std::find(page.imports.begin(), page.imports.end(), kind) == page.imports.end()) {
+            continue;
+        }
+        f.PageControl1.set_active_page(f.PageControl2.place().page);
+        f.PageControl2.set_active_page(page_index(page, f));
+        const JobFileImport chosen = offer_import(m, path, page.imports);
+        use_job_file(app, page, chosen.path);
+        say_imported(m, chosen);
+        return;
+    }
 }
 
 void import_file_settings(App& app) {

@@ -23,6 +23,13 @@ void change_nameClick(App& app);
 // Gerber file, "Сверлить" for a drill file), and the page previews it.
 void use_job_file(App& app, const JobPage& page, const std::string& path);
 
+// A file given to the program to open (a file manager's "open with"): the file page that imports
+// its kind, as the importer tells it from the file's first bytes (a drawing the DXF tab, a Gerber
+// or drill file the Gerber tab), is shown on "По программе", and the file taken there as a chosen
+// one, offered for import where the jobs would read it wrongly. A file that does not open, or
+// whose kind no page takes, is refused in a message and nothing changes.
+void open_given_file(App& app, const std::string& path);
+
 // The files named on the file pages (name_files, Edit15) imported, without a question, where they
 // need it, and taken as chosen files (the console's --import).
 void import_file_settings(App& app);

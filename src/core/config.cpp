@@ -214,18 +214,19 @@ void take_settings_edits(Machine& m) {
 // the next start opens where the operator left off.
 struct LastChoiceKey {
     std::string_view key;
+    bool names_file;
     std::string (*value)(const MainForm& f);
     void (*restore)(MainForm& f, const std::string& value);
 };
 
 constexpr LastChoiceKey kLastChoiceKeys[] = {
-    {"file_dxf", [](const MainForm& f) { return f.name_files.text(); },
+    {"file_dxf", true, [](const MainForm& f) { return f.name_files.text(); },
      [](MainForm& f, const std::string& v) { f.name_files.set_text(v); }},
-    {"file_gbr", [](const MainForm& f) { return f.Edit15.text(); },
+    {"file_gbr", true, [](const MainForm& f) { return f.Edit15.text(); },
      [](MainForm& f, const std::string& v) { f.Edit15.set_text(v); }},
     // The kind by its item's text; choosing it runs the box's change handler, which shows the
     // kind's job button, as the operator's choice does.
-    {"program", [](const MainForm& f) { return f.Programs.text(); },
+    {"program", false, [](const MainForm& f) { return f.Programs.text(); },
      [](MainForm& f, const std::string& v) {
          const std::vector<std::string>& items = f.Programs.items();
          const auto it = std::find(items.begin(), items.end(), v);
@@ -263,6 +264,30 @@ void save_last_job_choice(Machine& m) {
         const std::string now = k.value(m.form);
         if (now != ini.read_string(kRezSection, k.key, k.value(initial))) {
             ini.set(kRezSection, k.key, now);
+        }
+    }
+    if (save.changed()) {
+        save.write();
+    }
+}
+
+void anchor_job_files(const std::filesystem::path& rez, const std::filesystem::path& base) {
+    SettingsFileSave save(rez);
+    if (!save.refusal().empty()) {
+        return;
+    }
+    IniDocument& ini = save.document();
+    const std::filesystem::path folder = std::filesystem::absolute(base);
+    for (const LastChoiceKey& k : kLastChoiceKeys) {
+        const std::optional<std::string> name = ini.value(kRezSection, k.key);
+        if (!k.names_file || !name || name->empty() ||
+            !std::filesystem::path(*name).is_relative()) {
+            continue;
+        }
+        const std::filesystem::path file = (folder / *name).lexically_normal();
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec)) {
+            ini.set(kRezSection, k.key, file.string());
         }
     }
     if (save.changed()) {

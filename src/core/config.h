@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include "core/machine.h"
 
 namespace mirtak {
@@ -19,6 +21,11 @@ void load_last_job_choice(Machine& m);
 // The same three back into rez.ini, each only when it differs from what the file holds (or the
 // form's initial value, for a key the file lacks); at the close.
 void save_last_job_choice(Machine& m);
+
+// rez.ini's job files (file_dxf, file_gbr) named by a path relative to `base` that is a file there
+// made absolute against it, so that they name the same files from wherever the program starts; the
+// other keys and a name with no file under `base` stay as they are. Throws FileError.
+void anchor_job_files(const std::filesystem::path& rez, const std::filesystem::path& base);
 
 // Job edits -> job parameters, at the start of a job.
 void get_rejim(Machine& m);

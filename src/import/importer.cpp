@@ -256,9 +256,13 @@ ImportResult import_files(const std::vector<fs::path>& files, const fs::path& ou
     return result;
 }
 
+FileKind file_kind(const fs::path& file) {
+    return guess_file_kind(head_of(file), file);
+}
+
 std::optional<FileKind> kind_needing_import(const fs::path& file) {
     try {
-        const FileKind kind = guess_file_kind(head_of(file), file);
+        const FileKind kind = file_kind(file);
         InputFile in(file);
         if (kind_in_job_dialect(kind, in.stream())) {
             return std::nullopt;

@@ -61,6 +61,10 @@ struct ImportResult {
 ImportResult import_files(const std::vector<std::filesystem::path>& files,
                           const std::filesystem::path& out_dir, const ImportOptions& options);
 
+// The kind of `file`, told from its first bytes. Throws ImportError for a file of no kind told, and
+// FileError when it does not open.
+FileKind file_kind(const std::filesystem::path& file);
+
 // The kind of `file` when the jobs would read it wrongly or not at all, so that an import would
 // mend it; nothing for a file in the jobs' dialect, of no kind told, or that does not open.
 std::optional<FileKind> kind_needing_import(const std::filesystem::path& file);

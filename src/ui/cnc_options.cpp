@@ -6,7 +6,8 @@ namespace mirtak {
 
 const char* const CNC_USAGE =
     "usage: mirtak-cnc [--port auto|sim|ppdev|direct|driver] [--base ADDRESS] [--dir DIR]\n"
-    "                  [--port-log FILE] [--dxf FILE] [--inline-motion]\n"
+    "                  [--port-log FILE] [--dxf FILE] [--inline-motion] [FILE]\n"
+    "  FILE        a DXF drawing, Gerber or drill file, opened on its tab as if chosen there\n"
     "  --port      the parallel port channel (auto: ppdev when a port opens, else the simulated\n"
     "              machine)\n"
     "  --base      with --port direct: the base I/O address of a port beside $3BC, $378 and\n"
@@ -34,8 +35,8 @@ ParsedCncOptions parse_cnc_options(const std::vector<std::string>& args) {
                       {{"inline-motion"}}},
                      false);
     parsed.error = line.parse(args, "unknown argument");
-    if (parsed.error.empty() && !line.positional().empty()) {
-        parsed.error = "unknown argument " + line.positional().front();
+    if (parsed.error.empty() && line.positional().size() > 1) {
+        parsed.error = "one FILE at most: " + line.positional()[1];
     }
     if (!parsed.error.empty()) {
         return parsed;
@@ -64,6 +65,9 @@ ParsedCncOptions parse_cnc_options(const std::vector<std::string>& args) {
     o.dir = line.last_value("dir");
     o.port_log = line.last_value("port-log");
     o.dxf = line.last_value("dxf");
+    if (!line.positional().empty()) {
+        o.file = line.positional().front();
+    }
     o.inline_motion = line.is_set("inline-motion");
     return parsed;
 }

@@ -16,6 +16,7 @@ struct CncOptions {
     std::optional<std::string> dir;            // the folder of cfg.ini and rez.ini
     std::optional<std::string> port_log;       // every port access, as the console writes it
     std::optional<std::string> dxf;            // put into name_files after start-up
+    std::optional<std::string> file;           // opened on the file page of its kind after start-up
     bool inline_motion = false;                // the steps made on the interface thread
     bool help = false;
     bool version = false;

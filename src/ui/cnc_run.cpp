@@ -70,6 +70,10 @@ int CncRun::run() {
     if (options_.dxf) {
         desktop_->machine().form.name_files.set_text(*options_.dxf);
     }
+    // Once the window is up, so that a question about the file stands over it.
+    if (options_.file) {
+        QTimer::singleShot(0, [this] { desktop_->open_file(*options_.file); });
+    }
     // The log's lines go on to its file a few times a second, also while a job runs, rather than
     // waiting for a full buffer.
     if (port_log_ != nullptr) {

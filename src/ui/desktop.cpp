@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QIcon>
 
+#include "app/job_file_choice.h"
 #include "app/wiring.h"
 #include "ui/close_message_filter.h"
 #include "ui/continue_window.h"
@@ -115,6 +116,10 @@ void Desktop::request_close() {
         return;
     }
     form1_->close();
+}
+
+void Desktop::open_file(const std::string& path) {
+    run_input([this, path] { open_given_file(app(), path); });
 }
 
 void Desktop::run_input(const std::function<void()>& input) {

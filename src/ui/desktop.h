@@ -55,6 +55,10 @@ class Desktop {
     // A library ends the process under the event loop: MachineRun::end_at_exit.
     bool end_at_exit() { return run_.end_at_exit(); }
 
+    // A file given to the program to open, taken on the file page of its kind as the operator's
+    // input (open_given_file).
+    void open_file(const std::string& path);
+
     QtHost& host() { return host_; }
     App& app() { return run_.app(); }
     Machine& machine() { return run_.machine(); }

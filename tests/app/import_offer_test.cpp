@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/job_file_choice.h"
 #include "app_fixture.h"
 #include "support/phase_drivers.h"
 
@@ -230,6 +231,77 @@ TEST(ImportOfferTest, ADrillFormatThePadsDoNotProveIsAskedFor) {
         << said;
     EXPECT_EQ(app.form().Edit15.text(), before);
     EXPECT_FALSE(fs::exists(app.imported("board.drl")));
+}
+
+// A file given to the program to open (a file manager's "open with") goes to the tab that imports
+// its kind as its first bytes tell it, whatever its name, from whichever tab was showing, and is
+// taken there as a chosen one: imported on "ДА", its kind's button shown, and its job runs.
+TEST(ImportOfferTest, AFileGivenToOpenGoesToTheTabOfItsKind) {
+    {
+        ImportApp app;
+        MainForm& f = app.form();
+        app.file("board-F_Cu.gbr", kCopper);
+        const fs::path drill = app.file("board.drl", kDrill);
+        app.host.queue_answer(true);
+        open_given_file(app.app, drill.string());
+        EXPECT_TRUE(app.transcript_has(kQuestion));
+        EXPECT_EQ(f.PageControl1.active_page(), PAGE_PROGRAM);
+        EXPECT_EQ(f.PageControl2.active_page(), PAGE_GERBER);
+        EXPECT_EQ(f.Edit15.text(), app.imported("board.drl").string());
+        EXPECT_TRUE(f.B_drill.visible());
+        f.B_drill.operator_click();
+        app.expect_holes({{146.038 - 139.875, -99.27 + 104.8}, {152 - 139.875, -104 + 104.8}});
+    }
+    {
+        ImportApp app;
+        MainForm& f = app.form();
+        f.PageControl2.set_active_page(PAGE_GERBER);
+        f.Programs.operator_choose(0);  // the kind of program stays the operator's
+        const std::string gerber_file = f.Edit15.text();
+        app.host.queue_answer(true);
+        open_given_file(app.app, app.file("outline.cad", kPolyline).string());
+        EXPECT_EQ(f.PageControl1.active_page(), PAGE_PROGRAM);
+        EXPECT_EQ(f.PageControl2.active_page(), PAGE_DXF);
+        EXPECT_EQ(f.name_files.text(), app.imported("outline.dxf").string());
+        EXPECT_EQ(f.Edit15.text(), gerber_file);
+        f.B_risov.operator_click();
+        EXPECT_DOUBLE_EQ(app.sim->coordinate_mm(AXIS_X), 30);
+        EXPECT_DOUBLE_EQ(app.sim->coordinate_mm(AXIS_Y), 30);
+    }
+    // A Gerber file in the jobs' own dialect is taken as it is, with its button.
+    ImportApp app;
+    const fs::path old =
+        app.file("old.art", "%ADD10C,0.30*%\nG54D10*\nX1000Y500D02*\nX2000Y500D01*\n");
+    open_given_file(app.app, old.string());
+    EXPECT_FALSE(app.transcript_has(kQuestion));
+    EXPECT_EQ(app.form().PageControl2.active_page(), PAGE_GERBER);
+    EXPECT_EQ(app.form().Edit15.text(), old.string());
+}
+
+// A file that does not open, or whose kind no tab takes, is refused in a message, and nothing
+// changes: the tabs and the file names stay as they were.
+TEST(ImportOfferTest, AGivenFileOfNoKindOrThatDoesNotOpenIsRefused) {
+    const struct {
+        const char* name;
+        const char* text;  // nullptr: no such file
+        const char* said;
+    } cases[] = {
+        {"notes.txt", "a shopping list\n", "message: Не удалось определить вид файла"},
+        {"gone.dxf", nullptr, "message: Не удаётся открыть файл"},
+    };
+    for (const auto& c : cases) {
+        ImportApp app;
+        MainForm& f = app.form();
+        const std::string files = f.name_files.text() + "|" + f.Edit15.text();
+        const fs::path path = c.text != nullptr ? app.file(c.name, c.text) : app.imported(c.name);
+        open_given_file(app.app, path.string());
+        ASSERT_FALSE(app.host.transcript().empty()) << c.name;
+        const std::string& said = app.host.transcript().back();
+        EXPECT_EQ(said.rfind(c.said, 0), 0U) << said;
+        EXPECT_NE(said.find(path.string()), std::string::npos) << said;
+        EXPECT_EQ(f.PageControl1.active_page(), PAGE_MANUAL) << c.name;
+        EXPECT_EQ(f.name_files.text() + "|" + f.Edit15.text(), files) << c.name;
+    }
 }
 
 }  // namespace

@@ -93,6 +93,31 @@ TEST(ConfigFolder, TheUsersFolderIsSeededFromTheSampleOnlyWhenItIsNew) {
     EXPECT_TRUE(fs::is_empty(empty));
 }
 
+// The sample names its job files from the folder that holds it, share/mirtak-cnc, so that they
+// read from the repository too; the user's copy names the installed examples wherever the program
+// starts, and leaves alone what the installation does not hold and what is named in full.
+TEST(ConfigFolder, TheSeededJobFilesNameTheInstalledExamples) {
+    Installed root;
+    fs::create_directories(root.bin().parent_path() / "share" / "mirtak-cnc" / "examples");
+    root.write("share/mirtak-cnc/examples/drawing.dxf", "0\nEOF\n");
+    const std::string sample =
+        "[rez]\r\nsped=10\r\nfile_dxf=examples/drawing.dxf\r\nfile_gbr=examples/board.gbr\r\n"
+        "program=examples/drawing.dxf\r\n";
+    root.write("share/mirtak-cnc/machine/rez.ini", sample);
+    const fs::path examples = root.bin().parent_path() / "share" / "mirtak-cnc" / "examples";
+    const fs::path folder = choose_config_folder(std::nullopt, root.places(std::nullopt));
+    EXPECT_EQ(root.read("home/.config/mirtak-cnc/rez.ini"),
+              "[rez]\r\nsped=10\r\nfile_dxf=" + (examples / "drawing.dxf").string() +
+                  "\r\nfile_gbr=examples/board.gbr\r\nprogram=examples/drawing.dxf\r\n");
+    EXPECT_EQ(root.read("share/mirtak-cnc/machine/rez.ini"), sample);
+
+    // A folder the user already has is theirs, relative names and all.
+    const std::string users = "[rez]\nfile_dxf=examples/drawing.dxf\n";
+    root.write("home/.config/mirtak-cnc/rez.ini", users);
+    EXPECT_EQ(choose_config_folder(std::nullopt, root.places(std::nullopt)), folder);
+    EXPECT_EQ(root.read("home/.config/mirtak-cnc/rez.ini"), users);
+}
+
 TEST(ConfigFolder, WithoutAnyHomeTheExecutablesFolderServes) {
     Installed root;
     ConfigPlaces places = root.places(std::nullopt);

@@ -65,15 +65,16 @@ DirectCalls piped_io() {
 }
 
 // Runs FormCreate and then `after` in a child with the handlers installed; returns every out
-// instruction of the child.
+// instruction of the child. The settings folder is the parent's to remove: a signal ends the child
+// without its destructors.
 std::vector<Out> run_child(const std::function<void(Machine&)>& after) {
-    PipedChild child([&after](int out) {
+    TempFolder folder;
+    folder.write("cfg.ini", "[SOME]\nitx=400\nity=400\nitz=400\nx_gab=150\ny_gab=150\n");
+    PipedChild child([&after, &folder](int out) {
         const rlimit no_core{0, 0};
         ::setrlimit(RLIMIT_CORE, &no_core);
         out_pipe = out;
         install_termination_handlers();
-        TempFolder folder;
-        folder.write("cfg.ini", "[SOME]\nitx=400\nity=400\nitz=400\nx_gab=150\ny_gab=150\n");
         Forms forms;
         HeadlessHost host;
         Machine m(forms, host, folder.path(), [] {

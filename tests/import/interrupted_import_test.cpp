@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -64,6 +65,9 @@ int import_and_signal(const fs::path& input, const fs::path& out, int signal) {
 }
 
 TEST(InterruptedImport, LeavesNoFileInTheOutputFolder) {
+    if (std::string_view(MIRTAK_IMPORT_PATH).empty()) {
+        GTEST_SKIP() << "built without the mirtak-import command";
+    }
     // A panel of 2000 × 2000 copies of five strokes: a few seconds of writing.
     std::string panel = "%FSLAX26Y26*%\n%MOMM*%\n%ADD10C,0.1*%\n%SRX2000Y2000I1J1*%\nD10*\n";
     for (int k = 0; k < 5; ++k) {

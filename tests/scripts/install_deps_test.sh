@@ -2,11 +2,21 @@
 # scripts/install-deps on a make-believe system: apt-get, dpkg-query, id, locale, sh (the locale
 # set-up) and sudo are stand-ins that record what they were asked, so every set-up can be tried
 # as any user without installing anything. Run as root, the test runs itself as nobody, so that
-# touching anything but its own stand-ins fails instead of changing the system.
+# touching anything but its own stand-ins fails instead of changing the system; from a copy that
+# nobody may read, since the repository may lie in a home folder that nobody cannot enter (root's).
 # usage: install_deps_test.sh REPOSITORY
 set -euo pipefail
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null 2>&1; then
-    exec setpriv --reuid=nobody --regid=nogroup --clear-groups -- env TMPDIR=/tmp "$0" "$@"
+    copy=$(mktemp -d -p /tmp)
+    trap 'rm -rf "$copy"' EXIT
+    mkdir "$copy/scripts"
+    cp "$1/scripts/install-deps" "$copy/scripts/"
+    cp "$0" "$(dirname "$0")/script_test_support.sh" "$copy/"
+    chmod -R a+rX "$copy"
+    status=0
+    setpriv --reuid=nobody --regid=nogroup --clear-groups -- env TMPDIR=/tmp \
+        "$copy/${0##*/}" "$copy" || status=$?
+    exit "$status"
 fi
 script="$1/scripts/install-deps"
 # shellcheck source=script_test_support.sh
@@ -51,12 +61,14 @@ cat >"$bin/sh" <<'STUB'
 #!/bin/sh
 echo "sh $*" >>"$FAKE_CALLS"
 STUB
+# FAKE_SUDO: nopasswd (a rule without a password for every command; -v still asks for one where
+# another rule, the sudo group's, wants it), password (asks, and the user gives it), or refuses.
 cat >"$work/sudo" <<'STUB'
 #!/bin/sh
-if [ "$1" = -v ]; then
-    [ "$FAKE_SUDO_REFUSES" != yes ]
-    exit
-fi
+case "$1 $2" in
+    "-n true") [ "$FAKE_SUDO" = nopasswd ]; exit ;;
+    "-v ") [ "$FAKE_SUDO" = password ]; exit ;;
+esac
 echo "sudo" >>"$FAKE_CALLS"
 exec "$@"
 STUB
@@ -65,8 +77,8 @@ for tool in bash env grep tail mktemp cat rm stat sleep; do
     ln -s "$(command -v "$tool")" "$bin/$tool"
 done
 
-# Runs the script with the case's settings (with_sudo: yes, no, or refuses for a user sudo turns
-# away); sets out, err, code and calls.
+# Runs the script with the case's settings (with_sudo: no for no sudo at all, else FAKE_SUDO's
+# nopasswd, password or refuses); sets out, err, code and calls.
 run_case() {
     local uid=$1 installed=$2 apt_fails=$3 with_sudo=$4
     shift 4
@@ -80,7 +92,7 @@ run_case() {
     code=0
     env -i PATH="$bin" TMPDIR="$work/tmp" FAKE_UID="$uid" FAKE_INSTALLED="$installed" \
         FAKE_APT_FAILS="$apt_fails" FAKE_CALLS="$work/calls" \
-        FAKE_SUDO_REFUSES=$([ "$with_sudo" = refuses ] && echo yes || echo no) \
+        FAKE_SUDO="$with_sudo" \
         DPKG_LOCK_FILES="${DPKG_LOCK_FILES:-$work/no-lock}" \
         "$bin/bash" "$script" "$@" >"$work/out" 2>"$work/err" || code=$?
     out=$(cat "$work/out")
@@ -99,10 +111,12 @@ for sudo in no refuses; do
     [ -z "$calls" ] || fail "sudo $sudo: called $calls"
 done
 
-# A normal user with sudo: apt runs through it.
-run_case 1000 no no yes
-[ "$code" -eq 0 ] || fail "sudo: exit code $code: $err"
-case "$calls" in sudo*) ;; *) fail "sudo: apt not run through sudo: $calls" ;; esac
+# A normal user with sudo, with a password or without one: apt runs through it.
+for sudo in nopasswd password; do
+    run_case 1000 no no "$sudo"
+    [ "$code" -eq 0 ] || fail "sudo $sudo: exit code $code: $err"
+    case "$calls" in sudo*) ;; *) fail "sudo $sudo: apt not run through sudo: $calls" ;; esac
+done
 
 # Root on a fresh system, for the tests: one line per stage, apt's output only in a log that is
 # gone once all went well, the build tool of CMake's default generator among the packages, the

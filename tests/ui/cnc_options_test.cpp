@@ -20,7 +20,7 @@ TEST(CncOptionsTest, OptionsAndFaultsOfTheWindowsCommandLine) {
     } cases[] = {
         {{"--port", "serial"}, "unknown port channel serial"},
         {{"--frob"}, "unknown argument --frob"},
-        {{"--dir", "a", "job.dxf"}, "unknown argument job.dxf"},
+        {{"job.dxf", "--dir", "a", "board.gbr"}, "one FILE at most: board.gbr"},
         {{"--dxf"}, "--dxf needs a value"},
         {{"--version=1"}, "--version takes no value"},
         {{"--base", "0xE010"}, "--base is for --port direct"},
@@ -39,7 +39,11 @@ TEST(CncOptionsTest, OptionsAndFaultsOfTheWindowsCommandLine) {
     EXPECT_EQ(parsed.options.port_log, "p.log");
     EXPECT_EQ(parsed.options.dxf, "a.dxf");
     EXPECT_FALSE(parsed.options.help || parsed.options.version || parsed.options.inline_motion);
+    EXPECT_EQ(parsed.options.file, std::nullopt);
     EXPECT_TRUE(parse_cnc_options({"--inline-motion"}).options.inline_motion);
+    // A file manager's "open with" gives the file last, and a name with a dash after "--".
+    EXPECT_EQ(parse_cnc_options({"--port", "sim", "job.dxf"}).options.file, "job.dxf");
+    EXPECT_EQ(parse_cnc_options({"--", "-job.dxf"}).options.file, "-job.dxf");
     EXPECT_FALSE(parsed.options.direct_base);
     const ParsedCncOptions card = parse_cnc_options({"--base=$D000", "--port", "direct"});
     ASSERT_EQ(card.error, "");
