@@ -12,6 +12,7 @@
 #include <map>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "import/checked_drawing_sink.h"
@@ -19,7 +20,6 @@
 #include "import/dxf_groups.h"
 #include "import/import_error.h"
 #include "import/import_limits.h"
-#include "import/line_limit_buffer.h"
 #include "import/space_transform.h"
 #include "import/spline.h"
 
@@ -77,7 +77,7 @@ struct Polyline {
 // any.
 enum class Counted { none, lwpolyline, spline, leader };
 
-Counted counted_entity(const std::string& name) {
+Counted counted_entity(std::string_view name) {
     return name == "LWPOLYLINE" ? Counted::lwpolyline
            : name == "SPLINE"   ? Counted::spline
            : name == "LEADER"   ? Counted::leader
@@ -98,7 +98,7 @@ bool real_code(int code) {
 }
 
 // Whether the library reads `value` as no number at all: nothing but blanks.
-bool blank_number(const std::string& value) {
+bool blank_number(std::string_view value) {
     return std::all_of(value.begin(), value.end(), [](char c) {
         return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
     });
@@ -115,22 +115,23 @@ class Reader : public DL_CreationAdapter {
 
     void finish() { flush(); }
 
-    // Each group just before the library reads it, at its place in the file.
-    void see_group(int code, const std::string& value, FilePlace place) {
+    // Each group before the library reads it, the one last read of `groups`.
+    void see_group(int code, std::string_view value, const DxfGroups& groups) {
         if (real_code(code) && blank_number(value)) {
             // The library's conversion would leave the number unset, whatever its memory held.
-            throw ImportError(place, "код " + std::to_string(code) + " без числа");
+            throw ImportError(groups.place(), "код " + std::to_string(code) + " без числа");
         }
         if (code == 0) {
             ending_place_ = starting_place_;
-            starting_place_ = place;
+            starting_place_ = groups.place();
             counted_ = counted_entity(value);
         } else if (is_point_count(counted_, code) &&
-                   std::strtol(value.c_str(), nullptr, 10) > static_cast<long>(kMostPoints)) {
-            throw ImportError(place, "больше " + std::to_string(kMostPoints) +
-                                         " точек в одном элементе: " + quoted_text(value));
+                   std::strtol(std::string(value).c_str(), nullptr, 10) >
+                       static_cast<long>(kMostPoints)) {
+            throw ImportError(groups.place(), "больше " + std::to_string(kMostPoints) +
+                                                  " точек в одном элементе: " + quoted_text(value));
         }
-        processCodeValuePair(static_cast<unsigned int>(code), value);
+        see_kind(code, value);
     }
 
     // The place of the entity the library is handing on: it does so when the next one starts.
@@ -269,7 +270,11 @@ class Reader : public DL_CreationAdapter {
         pending_ = Pending::spline;
         pending_place_ = ending_place_;
         pending_paper_ = in_paper_space();
-        spline_ = Spline{};
+        // Cleared, not made anew: its vectors keep their room from one spline to the next.
+        spline_.control.clear();
+        spline_.weights.clear();
+        spline_.knots.clear();
+        spline_.fit.clear();
         spline_.degree = static_cast<int>(d.degree);
         spline_.start_tangent = {d.tangentStartX, d.tangentStartY, d.tangentStartZ};
         spline_.end_tangent = {d.tangentEndX, d.tangentEndY, d.tangentEndZ};
@@ -371,15 +376,20 @@ class Reader : public DL_CreationAdapter {
         drop("DIMENSION");
     }
 
+    void finish_unknown() { commit_unknown(); }
+
+  private:
+    enum class Pending { none, polyline, spline };
+
     // Entity kinds the library does not parse at all are seen here by their names.
-    void processCodeValuePair(unsigned int code, const std::string& value) override {
+    void see_kind(int code, std::string_view value) {
         if (code == 0) {
             ending_ = last_zero_;
             commit_unknown();
             if (in_entities_or_blocks_ && !known(value)) {
                 unknown_ = value;
             }
-        } else if (code == 67 && value.find('1') != std::string::npos) {
+        } else if (code == 67 && value.find('1') != std::string_view::npos) {
             unknown_.clear();
         } else if (code == 2 && last_zero_ == "SECTION") {
             in_entities_or_blocks_ = value == "ENTITIES" || value == "BLOCKS";
@@ -389,24 +399,19 @@ class Reader : public DL_CreationAdapter {
         }
     }
 
-    void finish_unknown() { commit_unknown(); }
-
-  private:
-    enum class Pending { none, polyline, spline };
-
     // POLYLINE flags (code 70).
     static constexpr int kPolyline3d = 8;
     static constexpr int kPolygonMesh = 16;
     static constexpr int kPolyfaceMesh = 64;
 
-    static bool known(const std::string& name) {
-        static const char* const kinds[] = {
+    static bool known(std::string_view name) {
+        static constexpr std::string_view kinds[] = {
             "LINE",   "POINT",    "ARC",           "CIRCLE", "ELLIPSE",   "LWPOLYLINE", "POLYLINE",
             "VERTEX", "SEQEND",   "SPLINE",        "INSERT", "BLOCK",     "ENDBLK",     "TEXT",
             "MTEXT",  "ATTRIB",   "ATTDEF",        "HATCH",  "IMAGE",     "SOLID",      "3DFACE",
             "TRACE",  "LEADER",   "XLINE",         "RAY",    "DIMENSION", "ENDSEC",     "SECTION",
             "EOF",    "VIEWPORT", "ARCALIGNEDTEXT"};
-        for (const char* k : kinds) {
+        for (const std::string_view k : kinds) {
             if (name == k) {
                 return true;
             }
@@ -494,9 +499,15 @@ class Reader : public DL_CreationAdapter {
                 pending_paper_);
         } else if (pending == Pending::spline) {
             check_spline(spline_);
-            add([this, s = by_control_points(spline_)](const SpaceTransform& t,
-                                                       int) { draw_spline(t, s); },
-                pending_paper_);
+            if (spline_.control.empty()) {
+                spline_ = by_control_points(spline_);
+            }
+            if (in_block_) {
+                add([this, s = spline_](const SpaceTransform& t, int) { draw_spline(t, s); },
+                    pending_paper_);
+            } else if (!pending_paper_) {
+                draw_spline(model_, spline_);
+            }
         }
     }
 
@@ -504,23 +515,28 @@ class Reader : public DL_CreationAdapter {
     // are; one that leaves it is drawn as its projection, its control points taken into the model
     // space, where it is flattened: a NURBS curve is its control points' curve under any affine
     // map.
-    void draw_spline(const SpaceTransform& t, Spline s) {
+    void draw_spline(const SpaceTransform& t, const Spline& s) {
         const Vector3 first = s.control.front();
         const bool planar = std::none_of(s.control.begin(), s.control.end(),
                                          [&](Vector3 p) { return leaves_xy_plane(p - first); });
+        std::vector<Point>& points = spline_points_;
         if (planar && !t.tilts_planes()) {
             const Affine a = t.on_plane(first.z);
-            const std::vector<Point> points = flatten_spline(s, tolerance_ / a.largest_scale());
+            flatten_spline(s, tolerance_ / a.largest_scale(), points);
+            Point from = a.apply(points[0]);
             for (std::size_t k = 1; k < points.size(); ++k) {
-                segment(a.apply(points[k - 1]), a.apply(points[k]));
+                const Point to = a.apply(points[k]);
+                segment(from, to);
+                from = to;
             }
             return;
         }
         dropped_.count_projected("SPLINE");
-        for (Vector3& p : s.control) {
+        Spline placed = s;
+        for (Vector3& p : placed.control) {
             p = t.apply(p);
         }
-        const std::vector<Point> points = flatten_spline(s, tolerance_);
+        flatten_spline(placed, tolerance_, points);
         for (std::size_t k = 1; k < points.size(); ++k) {
             segment(points[k - 1], points[k]);
         }
@@ -622,9 +638,10 @@ class Reader : public DL_CreationAdapter {
     Polyline polyline_;
     bool pending_paper_ = false;
     Spline spline_;
-    FilePlace starting_place_{1};  // of the entity whose groups are being read
-    FilePlace ending_place_{1};    // of the entity before it
-    FilePlace pending_place_{1};   // of the polyline or spline being gathered
+    std::vector<Point> spline_points_;  // of the spline being drawn
+    FilePlace starting_place_{1};       // of the entity whose groups are being read
+    FilePlace ending_place_{1};         // of the entity before it
+    FilePlace pending_place_{1};        // of the polyline or spline being gathered
     Counted counted_ = Counted::none;
     // The blocks being drawn, outermost first: a block among them that is inserted again would
     // draw itself for ever.
@@ -646,8 +663,8 @@ void read_drawing(std::istream& in, double tolerance, DrawingSink& sink, Dropped
     bool ended = false;
     FilePlace last;
     const auto read = [&](DxfGroups& groups) {
-        DxfGroupStream text(groups, [&](int code, const std::string& value) {
-            reader.see_group(code, value, groups.place());
+        DxfGroupStream text(groups, [&](int code, std::string_view value) {
+            reader.see_group(code, value, groups);
         });
         std::istream text_in(&text);
         DL_Dxf dxf;
@@ -660,12 +677,10 @@ void read_drawing(std::istream& in, double tolerance, DrawingSink& sink, Dropped
         BinaryDxfGroups groups(in);
         read(groups);
     } else {
-        LineLimitBuffer limited(*in.rdbuf(), kLongestDxfLine);
-        std::istream limited_in(&limited);
-        TextDxfGroups groups(limited_in);
+        TextDxfGroups groups(in);
         read(groups);
-        if (limited.long_line() != 0) {
-            throw ImportError("строка " + std::to_string(limited.long_line()) + " длиннее " +
+        if (groups.long_line() != 0) {
+            throw ImportError("строка " + std::to_string(groups.long_line()) + " длиннее " +
                               std::to_string(kLongestDxfLine) +
                               " байт: в чертеже DXF таких строк нет");
         }

@@ -1,12 +1,12 @@
 #include "import/drawing_writer.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
-#include "import/import_error.h"
 #include "import/import_limits.h"
 #include "import/output_file.h"
+#include "import/six_decimals.h"
 
 namespace mirtak {
 namespace {
@@ -53,51 +53,72 @@ DrawingWriter::DrawingWriter(ImportOutputFile& out, const Placement& placement)
         "  0\nSECTION\n  2\nENTITIES\n");
 }
 
-void DrawingWriter::entity(const char* name) {
-    // The line after the name is never read as a code: the layer's code stands there.
-    text_ = "  0\n";
-    text_ += name;
-    text_ += "\n  8\n0\n";
+void DrawingWriter::put(std::string_view text) {
+    std::memcpy(end_, text.data(), text.size());
+    end_ += text.size();
 }
 
-void DrawingWriter::code(const char* code, double value) {
+void DrawingWriter::entity(std::string_view name) {
+    // The line after the name is never read as a code: the layer's code stands there.
+    end_ = text_.data();
+    put("  0\n");
+    put(name);
+    put("\n  8\n0\n");
+}
+
+void DrawingWriter::code(const char (&code)[4], double value) {
     // Codes 40 and 50/51 are the radius and the angles; the others coordinates.
     written_length(value, code[1] == '4' ? "радиус" : code[1] == '5' ? "угол" : "координата");
-    char digits[64];
+    std::memcpy(end_, code, 3);
+    end_[3] = '\n';
+    if (value == 0) {
+        // As the heights of a flat drawing are.
+        std::memcpy(end_ + 4, "0.0\n", 4);
+        end_ += 8;
+        return;
+    }
     // Four decimals are what the jobs keep; six leave room for their rounding to be the last.
-    const auto result =
-        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, 6);
-    if (result.ec != std::errc{}) {
-        throw ImportError("число не помещается в строку файла");
-    }
-    char* end = result.ptr;
-    while (end[-1] == '0') {
-        --end;
-    }
-    if (end[-1] == '.') {
-        ++end;  // keep one zero: "12.0"
-    }
-    text_ += code;
-    text_ += '\n';
-    if (std::string_view(digits, static_cast<std::size_t>(end - digits)) == "-0.0") {
-        text_ += "0.0";
-    } else {
-        text_.append(digits, end);
-    }
-    text_ += '\n';
+    end_ = six_decimals(value, end_ + 4);
+    *end_++ = '\n';
+}
+
+void DrawingWriter::code(const char (&code)[4], double value, Number& written) {
+    const char* const number = end_ + 4;
+    DrawingWriter::code(code, value);
+    written.size = static_cast<std::size_t>(end_ - 1 - number);
+    std::memcpy(written.text.data(), number, written.text.size());
+}
+
+void DrawingWriter::code(const char (&code)[4], const Number& number) {
+    std::memcpy(end_, code, 3);
+    end_[3] = '\n';
+    std::memcpy(end_ + 4, number.text.data(), number.text.size());
+    end_ += 4 + number.size;
+    *end_++ = '\n';
+}
+
+void DrawingWriter::write() {
+    out_.write({text_.data(), static_cast<std::size_t>(end_ - text_.data())});
 }
 
 void DrawingWriter::line(Point from, Point to, double z_from, double z_to) {
     const Point a = placement_.apply(from);
     const Point b = placement_.apply(to);
     entity("LINE");
-    code(" 10", a.x);
-    code(" 20", a.y);
+    if (have_end_ && a.x == end_point_.x && a.y == end_point_.y) {
+        code(" 10", end_x_);
+        code(" 20", end_y_);
+    } else {
+        code(" 10", a.x);
+        code(" 20", a.y);
+    }
     code(" 30", z_from);
-    code(" 11", b.x);
-    code(" 21", b.y);
+    code(" 11", b.x, end_x_);
+    code(" 21", b.y, end_y_);
+    have_end_ = true;
+    end_point_ = b;
     code(" 31", z_to);
-    out_.write(text_);
+    write();
 }
 
 void DrawingWriter::arc(Point centre, double radius, double start, double end) {
@@ -114,7 +135,7 @@ void DrawingWriter::arc(Point centre, double radius, double start, double end) {
     code(" 40", radius);
     code(" 50", normalised_degrees(start));
     code(" 51", normalised_degrees(end));
-    out_.write(text_);
+    write();
 }
 
 void DrawingWriter::circle(Point centre, double radius) {
@@ -123,7 +144,7 @@ void DrawingWriter::circle(Point centre, double radius) {
     code(" 10", c.x);
     code(" 20", c.y);
     code(" 40", radius);
-    out_.write(text_);
+    write();
 }
 
 void DrawingWriter::point(Point at) {
@@ -131,7 +152,7 @@ void DrawingWriter::point(Point at) {
     entity("POINT");
     code(" 10", p.x);
     code(" 20", p.y);
-    out_.write(text_);
+    write();
 }
 
 void DrawingWriter::finish() {

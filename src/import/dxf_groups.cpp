@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "import/import_error.h"
@@ -43,46 +44,144 @@ Value value_of(int code) {
     return Value::text;
 }
 
-template <typename T>
-std::string decimal(T v) {
-    std::array<char, 32> digits{};
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), v).ptr;
-    return {digits.data(), end};
+// Large pieces: the file passes through the buffer once, with one line at most moved back.
+constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+
+bool blank(char c, bool code_line) {
+    return c == '\n' || c == '\r' || (code_line && (c == ' ' || c == '\t'));
+}
+
+// The line as the library keeps it: without the line ends and, on a code line, the blanks at
+// either end.
+std::string_view stripped(std::string_view s, bool code_line) {
+    while (!s.empty() && blank(s.back(), code_line)) {
+        s.remove_suffix(1);
+    }
+    if (code_line) {
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+            s.remove_prefix(1);
+        }
+    }
+    return s;
+}
+
+// A code line as every file has it, a few digits with blanks round them: its number, as strtol
+// reads it. False for any other line.
+bool plain_code(std::string_view text, int& code) {
+    std::size_t k = 0;
+    while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) {
+        ++k;
+    }
+    const std::size_t first = k;
+    int read = 0;
+    while (k < text.size() && k - first < 9 && text[k] >= '0' && text[k] <= '9') {
+        read = read * 10 + (text[k] - '0');
+        ++k;
+    }
+    if (k == first) {
+        return false;
+    }
+    while (k < text.size() && blank(text[k], true)) {
+        ++k;
+    }
+    code = read;
+    return k == text.size();
 }
 
 }  // namespace
 
-bool TextDxfGroups::line(std::string& s, bool strip_spaces) {
-    if (in_.eof()) {
+TextDxfGroups::TextDxfGroups(std::istream& in)
+    : in_(*in.rdbuf()), buffer_(kReadPiece + kLongestDxfLine + 2, '\n') {}
+
+void TextDxfGroups::read_more() {
+    // What is left of the last piece is the start of a line, shorter than the longest.
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    const auto has_end = [this] {
+        return end_ > kLongestDxfLine || std::memchr(buffer_.data(), '\n', end_) != nullptr;
+    };
+    while (!drained_ && !has_end()) {
+        const std::streamsize got = in_.sgetn(
+            buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - 1 - end_));
+        if (got > 0) {
+            end_ += static_cast<std::size_t>(got);
+        } else {
+            drained_ = true;
+        }
+    }
+    buffer_[end_] = '\n';
+    nul_ahead_ = std::memchr(buffer_.data(), '\0', end_) != nullptr;
+}
+
+bool TextDxfGroups::line(std::string_view& s) {
+    if (ended_) {
         return false;
     }
-    std::getline(in_, s);
     ++lines_;
-    // The library keeps a line up to its first NUL, without the line end, and strips blanks at
-    // either end of a code line.
-    s.resize(std::min(s.size(), s.find('\0')));
-    const auto blank = [strip_spaces](char c) {
-        return c == '\n' || c == '\r' || (strip_spaces && (c == ' ' || c == '\t'));
+    // A line end stands after the bytes read, so that the scan for one needs no bound: lines
+    // are a few bytes long, shorter than the call of a search would take.
+    const auto length_ahead = [this] {
+        const char* p = buffer_.data() + begin_;
+        while (*p != '\n') {
+            ++p;
+        }
+        return static_cast<std::size_t>(p - (buffer_.data() + begin_));
     };
-    while (!s.empty() && blank(s.back())) {
-        s.pop_back();
+    std::size_t length = length_ahead();
+    const auto whole = [&] { return begin_ + length < end_ && length <= kLongestDxfLine; };
+    if (!whole() && !drained_ && length <= kLongestDxfLine) {
+        read_more();
+        length = length_ahead();
     }
-    if (strip_spaces) {
-        s.erase(0, std::min(s.size(), s.find_first_not_of(" \t")));
+    const char* start = buffer_.data() + begin_;
+    if (whole()) {
+        begin_ += length + 1;
+    } else {
+        // The file's last line, without a line end, or a line too long: the file ends with it.
+        if (length > kLongestDxfLine) {
+            long_line_ = lines_;
+        }
+        length = std::min(length, kLongestDxfLine);
+        ended_ = true;
+        begin_ = end_;
+    }
+    s = std::string_view(start, length);
+    if (nul_ahead_) {
+        s = s.substr(0, s.find('\0'));
     }
     return true;
 }
 
-bool TextDxfGroups::next(int& code, std::string& value) {
-    while (!in_.eof()) {
-        const long code_line = lines_ + 1;
-        if (line(code_, true) && line(value, false)) {
-            code_line_ = code_line;
-            code = static_cast<int>(std::strtol(code_.c_str(), nullptr, 10));
-            return true;
-        }
+bool TextDxfGroups::next(int& code, std::string_view& value) {
+    std::string_view text;
+    if (!line(text)) {
+        return false;
     }
-    return false;
+    int read = 0;
+    if (!plain_code(text, read)) {
+        code_.assign(stripped(text, true));
+        read = static_cast<int>(std::strtol(code_.c_str(), nullptr, 10));
+    }
+    // The code's text is gone once the next line is read.
+    if (!line(text)) {
+        return false;
+    }
+    code_line_ = lines_ - 1;
+    code = read;
+    value = stripped(text, false);
+    return true;
+}
+
+template <typename T>
+void BinaryDxfGroups::decimal(T v) {
+    std::array<char, 32> digits{};
+    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), v);
+    if (written.ec != std::errc{}) {
+        throw ImportError("двоичный DXF: число на байте " + std::to_string(group_at_) +
+                          " не помещается в строку");
+    }
+    value_.assign(digits.data(), written.ptr);
 }
 
 BinaryDxfGroups::BinaryDxfGroups(std::istream& in) : in_(*in.rdbuf()), offset_(kSentinel.size()) {
@@ -114,7 +213,7 @@ unsigned long long BinaryDxfGroups::little_endian(int size) {
     return v;
 }
 
-bool BinaryDxfGroups::next(int& code, std::string& value) {
+bool BinaryDxfGroups::next(int& code, std::string_view& value) {
     if (in_.sgetc() == std::char_traits<char>::eof()) {
         return false;
     }
@@ -133,37 +232,37 @@ bool BinaryDxfGroups::next(int& code, std::string& value) {
                 throw ImportError("двоичный DXF: не число в группе " + std::to_string(code) +
                                   " на байте " + std::to_string(at));
             }
-            value = decimal(v);
+            decimal(v);
             break;
         }
         case Value::int16:
-            value = decimal(static_cast<std::int16_t>(little_endian(2)));
+            decimal(static_cast<std::int16_t>(little_endian(2)));
             break;
         case Value::int32:
-            value = decimal(static_cast<std::int32_t>(little_endian(4)));
+            decimal(static_cast<std::int32_t>(little_endian(4)));
             break;
         case Value::int64:
-            value = decimal(static_cast<std::int64_t>(little_endian(8)));
+            decimal(static_cast<std::int64_t>(little_endian(8)));
             break;
         case Value::flag:
-            value = decimal(byte());
+            decimal(byte());
             break;
         case Value::bytes: {
             // A text DXF holds a chunk as its bytes in hexadecimal.
             static constexpr char kHex[] = "0123456789ABCDEF";
             const unsigned size = byte();
-            value.clear();
+            value_.clear();
             for (unsigned k = 0; k < size; ++k) {
                 const unsigned b = byte();
-                value += kHex[b >> 4];
-                value += kHex[b & 15];
+                value_ += kHex[b >> 4];
+                value_ += kHex[b & 15];
             }
             break;
         }
         case Value::text:
-            value.clear();
+            value_.clear();
             for (unsigned b = byte(); b != 0; b = byte()) {
-                if (value.size() == kLongestDxfLine) {
+                if (value_.size() == kLongestDxfLine) {
                     throw ImportError("двоичный DXF: текст на байте " + std::to_string(at) +
                                       " длиннее " + std::to_string(kLongestDxfLine) +
                                       " байт: в чертеже DXF таких строк нет");
@@ -172,10 +271,11 @@ bool BinaryDxfGroups::next(int& code, std::string& value) {
                     throw ImportError("двоичный DXF: текст на байте " + std::to_string(at) +
                                       " с концом строки: в чертеже DXF таких нет");
                 }
-                value += static_cast<char>(b);
+                value_ += static_cast<char>(b);
             }
             break;
     }
+    value = value_;
     return true;
 }
 

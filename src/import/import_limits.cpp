@@ -41,12 +41,9 @@ void refuse_read_length(double value, const char* what) {
                       " мм лежит дальше 1 000 000 км от нуля");
 }
 
-double written_length(double value, const char* what) {
-    if (!(std::fabs(value) <= kFarthestWritten)) {
-        throw ImportError(std::string(what) + " " + shown(value) +
-                          " мм лежит дальше 1 км от нуля: такого стола нет");
-    }
-    return value;
+void refuse_written_length(double value, const char* what) {
+    throw ImportError(std::string(what) + " " + shown(value) +
+                      " мм лежит дальше 1 км от нуля: такого стола нет");
 }
 
 long whole_number(double value, long lowest, long highest, const char* what) {

@@ -75,9 +75,18 @@ inline double read_length(double value, const char* what) {
     return value;
 }
 
+// Throws the ImportError of written_length for `value`.
+[[noreturn]] void refuse_written_length(double value, const char* what);
+
 // `value`, a coordinate or size in millimetres as it is to be written, when it lies within
-// kFarthestWritten of 0; throws ImportError saying `what` it is otherwise.
-double written_length(double value, const char* what);
+// kFarthestWritten of 0; throws ImportError saying `what` it is otherwise. Inline: every number
+// of a drawing passes here.
+inline double written_length(double value, const char* what) {
+    if (!(value <= kFarthestWritten && value >= -kFarthestWritten)) {
+        refuse_written_length(value, what);
+    }
+    return value;
+}
 
 // The whole number `value` of a file (a count, a code, a repeat) cut to its integer part as
 // before, when it lies within `lowest` .. `highest`; throws ImportError saying `what` it is

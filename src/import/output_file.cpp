@@ -1,5 +1,6 @@
 #include "import/output_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +63,7 @@ void ImportOutputFile::too_large() const {
 }
 
 void ImportOutputFile::flush() {
+    const std::uint64_t start = written_ - buffer_.size();
     std::string_view rest = buffer_;
     while (!rest.empty()) {
         const ssize_t n = ::write(fd_, rest.data(), rest.size());
@@ -73,6 +75,10 @@ void ImportOutputFile::flush() {
         }
         rest.remove_prefix(static_cast<std::size_t>(n));
     }
+    // The disk starts on these bytes now, while the rest is made, instead of all at the commit's
+    // fsync; a request only: a failure shows there.
+    static_cast<void>(::sync_file_range(fd_, static_cast<off_t>(start),
+                                        static_cast<off_t>(buffer_.size()), SYNC_FILE_RANGE_WRITE));
     buffer_.clear();
 }
 

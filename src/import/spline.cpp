@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <string>
 
 #include "import/import_error.h"
@@ -13,38 +12,100 @@ namespace {
 
 constexpr int kDeepestSplit = 16;
 
-// de Boor's evaluation of the rational curve at u.
-Point nurbs_at(const Spline& s, double u) {
-    const int p = s.degree;
-    const int n = static_cast<int>(s.control.size());
-    // The span of u: the last of the knots p .. n - 1 at or before it, found by halving, since
-    // the knots do not decrease (check_spline) and a spline may have many.
-    const auto first = s.knots.begin() + p + 1;
-    const auto last = s.knots.begin() + n;
-    const int k = static_cast<int>(std::upper_bound(first, last, u) - s.knots.begin()) - 1;
+// de Boor's evaluation of the rational curve, its working points kept from one point to the
+// next: a spline is evaluated thousands of times.
+class NurbsCurve {
+  public:
+    explicit NurbsCurve(const Spline& s)
+        : control_(s.control.data()),
+          weights_(s.weights.empty() ? nullptr : s.weights.data()),
+          knots_(s.knots.data()),
+          p_(s.degree),
+          n_(static_cast<int>(s.control.size())),
+          span_(p_),
+          d_(static_cast<std::size_t>(p_ + 1)) {}
+
+    Point at(double u) { return p_ == 3 ? cubic_at(u) : any_at(u); }
+
+  private:
     struct H {
         double x, y, w;
     };
-    std::vector<H> d(static_cast<std::size_t>(p + 1));
-    for (int j = 0; j <= p; ++j) {
-        const std::size_t i = static_cast<std::size_t>(j + k - p);
-        const double w = s.weights.empty() ? 1 : s.weights[i];
-        d[static_cast<std::size_t>(j)] = {s.control[i].x * w, s.control[i].y * w, w};
+
+    // a := (1 - alpha) b + alpha a, alpha from u's place between the knots left and right.
+    static void blend(H& a, const H& b, double u, double left, double right) {
+        const double alpha = right == left ? 0 : (u - left) / (right - left);
+        a = {(1 - alpha) * b.x + alpha * a.x, (1 - alpha) * b.y + alpha * a.y,
+             (1 - alpha) * b.w + alpha * a.w};
     }
-    for (int r = 1; r <= p; ++r) {
-        for (int j = p; j >= r; --j) {
-            const double left = s.knots[static_cast<std::size_t>(j + k - p)];
-            const double right = s.knots[static_cast<std::size_t>(j + 1 + k - r)];
-            const double alpha = right == left ? 0 : (u - left) / (right - left);
-            H& a = d[static_cast<std::size_t>(j)];
-            const H& b = d[static_cast<std::size_t>(j - 1)];
-            a = {(1 - alpha) * b.x + alpha * a.x, (1 - alpha) * b.y + alpha * a.y,
-                 (1 - alpha) * b.w + alpha * a.w};
+
+    // The control point i in homogeneous form; without weights every one is 1, by which a
+    // coordinate multiplies to itself.
+    H weighted(int i) const {
+        const Vector3& c = control_[i];
+        if (weights_ == nullptr) {
+            return {c.x, c.y, 1};
         }
+        const double w = weights_[i];
+        return {c.x * w, c.y * w, w};
     }
-    const H& h = d[static_cast<std::size_t>(p)];
-    return {h.x / h.w, h.y / h.w};
-}
+
+    Point any_at(double u) {
+        const int p = p_;
+        const int k = span(u);
+        for (int j = 0; j <= p; ++j) {
+            d_[static_cast<std::size_t>(j)] = weighted(j + k - p);
+        }
+        for (int r = 1; r <= p; ++r) {
+            for (int j = p; j >= r; --j) {
+                blend(d_[static_cast<std::size_t>(j)], d_[static_cast<std::size_t>(j - 1)], u,
+                      knots_[j + k - p], knots_[j + 1 + k - r]);
+            }
+        }
+        const H& h = d_[static_cast<std::size_t>(p)];
+        return {h.x / h.w, h.y / h.w};
+    }
+
+    // any_at of degree 3 with its loops written out step for step (t[j] is the knot j + k - 3),
+    // so that the working points stay in registers: nearly every spline has degree 3, and every
+    // one through fit points.
+    Point cubic_at(double u) {
+        const int k = span(u);
+        const double* t = knots_ + (k - 3);
+        H d0 = weighted(k - 3);
+        H d1 = weighted(k - 2);
+        H d2 = weighted(k - 1);
+        H d3 = weighted(k);
+        blend(d3, d2, u, t[3], t[6]);
+        blend(d2, d1, u, t[2], t[5]);
+        blend(d1, d0, u, t[1], t[4]);
+        blend(d3, d2, u, t[3], t[5]);
+        blend(d2, d1, u, t[2], t[4]);
+        blend(d3, d2, u, t[3], t[4]);
+        return {d3.x / d3.w, d3.y / d3.w};
+    }
+
+    // The span of u: the last of the knots p .. n - 1 at or before it (p when none is), since
+    // the knots do not decrease (check_spline). The points come in order along the curve, so
+    // the span of the last one is tried first, then the knots are halved.
+    int span(double u) {
+        const bool from = span_ == p_ || knots_[span_] <= u;
+        const bool to = span_ + 1 == n_ || knots_[span_ + 1] > u;
+        if (!(from && to)) {
+            span_ =
+                static_cast<int>(std::upper_bound(knots_ + p_ + 1, knots_ + n_, u) - knots_) - 1;
+        }
+        return span_;
+    }
+
+    const Vector3* control_;
+    const double* weights_;  // none: every weight is 1
+    const double* knots_;
+    int p_;
+    int n_;
+    int span_;
+    std::vector<H> d_;
+};
 
 [[noreturn]] void too_many_points() {
     throw ImportError("SPLINE: нужно больше " + std::to_string(kMostPoints) + " отрезков");
@@ -56,15 +117,59 @@ void check_point(const Vector3& p) {
     read_length(p.z, "точка SPLINE");
 }
 
-double distance_to_chord(Point p, Point a, Point b) {
-    const double dx = b.x - a.x;
-    const double dy = b.y - a.y;
-    const double len = std::hypot(dx, dy);
-    if (len == 0) {
-        return std::hypot(p.x - a.x, p.y - a.y);
+// How far points lie from the chord from a to b, its length taken once.
+class Chord {
+  public:
+    Chord(Point a, Point b)
+        : a_(a), dx_(b.x - a.x), dy_(b.y - a.y), length_(std::hypot(dx_, dy_)) {}
+
+    double distance(Point p) const {
+        if (length_ == 0) {
+            return std::hypot(p.x - a_.x, p.y - a_.y);
+        }
+        return std::fabs((p.x - a_.x) * dy_ - (p.y - a_.y) * dx_) / length_;
     }
-    return std::fabs((p.x - a.x) * dy - (p.y - a.y) * dx) / len;
-}
+
+  private:
+    Point a_;
+    double dx_;
+    double dy_;
+    double length_;
+};
+
+// The points of a curve's flattening, each piece halved until its middle lies within the
+// tolerance.
+class Flattening {
+  public:
+    Flattening(const Spline& s, double tolerance, std::vector<Point>& points)
+        : curve_(s), tolerance_(tolerance), points_(points) {}
+
+    Point at(double u) { return curve_.at(u); }
+
+    void split(double ua, Point a, double ub, Point b, int depth) {
+        const double um = (ua + ub) / 2;
+        const Point m = at(um);
+        const double q1 = ua + (ub - ua) / 4;
+        const double q3 = ua + 3 * (ub - ua) / 4;
+        const Chord chord(a, b);
+        const bool flat = chord.distance(m) <= tolerance_ && chord.distance(at(q1)) <= tolerance_ &&
+                          chord.distance(at(q3)) <= tolerance_;
+        if (flat || depth >= kDeepestSplit) {
+            if (points_.size() >= kMostPoints) {
+                too_many_points();
+            }
+            points_.push_back(b);
+            return;
+        }
+        split(ua, a, um, m, depth + 1);
+        split(um, m, ub, b, depth + 1);
+    }
+
+  private:
+    NurbsCurve curve_;
+    double tolerance_;
+    std::vector<Point>& points_;
+};
 
 // The cubic through the points `q` (no two in a row the same) at their chord-length parameters,
 // by the tangent it has at each: one C2-continuity condition at every inner point and one end
@@ -183,8 +288,7 @@ Spline by_control_points(const Spline& s) {
     return interpolating_cubic(q, s.start_tangent, s.end_tangent);
 }
 
-std::vector<Point> flatten_spline(const Spline& s, double tolerance) {
-    const auto at = [&s](double u) { return nurbs_at(s, u); };
+void flatten_spline(const Spline& s, double tolerance, std::vector<Point>& points) {
     const double u0 = s.knots[static_cast<std::size_t>(s.degree)];
     const double u1 = s.knots[s.control.size()];
     const std::size_t spans = s.control.size();
@@ -194,32 +298,13 @@ std::vector<Point> flatten_spline(const Spline& s, double tolerance) {
     if (pieces >= kMostPoints) {
         too_many_points();
     }
-    std::vector<Point> points{at(u0)};
-    std::function<void(double, Point, double, Point, int)> split =
-        [&](double ua, Point a, double ub, Point b, int depth) {
-            const double um = (ua + ub) / 2;
-            const Point m = at(um);
-            const double q1 = ua + (ub - ua) / 4;
-            const double q3 = ua + 3 * (ub - ua) / 4;
-            const bool flat = distance_to_chord(m, a, b) <= tolerance &&
-                              distance_to_chord(at(q1), a, b) <= tolerance &&
-                              distance_to_chord(at(q3), a, b) <= tolerance;
-            if (flat || depth >= kDeepestSplit) {
-                if (points.size() >= kMostPoints) {
-                    too_many_points();
-                }
-                points.push_back(b);
-                return;
-            }
-            split(ua, a, um, m, depth + 1);
-            split(um, m, ub, b, depth + 1);
-        };
+    Flattening flattening(s, tolerance, points);
+    points.assign(1, flattening.at(u0));
     for (std::size_t k = 0; k < pieces; ++k) {
         const double ua = u0 + (u1 - u0) * static_cast<double>(k) / static_cast<double>(pieces);
         const double ub = u0 + (u1 - u0) * static_cast<double>(k + 1) / static_cast<double>(pieces);
-        split(ua, points.back(), ub, at(ub), 0);
+        flattening.split(ua, points.back(), ub, flattening.at(ub), 0);
     }
-    return points;
 }
 
 }  // namespace mirtak

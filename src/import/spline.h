@@ -32,7 +32,8 @@ void check_spline(const Spline& s);
 Spline by_control_points(const Spline& s);
 
 // Points along a spline by its control points, seen from above (their x and y), the chords between
-// them within `tolerance` of the curve. Throws ImportError when that takes more than kMostPoints.
-std::vector<Point> flatten_spline(const Spline& s, double tolerance);
+// them within `tolerance` of the curve, into `points` (what it held is replaced: one vector serves
+// every spline of a drawing). Throws ImportError when that takes more than kMostPoints.
+void flatten_spline(const Spline& s, double tolerance, std::vector<Point>& points);
 
 }  // namespace mirtak
