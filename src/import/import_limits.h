@@ -10,11 +10,12 @@ namespace mirtak {
 // the memory or the hours.
 
 // The fuzz targets build the importer with MIRTAK_FUZZ_BOUNDS: the bounds on work and output
-// below are then a thousandth of their size, those on points a hundredth, so that an input that
-// reaches one is refused within a fraction of a second under the sanitizers instead of running
-// past the fuzzer's timeout.
+// below are then a ten-thousandth of their size, those on points a hundredth, so that an input
+// that reaches one is refused within a fraction of a second under the sanitizers instead of
+// running past the fuzzer's timeout, and a copper layer cut by its clear objects stays within a
+// few hundred inputs a second.
 #ifdef MIRTAK_FUZZ_BOUNDS
-inline constexpr std::uint64_t kWorkScale = 1000;
+inline constexpr std::uint64_t kWorkScale = 10000;
 inline constexpr std::size_t kPointsScale = 100;
 #else
 inline constexpr std::uint64_t kWorkScale = 1;
