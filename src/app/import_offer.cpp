@@ -36,7 +36,7 @@ bool same_board(const std::string& a, const std::string& b) {
 std::vector<fs::path> board_files(const fs::path& chosen, FileKind chosen_kind,
                                   std::vector<std::string>& left) {
     std::vector<fs::path> files{chosen};
-    std::set<std::string> written{chosen.stem().string() + job_extension(chosen_kind)};
+    std::set<std::string> written{chosen.stem().string() + file_kind_row(chosen_kind).extension};
     std::vector<fs::path> beside;
     std::error_code error;
     const fs::path folder = chosen.has_parent_path() ? chosen.parent_path() : fs::path(".");
@@ -49,10 +49,10 @@ std::vector<fs::path> board_files(const fs::path& chosen, FileKind chosen_kind,
     std::sort(beside.begin(), beside.end());
     for (const fs::path& file : beside) {
         const std::optional<FileKind> kind = kind_needing_import(file);
-        if (!kind || *kind == FileKind::drawing) {
+        if (!kind || !file_kind_row(*kind).board) {
             continue;
         }
-        const std::string name = file.stem().string() + job_extension(*kind);
+        const std::string name = file.stem().string() + file_kind_row(*kind).extension;
         if (written.insert(name).second) {
             files.push_back(file);
         } else {
@@ -103,9 +103,9 @@ JobFileImport import_job_file(Machine& m, const std::string& path,
     const fs::path out_dir =
         (chosen.has_parent_path() ? chosen.parent_path() : fs::path(".")) / kImportFolder;
     std::vector<std::string> left;
-    const std::vector<fs::path> files = *kind == FileKind::drawing
-                                            ? std::vector<fs::path>{chosen}
-                                            : board_files(chosen, *kind, left);
+    const std::vector<fs::path> files = file_kind_row(*kind).board
+                                            ? board_files(chosen, *kind, left)
+                                            : std::vector<fs::path>{chosen};
     const ImportResult result = import_asking_drill_format(m, files, out_dir);
     std::vector<std::string> report = import_report(result);
     report.insert(report.end(), left.begin(), left.end());

@@ -6,7 +6,7 @@ BoundedLines::Got BoundedLines::next(std::string_view& line) {
     if (!in_.good()) {
         return Got::end;
     }
-    in_.getline(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    in_.getline(buffer_.get(), static_cast<std::streamsize>(size_));
     const auto got = static_cast<std::size_t>(in_.gcount());
     if (got == 0 && in_.eof()) {
         return Got::end;
@@ -17,7 +17,7 @@ BoundedLines::Got BoundedLines::next(std::string_view& line) {
         return Got::too_long;
     }
     // The "\n" was taken and counted unless the file ended first.
-    line = std::string_view(buffer_.data(), in_.eof() ? got : got - 1);
+    line = std::string_view(buffer_.get(), in_.eof() ? got : got - 1);
     return Got::line;
 }
 

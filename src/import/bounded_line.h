@@ -2,8 +2,8 @@
 
 #include <cstddef>
 #include <istream>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace mirtak {
 
@@ -14,7 +14,8 @@ class BoundedLines {
   public:
     enum class Got { line, too_long, end };
 
-    BoundedLines(std::istream& in, std::size_t longest) : in_(in), buffer_(longest + 1) {}
+    BoundedLines(std::istream& in, std::size_t longest)
+        : in_(in), size_(longest + 1), buffer_(std::make_unique_for_overwrite<char[]>(size_)) {}
 
     // The next line, without its "\n" (a "\r" before it is kept), valid until the next call.
     // After too_long or end every call gives end.
@@ -25,7 +26,9 @@ class BoundedLines {
 
   private:
     std::istream& in_;
-    std::vector<char> buffer_;
+    std::size_t size_;
+    // Left unfilled: a file of short lines touches only the pages they are read into.
+    std::unique_ptr<char[]> buffer_;
     long number_ = 0;
 };
 

@@ -90,6 +90,20 @@ bool is_point_count(Counted entity, int code) {
            (code == 76 && entity == Counted::leader);
 }
 
+// The group codes of floating-point values.
+bool real_code(int code) {
+    return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) ||
+           (code >= 210 && code <= 239) || (code >= 460 && code <= 469) ||
+           (code >= 1010 && code <= 1059);
+}
+
+// Whether the library reads `value` as no number at all: nothing but blanks.
+bool blank_number(std::string_view value) {
+    return std::all_of(value.begin(), value.end(), [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    });
+}
+
 // Each entity is kept as what it does under a transform into the model space: drawn at once in
 // the model space, or stored with its block and drawn where an INSERT places it.
 using Shape = std::function<void(const SpaceTransform& to_model, int depth)>;
@@ -103,6 +117,10 @@ class Reader : public DL_CreationAdapter {
 
     // Each group before the library reads it, the one last read of `groups`.
     void see_group(int code, std::string_view value, const DxfGroups& groups) {
+        if (real_code(code) && blank_number(value)) {
+            // The library's conversion would leave the number unset, whatever its memory held.
+            throw ImportError(groups.place(), "код " + std::to_string(code) + " без числа");
+        }
         if (code == 0) {
             ending_place_ = starting_place_;
             starting_place_ = groups.place();

@@ -203,15 +203,16 @@ class GerberReader {
           interpolation_(job_dialect ? 0 : 1) {}
 
     void read(std::istream& in) {
-        std::vector<char> chunk(kChunkSize);
+        // Left unfilled: a small file touches only the pages its bytes are read into.
+        const auto chunk = std::make_unique_for_overwrite<char[]>(kChunkSize);
         std::streambuf* buf = in.rdbuf();
         for (;;) {
             const std::streamsize got =
-                buf->sgetn(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+                buf->sgetn(chunk.get(), static_cast<std::streamsize>(kChunkSize));
             if (got <= 0) {
                 break;
             }
-            const char* p = chunk.data();
+            const char* p = chunk.get();
             const char* const end = p + got;
             while (p < end && !ended_) {
                 if (closing_percent_) {

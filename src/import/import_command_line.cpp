@@ -23,18 +23,6 @@ std::string millimetres(double v) {
     return text;
 }
 
-const char* kind_name(FileKind kind) {
-    switch (kind) {
-        case FileKind::drawing:
-            return "DXF";
-        case FileKind::gerber:
-            return "Gerber";
-        case FileKind::drill:
-            return "сверловка";
-    }
-    return "";
-}
-
 }  // namespace
 
 ImportCommand parse_import_command(const std::vector<std::string>& args) {
@@ -101,7 +89,7 @@ ImportCommand parse_import_command(const std::vector<std::string>& args) {
 std::vector<std::string> import_report(const ImportResult& result) {
     std::vector<std::string> lines;
     for (const ImportedFile& f : result.files) {
-        lines.push_back("записан " + f.written.string() + " (" + kind_name(f.kind) +
+        lines.push_back("записан " + f.written.string() + " (" + file_kind_row(f.kind).name +
                         (f.job_dialect ? ", уже в формате заданий" : "") + ") из " +
                         f.source.string());
     }

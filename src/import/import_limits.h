@@ -9,16 +9,28 @@ namespace mirtak {
 // drawing, so that a broken or hostile file is refused with its line instead of filling the disk,
 // the memory or the hours.
 
+// The fuzz targets build the importer with MIRTAK_FUZZ_BOUNDS: the bounds on work and output
+// below are then a thousandth of their size, those on points a hundredth, so that an input that
+// reaches one is refused within a fraction of a second under the sanitizers instead of running
+// past the fuzzer's timeout.
+#ifdef MIRTAK_FUZZ_BOUNDS
+inline constexpr std::uint64_t kWorkScale = 1000;
+inline constexpr std::size_t kPointsScale = 100;
+#else
+inline constexpr std::uint64_t kWorkScale = 1;
+inline constexpr std::size_t kPointsScale = 1;
+#endif
+
 // Elements one file hands on (strokes, pads, holes, lines, arcs, chords, region edges) or places
 // (block references, copies of a step-and-repeat): a 100 MB copper layer comes to about six
 // million, a machine drawing ten strokes a second would take two months for the limit.
-inline constexpr std::uint64_t kMostElements = 50'000'000;
+inline constexpr std::uint64_t kMostElements = 50'000'000 / kWorkScale;
 // Bytes of one written file: a 100 MB layer of strokes and pads or a 100 MB drawing is written in
 // under 100 MB, a 100 MB layer whose pours are cleared round every pad in about 1 GB.
-inline constexpr std::uint64_t kLargestOutput = std::uint64_t{2} << 30;
+inline constexpr std::uint64_t kLargestOutput = (std::uint64_t{2} << 30) / kWorkScale;
 // Points of one curve: the chords of an arc, the vertices of a polyline or polygon, the control
 // points, knots and line ends of a spline.
-inline constexpr std::size_t kMostPoints = 1'000'000;
+inline constexpr std::size_t kMostPoints = 1'000'000 / kPointsScale;
 // Nesting of block references, and of brackets and signs in a macro expression.
 inline constexpr int kDeepestNesting = 32;
 // Bytes of one line of a drill file, and of one line looked at when telling a file's dialect.

@@ -1,21 +1,15 @@
 #include "import/importer.h"
 
-#include <algorithm>
 #include <fstream>
-#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "common/platform_error.h"
 #include "import/board_writer.h"
-#include "import/copper_layer.h"
-#include "import/drawing_reader.h"
-#include "import/drawing_writer.h"
 #include "import/drill_reading.h"
-#include "import/excellon_reader.h"
-#include "import/excellon_survey.h"
-#include "import/gerber_reader.h"
+#include "import/file_survey.h"
 #include "import/import_error.h"
 #include "import/output_file.h"
 #include "import/pad_shapes.h"
@@ -28,11 +22,13 @@ constexpr std::size_t kReadBuffer = 1 << 20;
 
 namespace fs = std::filesystem;
 
-// A file opened for one pass, with a large buffer: the readers take it byte by byte.
+// A file opened for one pass, with a large buffer: the readers take it byte by byte. The buffer is
+// left unfilled, so only the pages a file's bytes are read into are ever touched.
 class InputFile {
   public:
-    explicit InputFile(const fs::path& path) : buffer_(kReadBuffer) {
-        stream_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    explicit InputFile(const fs::path& path)
+        : buffer_(std::make_unique_for_overwrite<char[]>(kReadBuffer)) {
+        stream_.rdbuf()->pubsetbuf(buffer_.get(), static_cast<std::streamsize>(kReadBuffer));
         stream_.open(path, std::ios::binary);
         if (!stream_) {
             throw FileError(file_error_text("Не удаётся открыть файл", path, errno));
@@ -41,7 +37,7 @@ class InputFile {
     std::istream& stream() { return stream_; }
 
   private:
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
     std::ifstream stream_;
 };
 
@@ -53,28 +49,12 @@ std::string head_of(const fs::path& path) {
     return head;
 }
 
-struct Survey {
-    BoardSurvey board;
-    DrawingSurvey drawing;
-};
-
-// One pass over `file` into the sinks of its kind.
-void read_into(const ImportedFile& file, double tolerance, BoardSink* board, HoleSink* holes,
-               DrawingSink* drawing, Dropped& dropped) {
+// One pass over `file`, its reader's errors naming the file.
+template <typename Pass>
+void read_file(const ImportedFile& file, Pass pass) {
     InputFile in(file.source);
     try {
-        switch (file.kind) {
-            case FileKind::gerber:
-                read_gerber(in.stream(), tolerance, file.job_dialect, *board, dropped);
-                break;
-            case FileKind::drill:
-                read_excellon(in.stream(), tolerance, {file.job_dialect, file.drill_format}, *holes,
-                              dropped);
-                break;
-            case FileKind::drawing:
-                read_drawing(in.stream(), tolerance, *drawing, dropped);
-                break;
-        }
+        pass(in.stream());
     } catch (const ImportError& e) {
         throw ImportError(file.source.filename().string() + ": " + e.what());
     }
@@ -83,61 +63,44 @@ void read_into(const ImportedFile& file, double tolerance, BoardSink* board, Hol
     }
 }
 
-bool kind_in_job_dialect(FileKind kind, std::istream& in) {
-    switch (kind) {
-        case FileKind::gerber:
-            return gerber_in_job_dialect(in);
-        case FileKind::drill:
-            return excellon_in_job_dialect(in);
-        case FileKind::drawing:
-            return drawing_in_job_dialect(in);
-    }
-    return true;
-}
-
-// A drawing is always read as a current one: its reader has no second dialect.
 bool in_job_dialect(const ImportedFile& file) {
-    if (file.kind == FileKind::drawing) {
+    const FileKindRow& row = file_kind_row(file.kind);
+    if (!row.reads_job_dialect) {
         return false;
     }
     InputFile in(file.source);
-    return kind_in_job_dialect(file.kind, in.stream());
+    return row.in_job_dialect(in.stream());
 }
 
-// Each drill file's reading: what it states, the user's word, or what the board's pads prove.
-void choose_drill_readings(std::vector<ImportedFile>& files, const ImportOptions& options) {
+// How each file is read where its kind leaves that open (a drill file's format): what it states,
+// the user's word, or the pads of the board's files given with it, read only when asked for.
+void choose_readings(std::vector<ImportedFile>& files, const ImportOptions& options) {
     std::optional<PadShapes> pads;
     const auto board_pads = [&]() -> const PadShapes& {
         if (!pads) {
             pads.emplace();
             for (const ImportedFile& f : files) {
-                if (f.kind == FileKind::gerber) {
-                    Dropped unused;
-                    read_into(f, options.tolerance, &*pads, nullptr, nullptr, unused);
+                const FileKindRow& row = file_kind_row(f.kind);
+                if (row.pads != nullptr) {
+                    read_file(f,
+                              [&](std::istream& in) { row.pads(in, options.tolerance, f, *pads); });
                 }
             }
         }
         return *pads;
     };
     for (ImportedFile& f : files) {
-        if (f.kind != FileKind::drill) {
+        const FileKindRow& row = file_kind_row(f.kind);
+        if (row.choose_reading == nullptr) {
             continue;
         }
         InputFile in(f.source);
-        const ExcellonSurvey survey = survey_excellon(in.stream());
-        ChosenReading chosen;
         try {
-            chosen = choose_drill_reading(f.source, survey, board_pads, options.drill_format,
-                                          options.tolerance);
+            row.choose_reading(in.stream(), board_pads, options, f);
         } catch (const DrillFormatUnproven&) {
             throw;
         } catch (const ImportError& e) {
             throw ImportError(f.source.filename().string() + ": " + e.what());
-        }
-        f.job_dialect = chosen.reading.job_dialect;
-        f.drill_format = chosen.reading.format;
-        if (!chosen.note.empty()) {
-            f.notes.push_back(chosen.note);
         }
     }
 }
@@ -169,37 +132,35 @@ ImportResult import_files(const std::vector<fs::path>& files, const fs::path& ou
         ImportedFile f;
         f.source = source;
         f.kind = guess_file_kind(head_of(source), source);
-        f.written = out_dir / fs::path(source.stem().string() + job_extension(f.kind));
+        f.written = out_dir / fs::path(source.stem().string() + file_kind_row(f.kind).extension);
         if (!names.insert(f.written).second) {
             throw ImportError(file_error_text("Два файла дали бы один и тот же файл", f.written));
         }
         f.job_dialect = in_job_dialect(f);
         result.files.push_back(std::move(f));
     }
-    choose_drill_readings(result.files, options);
+    choose_readings(result.files, options);
 
     // Kept coordinates that are not mirrored place a drawing without its bounds: it is read once,
     // as it is written.
     const bool drawings_surveyed = options.origin_zero.value_or(false) || options.mirror_x;
-    std::vector<std::unique_ptr<Survey>> surveys;
+    std::vector<std::unique_ptr<FileSurvey>> surveys;
     Bounds board_bounds;
     Bounds drawing_bounds;
+    bool any_board = false;
+    bool any_drawing = false;
     for (ImportedFile& f : result.files) {
-        auto s = std::make_unique<Survey>();
-        s->board.pen = options.pen;
-        if (f.kind != FileKind::drawing || drawings_surveyed) {
-            read_into(f, options.tolerance, &s->board, &s->board, &s->drawing, f.dropped);
+        const FileKindRow& row = file_kind_row(f.kind);
+        auto& s = *surveys.emplace_back(std::make_unique<FileSurvey>());
+        s.board.pen = options.pen;
+        if (row.board || drawings_surveyed) {
+            read_file(
+                f, [&](std::istream& in) { row.survey(in, options.tolerance, f, s, f.dropped); });
         }
-        board_bounds.add_box(s->board.bounds);
-        drawing_bounds.add_box(s->drawing.bounds);
-        surveys.push_back(std::move(s));
+        (row.board ? any_board : any_drawing) = true;
+        board_bounds.add_box(s.board.bounds);
+        drawing_bounds.add_box(s.drawing.bounds);
     }
-    const bool any_board =
-        std::any_of(result.files.begin(), result.files.end(),
-                    [](const ImportedFile& f) { return f.kind != FileKind::drawing; });
-    const bool any_drawing =
-        std::any_of(result.files.begin(), result.files.end(),
-                    [](const ImportedFile& f) { return f.kind == FileKind::drawing; });
     Placement board_place;
     Placement drawing_place;
     if (any_board) {
@@ -222,33 +183,20 @@ ImportResult import_files(const std::vector<fs::path>& files, const fs::path& ou
     std::vector<std::unique_ptr<ImportOutputFile>> outputs;
     for (std::size_t k = 0; k < result.files.size(); ++k) {
         ImportedFile& f = result.files[k];
+        const FileKindRow& row = file_kind_row(f.kind);
         ImportOutputFile& out =
             *outputs.emplace_back(std::make_unique<ImportOutputFile>(f.written));
-        const bool read_once = f.kind == FileKind::drawing && !drawings_surveyed;
+        const bool read_once = !row.board && !drawings_surveyed;
         Dropped again;
-        try {
-            if (f.kind == FileKind::gerber) {
-                GerberWriter w(out, surveys[k]->board, board_place);
-                // The survey knew no pen yet: what the pen cannot draw is told from this pass.
-                CopperLayer copper(w, surveys[k]->board, options.tolerance, f.dropped);
-                read_into(f, options.tolerance, &copper, nullptr, nullptr, again);
-                copper.finish();
-                w.finish();
-            } else if (f.kind == FileKind::drill) {
-                DrillWriter w(out, surveys[k]->board, board_place);
-                read_into(f, options.tolerance, nullptr, &w, nullptr, again);
-                w.finish();
-            } else {
-                DrawingWriter w(out, drawing_place);
-                read_into(f, options.tolerance, nullptr, nullptr, &w,
-                          read_once ? f.dropped : again);
-                w.finish();
-            }
-        } catch (const ImportError& e) {
-            const std::string what = e.what();
-            const std::string name = f.source.filename().string() + ": ";
-            throw ImportError(what.rfind(name, 0) == 0 ? what : name + what);
-        }
+        read_file(f, [&](std::istream& in) {
+            row.write(in, options.tolerance, f, *surveys[k],
+                      row.board ? board_place : drawing_place, out, read_once ? f.dropped : again);
+        });
+    }
+    // All are written out whole before the first is put in place: a disk that fills up on the last
+    // bytes of the last file leaves none of them behind.
+    for (const std::unique_ptr<ImportOutputFile>& out : outputs) {
+        out->finish_writing();
     }
     for (const std::unique_ptr<ImportOutputFile>& out : outputs) {
         out->commit();
@@ -264,7 +212,7 @@ std::optional<FileKind> kind_needing_import(const fs::path& file) {
     try {
         const FileKind kind = file_kind(file);
         InputFile in(file);
-        if (kind_in_job_dialect(kind, in.stream())) {
+        if (file_kind_row(kind).in_job_dialect(in.stream())) {
             return std::nullopt;
         }
         return kind;

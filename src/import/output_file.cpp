@@ -82,7 +82,10 @@ void ImportOutputFile::flush() {
     buffer_.clear();
 }
 
-void ImportOutputFile::commit() {
+void ImportOutputFile::finish_writing() {
+    if (fd_ < 0) {
+        return;
+    }
     flush();
     int error = ::fsync(fd_) != 0 ? errno : 0;
     if (error == 0 && temporary_.empty()) {
@@ -99,10 +102,16 @@ void ImportOutputFile::commit() {
         error = errno;
     }
     fd_ = -1;
-    if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) {
-        error = errno;
-    }
     if (error != 0) {
+        discard();
+        throw FileError(file_error_text("Не удалось записать файл", target_, error));
+    }
+}
+
+void ImportOutputFile::commit() {
+    finish_writing();
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        const int error = errno;
         discard();
         throw FileError(file_error_text("Не удалось записать файл", target_, error));
     }

@@ -11,10 +11,12 @@ namespace mirtak {
 
 // A file written in pieces into a temporary file beside its target and renamed over the target
 // only by commit(), so a failed import leaves no file, neither a partial one nor a stale name.
-// The temporary file has no name until commit() where the file system allows it (O_TMPFILE), so
-// that not even a killed process leaves it behind; a named one is removed when the object is
-// destroyed without commit(), and by remove_temporaries_on_termination_signals() on a signal.
-// Throws FileError, and ImportError for a file larger than `largest` bytes.
+// The temporary file has no name until it is written out where the file system allows it
+// (O_TMPFILE), so that not even a killed process leaves it behind; a named one is removed when the
+// object is destroyed without commit(), and by remove_temporaries_on_termination_signals() on a
+// signal. finish_writing() writes out the rest and closes the file, named but not yet renamed, so
+// that several files can all be whole before the first is put in place; commit() does it first when
+// it has not been done. Throws FileError, and ImportError for a file larger than `largest` bytes.
 class ImportOutputFile {
   public:
     explicit ImportOutputFile(std::filesystem::path target, std::uint64_t largest = kLargestOutput);
@@ -32,6 +34,7 @@ class ImportOutputFile {
             flush();
         }
     }
+    void finish_writing();
     void commit();
 
   private:

@@ -66,7 +66,7 @@ TEST(JobKindsTest, AnImportedFileIsShownAndTakenByItsPage) {
     for (const Case& c : {Case{FileKind::drawing, PAGE_DXF, "DXF drawing"},
                           Case{FileKind::gerber, PAGE_GERBER, "Gerber"},
                           Case{FileKind::drill, PAGE_GERBER, "drill file"}}) {
-        const std::string written = std::string("board") + job_extension(c.kind);
+        const std::string written = std::string("board") + file_kind_row(c.kind).extension;
         int importing = 0;
         for (const JobPage& page : kinds.pages) {
             if (std::find(page.imports.begin(), page.imports.end(), c.kind) == page.imports.end()) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "import/import_command_line.h"
 #include "import/import_error.h"
 #include "import/importer.h"
 #include "import_fixture.h"
@@ -190,6 +193,29 @@ TEST_F(BoardImport, TheDrillRunDrillsOnThePads) {
         EXPECT_NEAR(job.holes[k].y, pad.y, 0.011) << k;
         EXPECT_EQ(job.holes[k].z, -1) << k;
     }
+}
+
+// A drill file is a layer of the board even when it comes alone: its corner goes to 0,0 as the
+// board's would, and the report says by how much it moved.
+TEST(DrillOnlyImport, TheHolesMoveToTheOriginAndTheOffsetIsSaid) {
+    TempFolder folder;
+    const ImportResult r = import_files(
+        {folder.write("holes-PTH.xln",
+                      "M48\n; DRILL file\nMETRIC\nT1C0.800\n%\nG90\nG05\nT1\nX10.0Y20.0\n"
+                      "X15.5Y22.0\nM30\n")},
+        folder.path() / "out", {});
+    ImportJobFixture job;
+    job.machine.state.drill_depth = 1;
+    job.run_gerber(folder.path() / "out" / "holes-PTH.drl", true);
+    // The corner is the first hole's edge: 10 − 0.4, 20 − 0.4.
+    ASSERT_EQ(job.holes.size(), 2u);
+    EXPECT_NEAR(job.holes[0].x, 0.4, 0.011);
+    EXPECT_NEAR(job.holes[0].y, 0.4, 0.011);
+    EXPECT_NEAR(job.holes[1].x, 5.9, 0.011);
+    EXPECT_NEAR(job.holes[1].y, 2.4, 0.011);
+    const std::vector<std::string> report = import_report(r);
+    EXPECT_NE(std::find(report.begin(), report.end(), "смещение платы: X -9.600 Y -19.600 мм"),
+              report.end());
 }
 
 TEST_F(BoardImport, MirroredTheBottomSideTurnsAboutTheBoardsCentreLine) {

@@ -107,6 +107,32 @@ TEST(JobDialectDrawings, TheExampleDrawingsComeBackAsTheSameJobs) {
     }
 }
 
+// A number left blank is refused, naming its group's line: the DXF library would hand on whatever
+// its memory held instead, even for an entity outside any section.
+TEST(BlankDxfNumbers, AreRefusedAndNothingIsWritten) {
+    const struct {
+        const char* entity;
+        const char* said;
+    } cases[] = {
+        {"0\nLWPOLYLINE\n8\n0\n90\n2\n70\n0\n10\n20\n20\n0\n42\n\n10\n0\n20\n0\n",
+         "строка 17: код 42 без числа"},
+        {"0\nLINE\n8\n0\n10\n1\n20\n1\n11\n   \r\n21\n2\n", "строка 13: код 11 без числа"},
+        {"0\nENDSEC\n0\nPOINT\n8\n0\n10\n5\n20\n \n", "строка 13: код 20 без числа"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const fs::path file = folder.write("blank.dxf", std::string("0\nSECTION\n2\nENTITIES\n") +
+                                                            c.entity + "0\nENDSEC\n0\nEOF\n");
+        try {
+            import_files({file}, folder.path() / "out", {});
+            ADD_FAILURE() << c.said << ": no error";
+        } catch (const ImportError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(fs::exists(folder.path() / "out" / "blank.dxf")) << c.said;
+    }
+}
+
 // A line longer than the DXF library's line buffer would hold it for ever; it is named instead, and
 // nothing is written. A line that fills the buffer exactly is read.
 TEST(LongDxfLines, ALineBeyondTheLibrarysBufferIsNamedAndNothingIsWritten) {

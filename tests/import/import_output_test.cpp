@@ -1,7 +1,11 @@
 // The bytes the importer writes for larger generated files, fixed by their hashes: the readers and
 // writers are tuned for speed, and any change to what they write shows here first.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/platform_error.h"
 #include "import/import_error.h"
 #include "import/importer.h"
 #include "import/output_file.h"
@@ -183,6 +188,40 @@ TEST(ImportOutput, AFileThatFailsLeavesTheFilesBeforeItUnwritten) {
     EXPECT_THROW(import_files({good, bad}, out, {}), ImportError);
     EXPECT_FALSE(std::filesystem::exists(out / "good.dxf"));
     EXPECT_FALSE(std::filesystem::exists(out / "bad.dxf"));
+}
+
+// The disk fills up on the last bytes of the second file, written out only as the outputs are put
+// in place: the first, already whole, must not be put in place either. A child process imports,
+// with a file size limit between the two outputs' sizes.
+TEST(ImportOutput, AWriteThatFailsOnTheLastFileLeavesTheFilesBeforeItUnwritten) {
+    TempFolder folder;
+    const std::filesystem::path drill =
+        folder.write("holes.xln", "M48\nMETRIC\nT1C0.8\n%\nT1\nX1.0Y1.0\nX2.0Y2.0\nM30\n");
+    std::string strokes = "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.25*%\nD10*\nX0Y0D02*\n";
+    for (int i = 1; i <= 20000; ++i) {
+        strokes += "X" + std::to_string(i * 10000) + "Y" + std::to_string(i % 2 * 10000) + "D01*\n";
+    }
+    const std::filesystem::path layer = folder.write("layer.gtl", strokes);
+    const std::filesystem::path out = folder.path() / "out";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit size{64 << 10, 64 << 10};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        try {
+            import_files({drill, layer}, out, {});
+            ::_exit(1);
+        } catch (const FileError&) {
+            ::_exit(0);
+        } catch (...) {
+            ::_exit(2);
+        }
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write past the limit did not fail the import";
+    EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
 // The file being written has no name in its folder until it is committed, and one that would
