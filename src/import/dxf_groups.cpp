@@ -44,8 +44,11 @@ Value value_of(int code) {
     return Value::text;
 }
 
-// Large pieces: the file passes through the buffer once, with one line at most moved back.
+// Large pieces: the file passes through the buffer once, with one line at most moved back. The
+// buffer holds a piece, the start of a line before it and the line end kept after the bytes; it
+// is left unfilled, so that a small file touches only the pages its bytes need.
 constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+constexpr std::size_t kBufferSize = kReadPiece + kLongestDxfLine + 2;
 
 bool blank(char c, bool code_line) {
     return c == '\n' || c == '\r' || (code_line && (c == ' ' || c == '\t'));
@@ -91,19 +94,21 @@ bool plain_code(std::string_view text, int& code) {
 }  // namespace
 
 TextDxfGroups::TextDxfGroups(std::istream& in)
-    : in_(*in.rdbuf()), buffer_(kReadPiece + kLongestDxfLine + 2, '\n') {}
+    : in_(*in.rdbuf()), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {
+    buffer_[0] = '\n';
+}
 
 void TextDxfGroups::read_more() {
     // What is left of the last piece is the start of a line, shorter than the longest.
-    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
     const auto has_end = [this] {
-        return end_ > kLongestDxfLine || std::memchr(buffer_.data(), '\n', end_) != nullptr;
+        return end_ > kLongestDxfLine || std::memchr(buffer_.get(), '\n', end_) != nullptr;
     };
     while (!drained_ && !has_end()) {
-        const std::streamsize got = in_.sgetn(
-            buffer_.data() + end_, static_cast<std::streamsize>(buffer_.size() - 1 - end_));
+        const std::streamsize got =
+            in_.sgetn(buffer_.get() + end_, static_cast<std::streamsize>(kBufferSize - 1 - end_));
         if (got > 0) {
             end_ += static_cast<std::size_t>(got);
         } else {
@@ -111,7 +116,7 @@ void TextDxfGroups::read_more() {
         }
     }
     buffer_[end_] = '\n';
-    nul_ahead_ = std::memchr(buffer_.data(), '\0', end_) != nullptr;
+    nul_ahead_ = std::memchr(buffer_.get(), '\0', end_) != nullptr;
 }
 
 bool TextDxfGroups::line(std::string_view& s) {
@@ -122,11 +127,11 @@ bool TextDxfGroups::line(std::string_view& s) {
     // A line end stands after the bytes read, so that the scan for one needs no bound: lines
     // are a few bytes long, shorter than the call of a search would take.
     const auto length_ahead = [this] {
-        const char* p = buffer_.data() + begin_;
+        const char* p = buffer_.get() + begin_;
         while (*p != '\n') {
             ++p;
         }
-        return static_cast<std::size_t>(p - (buffer_.data() + begin_));
+        return static_cast<std::size_t>(p - (buffer_.get() + begin_));
     };
     std::size_t length = length_ahead();
     const auto whole = [&] { return begin_ + length < end_ && length <= kLongestDxfLine; };
@@ -134,7 +139,7 @@ bool TextDxfGroups::line(std::string_view& s) {
         read_more();
         length = length_ahead();
     }
-    const char* start = buffer_.data() + begin_;
+    const char* start = buffer_.get() + begin_;
     if (whole()) {
         begin_ += length + 1;
     } else {

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <istream>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "import/import_error.h"
 
@@ -45,7 +45,7 @@ class TextDxfGroups : public DxfGroups {
     void read_more();
 
     std::streambuf& in_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
     std::size_t begin_ = 0;  // of the bytes not yet split
     std::size_t end_ = 0;
     bool drained_ = false;    // the file has no more bytes to give
