@@ -50,13 +50,14 @@ bool convex_area(const std::vector<ShapePart>& parts) {
 }  // namespace
 
 CopperLayer::CopperLayer(GerberWriter& out, const BoardSurvey& survey, double tolerance,
-                         Dropped& notes)
+                         Dropped& notes, std::uint64_t most_clipped_points)
     : out_(out),
       tolerance_(tolerance),
       notes_(notes),
       index_(survey.clear_boxes),
       any_clear_(!survey.clear_boxes.empty()),
-      pen_radius_(static_cast<double>(out.pen()) / 200) {}
+      pen_radius_(static_cast<double>(out.pen()) / 200),
+      clipped_(most_clipped_points) {}
 
 void CopperLayer::stroke(Point from, Point to, double diameter) {
     if (clear_) {
@@ -188,6 +189,7 @@ void CopperLayer::take_away(Held& h, Clear& c) {
         const double half = h.diameter / 2;
         const Contours zone = c.round ? swept_disc(c.from, c.to, c.radius + half, tolerance_)
                                       : offset(shape_of_clear(c), half, tolerance_);
+        clipped_.add(points_of(zone) + 2 * h.pieces.size());
         const double before = length_of(h.pieces);
         if (before == 0) {
             // A dot: gone where it lies within the zone.
@@ -206,6 +208,7 @@ void CopperLayer::take_away(Held& h, Clear& c) {
     h.pending_points += points_of(shape);
     const Contours grown = c.round ? swept_disc(c.from, c.to, c.radius + pen_radius_, tolerance_)
                                    : offset(shape, pen_radius_, tolerance_);
+    clipped_.add(points_of(shape) + points_of(grown));
     h.pending_grown.insert(h.pending_grown.end(), grown.begin(), grown.end());
     if (h.pending_points >= std::max(kBatchPoints, h.shape_points)) {
         apply_pending(h);
@@ -216,6 +219,7 @@ void CopperLayer::apply_pending(Held& h) {
     if (h.pending.empty()) {
         return;
     }
+    clipped_.add(h.shape_points + points_of(h.inset) + 2 * h.pending_points);
     h.shape = difference(h.shape, h.pending);
     h.inset = difference(h.inset, h.pending_grown);
     h.pending.clear();

@@ -11,6 +11,7 @@
 #include "import/board_writer.h"
 #include "import/clear_index.h"
 #include "import/dropped.h"
+#include "import/import_limits.h"
 #include "import/polygon_clip.h"
 
 namespace mirtak {
@@ -30,7 +31,9 @@ namespace mirtak {
 // counted in `notes`.
 class CopperLayer : public BoardSink {
   public:
-    CopperLayer(GerberWriter& out, const BoardSurvey& survey, double tolerance, Dropped& notes);
+    // Throws ImportError once its cutting has taken in more than `most_clipped_points`.
+    CopperLayer(GerberWriter& out, const BoardSurvey& survey, double tolerance, Dropped& notes,
+                std::uint64_t most_clipped_points = kMostClippedPoints);
 
     void stroke(Point from, Point to, double diameter) override;
     void area(const Area& area) override;
@@ -109,6 +112,8 @@ class CopperLayer : public BoardSink {
     using Wait = std::pair<std::uint32_t, std::uint64_t>;
     std::priority_queue<Wait, std::vector<Wait>, std::greater<>> waits_;
     std::map<std::shared_ptr<const PadShape>, PadDrawing> pads_;
+    // Each cut costs as much as the points it takes in, however few elements the file has.
+    ClippedPointCount clipped_;
     // The pad drawn last: most flashes follow one of the same aperture.
     const PadShape* last_pad_ = nullptr;
     const PadDrawing* last_drawing_ = nullptr;

@@ -33,6 +33,11 @@ void ElementCount::too_many() {
                       "в одной плате или чертеже");
 }
 
+void ClippedPointCount::too_many() const {
+    throw ImportError("вырезка меди прозрачными объектами взяла бы больше " + grouped(most_) +
+                      " точек контуров: столько не бывает ни в одной плате");
+}
+
 void refuse_read_length(double value, const char* what) {
     if (std::isnan(value)) {
         throw ImportError(std::string(what) + " — не число");

@@ -32,6 +32,12 @@ inline constexpr std::uint64_t kLargestOutput = (std::uint64_t{2} << 30) / kWork
 // Points of one curve: the chords of an arc, the vertices of a polyline or polygon, the control
 // points, knots and line ends of a spline.
 inline constexpr std::size_t kMostPoints = 1'000'000 / kPointsScale;
+// Points the cutting of one copper layer by its clear objects takes in, summed over every cut of
+// a dark object by a clear one: the dark shape, what is taken away and the zone round it. A
+// 100 MB layer whose pours are cleared round every pad takes some 150 million; a clear object
+// that comes near many dark ones takes in its points at each of them, so a few lines of a file
+// could otherwise keep the import busy for hours.
+inline constexpr std::uint64_t kMostClippedPoints = 1'000'000'000 / kWorkScale;
 // Nesting of block references, and of brackets and signs in a macro expression.
 inline constexpr int kDeepestNesting = 32;
 // Bytes of one line of a drill file, and of one line looked at when telling a file's dialect.
@@ -60,6 +66,26 @@ class ElementCount {
   private:
     [[noreturn]] static void too_many();
 
+    std::uint64_t count_ = 0;
+};
+
+// The points one copper layer's cutting has taken in, refused past `most` (kMostClippedPoints).
+class ClippedPointCount {
+  public:
+    explicit ClippedPointCount(std::uint64_t most) : most_(most) {}
+
+    // Counts `n` more; throws ImportError past the limit.
+    void add(std::uint64_t n) {
+        count_ += n;
+        if (count_ > most_) {
+            too_many();
+        }
+    }
+
+  private:
+    [[noreturn]] void too_many() const;
+
+    std::uint64_t most_;
     std::uint64_t count_ = 0;
 };
 
