@@ -5,6 +5,11 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "The fuzz targets need clang++ (-DCMAKE_CXX_COMPILER=clang++)")
 endif()
 
+# AddressSanitizer slows the importer's targets several times over; a long campaign may run them
+# with undefined behaviour checks alone and then replay the corpus it found under both.
+set(MIRTAK_FUZZ_SANITIZERS "address,undefined" CACHE STRING
+    "Sanitizers the fuzz targets are built with, besides the fuzzer itself")
+
 function(mirtak_fuzz_target target)
     file(GLOB own CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     set(sources ${own})
@@ -26,7 +31,8 @@ function(mirtak_fuzz_target target)
         target_link_libraries(${target} PRIVATE ${DXFLIB_LIBRARY} ${CLIPPER_LIBRARY})
         target_compile_definitions(${target} PRIVATE MIRTAK_FUZZ_BOUNDS)
     endif()
-    set(flags -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    set(flags -fsanitize=fuzzer,${MIRTAK_FUZZ_SANITIZERS} -fno-sanitize-recover=all
+        -fno-omit-frame-pointer)
     target_compile_options(${target} PRIVATE ${flags} -Wall -Wextra -Wpedantic -Wshadow -Werror)
     target_link_options(${target} PRIVATE ${flags})
 endfunction()
