@@ -90,7 +90,8 @@ JobPage board_page() {
     };
 }
 
-// A G-code program, run by "Рисовать"; its page has no preview yet.
+// A G-code program, run by "Рисовать", which a program chosen on the page shows whatever its name;
+// the page has no preview yet.
 JobPage gcode_page() {
     return {
         .file = &MainForm::name_gcode,
@@ -103,7 +104,7 @@ JobPage gcode_page() {
                 {.name = "G-code",
                  .button = EstimatedJob::draw,
                  .chosen = {},
-                 .names_its_file = {},
+                 .names_its_file = [](const std::string&) { return true; },
                  .filter = "программы G-code|*.nc *.ngc *.gcode *.tap *.cnc|",
                  .run = [](App& app) { run_gcode(app.machine); },
                  .owns_spindle = true},
