@@ -404,11 +404,16 @@ struct PreviewForm {
 
 // The work table window Rab_stol (its picture lives with the work table drawing).
 struct WorkTableForm : Form {
+    WorkTableForm();
+
     bool visible = true;
     TrackBar TrackBar1{on_window({"the work table picture's zoom, %", "app/work_table.cpp"}),
                        "TrackBar1", 20, 100, 50};
     Label Label2{on_window({"the zoom", "app/work_table.cpp"}), "Label2", "50% "};
     Button Button2{on_window({"the trace cleared", "app/work_table.cpp"}), "Button2", "очистить"};
+    Label Label3{on_window({"the steps the simulated motors lost, while they are modelled",
+                            "app/work_table.cpp"}),
+                 "Label3", ""};
     // The scroll box's extent: the image's own 2000 pixels until the zoom slider first sets it.
     int scroll_range = 2000;
 };

@@ -36,6 +36,11 @@ const char* const SIM_USAGE =
     "                               the end: work red, travel grey, the table and a 10 mm grid\n"
     "                               (the simulated machine only)\n"
     "  --sim-switches X-,Y-,Z-,MAX  switch places in mm on the simulated machine\n"
+    "  --sim-motor [AXIS=]START,ACCEL,MAX\n"
+    "                               the simulated motors (or AXIS's: X, Y or Z) lose the steps\n"
+    "                               that come faster than a motor of this start speed (mm/s),\n"
+    "                               acceleration (mm/s²) and maximum speed (mm/s) follows; the\n"
+    "                               summary counts them (repeatable; default: no step is lost)\n"
     "  -h, --help                   print this help and exit\n"
     "  --version                    print the version and exit\n"
     "ACTION:  click CONTROL | key CHAR | answer yes|no | wait MS\n"
@@ -108,7 +113,8 @@ ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
                       {{"preview"}, true},
                       {{"report"}, true},
                       {{"machine-path"}, true},
-                      {{"sim-switches"}, true}},
+                      {{"sim-switches"}, true},
+                      {{"sim-motor"}, true}},
                      true);
     out.error = line.parse(args, "unknown option");
     if (!out.error.empty()) {
@@ -159,6 +165,12 @@ ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
         o.switches = parse_switches(v);
         if (!o.switches) {
             out.error = "--sim-switches takes four mm values X-,Y-,Z-,MAX (empty: none), not " + v;
+            return out;
+        }
+    }
+    for (const std::string& v : line.values("sim-motor")) {
+        out.error = add_sim_motor(v, o.motors);
+        if (!out.error.empty()) {
             return out;
         }
     }

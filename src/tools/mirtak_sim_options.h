@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/sim_motors.h"
 #include "app/sim_switches.h"
 #include "port/port_choice.h"
 
@@ -38,6 +39,7 @@ struct SimOptions {
     std::optional<std::string> report;
     std::optional<std::string> machine_path;
     std::optional<SimSwitches> switches;
+    SimMotors motors{};
     std::vector<SimAction> actions;
 };
 
