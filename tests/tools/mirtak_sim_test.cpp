@@ -301,6 +301,10 @@ TEST_F(MirtakSimTest, BadCommandLinesExitWithTwoBeforeAnythingRuns) {
         {"wait", "-1"},
         {"jump", "B_right"},
         {"--sim-switches", "1,2,3"},
+        {"--sim-motor", "10,500"},
+        {"--sim-motor", "W=10,500,60"},
+        {"--sim-motor", "0,500,60"},
+        {"--sim-motor", "10,500,5"},
         {"--set", "CheckBox10=1", "--set", "ComboBox1=15"},
         {"--base", "0xE010", "click", "B_right"},
         {"--port", "direct", "--base", "0x60", "click", "B_right"},
@@ -742,6 +746,10 @@ TEST_F(MirtakSimTest, AReportOrMachinePathThatCannotBeWrittenOrMeasuredIsSaid) {
          "",
          2,
          "--machine-path measures the simulated machine only"},
+        {{"--port", "ppdev", "--sim-motor", "10,500,60"},
+         "",
+         2,
+         "--sim-motor models the simulated machine's motors only"},
         {{"--report", missing.string() + ".json"}, "", 2, "cannot write the report"},
         {{"--machine-path", missing.string() + ".svg"}, "", 2, "cannot write the machine path"},
         {{"--machine-path", svg.string()},
@@ -762,6 +770,64 @@ TEST_F(MirtakSimTest, AReportOrMachinePathThatCannotBeWrittenOrMeasuredIsSaid) {
         EXPECT_EQ(r.exit_code, c.exit_code);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(dir_.read("path.svg"), "old\n");
+    }
+}
+
+// A 1000-step jog (2.5 mm) on motors that follow it or lose steps: the summary's lost line, the
+// report's lost steps and the machine's position, short of the program's by exactly those steps.
+TEST_F(MirtakSimTest, ModelledMotorsLoseStepsThatTheSummaryAndTheReportCount) {
+    const fs::path report = dir_.path() / "report.json";
+    struct Case {
+        std::vector<std::string> motors;
+        bool x_loses;
+    };
+    // The jog's steps come in pairs a few microseconds apart: no motor of 60 mm/s follows those.
+    const Case cases[] = {
+        {{"--sim-motor", "10,500,60"}, true},
+        {{"--sim-motor", "2000,1000,2000"}, false},
+        {{"--sim-motor", "2000,1000,2000", "--sim-motor", "X=10,500,60"}, true},
+        {{"--sim-motor", "y=10,500,60"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motors.back());
+        std::vector<std::string> args = {"--report", report.string()};
+        args.insert(args.end(), c.motors.begin(), c.motors.end());
+        args.insert(args.end(), {"--set", "TrackBar2=7", "click", "B_right"});
+        const SimRun r = run(args);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.from_end(3), "X=2.5 Y=0 Z=0 switches: none");
+        const std::string json = dir_.read("report.json");
+        const auto steps = static_cast<long long>(json_number(json, "steps", "x"));
+        const auto lost = static_cast<long long>(json_number(json, "lost", "x"));
+        EXPECT_EQ(steps + lost, 1000);
+        EXPECT_EQ(lost > 0, c.x_loses);
+        EXPECT_EQ(r.from_end(2), "steps X=" + std::to_string(steps) + " Y=0 Z=0 faults=0");
+        EXPECT_EQ(r.from_end(1), "lost X=" + std::to_string(lost) + " Y=0 Z=0");
+        EXPECT_EQ(json_number(json, "lost", "y") + json_number(json, "lost", "z"), 0);
+        // The machine went as far as the steps it followed: 400 to the mm.
+        std::array<char, 32> far{};
+        std::snprintf(far.data(), far.size(), "%.4f", static_cast<double>(steps) / 400);
+        EXPECT_NE(json.find("\"extent_mm\": {\"x\": [0.0000, " + std::string(far.data()) + "]"),
+                  std::string::npos)
+            << json;
+    }
+    // Without the option nothing is lost and nothing says so.
+    const SimRun plain =
+        run({"--report", report.string(), "--set", "TrackBar2=7", "click", "B_right"});
+    EXPECT_EQ(plain.from_end(1), "steps X=1000 Y=0 Z=0 faults=0");
+    EXPECT_EQ(dir_.read("report.json").find("\"lost\""), std::string::npos);
+    // Bad values are named.
+    const std::pair<const char*, const char*> refusals[] = {
+        {"10,500", "--sim-motor takes START,ACCEL,MAX"},
+        {"W=10,500,60", "(no axis W)"},
+        {"10,fast,60", "(fast is no number)"},
+        {"0,500,60", "the start speed and the acceleration must be above 0"},
+        {"10,500,5", "the maximum speed must be at least the start speed"},
+    };
+    for (const auto& [value, says] : refusals) {
+        const SimRun r = run({"--sim-motor", value, "click", "B_right"});
+        EXPECT_EQ(r.exit_code, 2) << value;
+        EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
     }
 }
 
