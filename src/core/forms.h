@@ -117,6 +117,10 @@ struct MainForm : Form {
     Button Button7{on(PageControl1, PAGE_MANUAL,
                       {"Z set to 0 where the tool stands", "app/manual_control.cpp"}),
                    "Button7", ">0<"};
+    Edit E_gcode_line{on(PageControl1, PAGE_MANUAL,
+                         {"one G-code block typed and run with Enter",
+                          "app/gcode_line.cpp, app/keyboard_jog.cpp, app/wiring.cpp"}),
+                      "E_gcode_line", "", "Кадр G-кода"};
 
     // Tab "По программе".
     ComboBox Programs{on(PageControl1, PAGE_PROGRAM,
