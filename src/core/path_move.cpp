@@ -50,20 +50,38 @@ void move_along(Machine& m, double x, double y, double z, double speed) {
                 static_cast<double>(steps_per_second / std::fabs(s.steps_per_mm[a + AXIS_X]));
             ratio[a] = std::fabs(static_cast<double>(delta[a]) / static_cast<double>(lead));
         }
+        // Steps of one axis that follow each other go out as one run: the same steps at the
+        // same times, with the pacing and the run's own work done once for them all.
+        int run_axis = 0;
+        std::int32_t run_steps = 0;
+        const auto flush = [&] {
+            if (run_steps != 0) {
+                lpt_out(m, run_axis + AXIS_X, run_steps, axis_speed[run_axis], Pacing::even);
+                run_steps = 0;
+            }
+        };
         std::array<std::int64_t, 3> done{};
         for (std::int64_t i = 1; i <= lead; ++i) {
             for (int a = 0; a < 3; ++a) {
                 const std::int64_t count = interpolated_count(i, ratio[a]);
                 const auto step = static_cast<std::int32_t>(count - done[a]);
                 done[a] = count;
-                if (step != 0) {
-                    lpt_out(m, a + AXIS_X, delta[a] > 0 ? step : -step, axis_speed[a],
-                            Pacing::even);
+                if (step == 0) {
+                    continue;
                 }
+                if (a != run_axis) {
+                    flush();
+                    run_axis = a;
+                }
+                run_steps += delta[a] > 0 ? step : -step;
             }
             if (s.stop_flag) {
                 return;
             }
+        }
+        flush();
+        if (s.stop_flag) {
+            return;
         }
     }
     if (m.form.CheckBox16.checked()) {
