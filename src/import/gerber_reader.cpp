@@ -1,6 +1,7 @@
 #include "import/gerber_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -64,18 +65,24 @@ bool opens_attribute(std::string_view block) {
     return comment_block(block) && std::count(block.begin(), block.end(), '%') % 2 == 1;
 }
 
+// The characters a plain block's scan stops at.
+constexpr auto kBlockStops = [] {
+    std::array<bool, 256> stops{};
+    for (const unsigned char c : {'*', '\n', '\r', '%'}) {
+        stops[c] = true;
+    }
+    return stops;
+}();
+
 // The end of the function block starting at `p`, when it lies wholly before `end` on one line:
 // its '*'; otherwise nullptr.
 const char* plain_block_end(const char* p, const char* end) {
     const char* const start = p;
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (c == '*') {
-            return p;
-        }
-        if (c == '\n' || c == '\r' || c == '%') {
-            break;
-        }
+    while (p < end && !kBlockStops[static_cast<unsigned char>(*p)]) {
+        ++p;
+    }
+    if (p < end && *p == '*') {
+        return p;
     }
     // A comment holds any '%' up to its end.
     if (p == end || *p != '%' ||
@@ -221,6 +228,16 @@ class GerberReader {
                         ++p;
                         continue;
                     }
+                }
+                // Line ends are counted, or left out, wherever they stand.
+                if (*p == '\n') {
+                    ++line_;
+                    ++p;
+                    continue;
+                }
+                if (*p == '\r') {
+                    ++p;
+                    continue;
                 }
                 // Most blocks stand whole on a line of their own: parsed where they lie.
                 if (!extended_ && block_.empty() && *p != ' ' && *p != '\t') {
@@ -515,9 +532,7 @@ class GerberReader {
             negative = s[0] == '-';
             s.remove_prefix(1);
         }
-        const std::size_t places =
-            trailing_zeros_ ? static_cast<std::size_t>(integer_digits_ + decimals_) : s.size();
-        if (s.empty() || places > 15 || s.size() > places) {
+        if (s.size() > 15) {
             return std::nullopt;
         }
         std::int64_t n = 0;
@@ -527,11 +542,51 @@ class GerberReader {
             }
             n = n * 10 + (c - '0');
         }
-        for (std::size_t k = s.size(); k < places; ++k) {
+        return scaled(negative, n, s.size());
+    }
+
+    // The value of `count` digits worth `n` after a sign, in the file's format: nothing where the
+    // general path must read them (none, more than 15 places, more than the format holds).
+    std::optional<double> scaled(bool negative, std::int64_t n, std::size_t count) const {
+        const std::size_t places =
+            trailing_zeros_ ? static_cast<std::size_t>(integer_digits_ + decimals_) : count;
+        if (count == 0 || places > 15 || count > places) {
+            return std::nullopt;
+        }
+        for (std::size_t k = count; k < places; ++k) {
             n *= 10;
         }
         const double v = static_cast<double>(n) / power_of_ten_ * unit_;
         return negative ? -v : v;
+    }
+
+    // The coordinate after a letter at `p` in `b`, when it is a sign and digits that end the
+    // number, read as they are scanned; `p` then moves past them. Otherwise nothing, and `p`
+    // stays for the general path.
+    std::optional<double> scanned_coordinate(std::string_view b, std::size_t& p,
+                                             double previous) const {
+        std::size_t q = p;
+        bool negative = false;
+        if (q < b.size() && (b[q] == '-' || b[q] == '+')) {
+            negative = b[q] == '-';
+            ++q;
+        }
+        const std::size_t first = q;
+        std::int64_t n = 0;
+        while (q < b.size() && q - first < 16 && b[q] >= '0' && b[q] <= '9') {
+            n = n * 10 + (b[q] - '0');
+            ++q;
+        }
+        if (q < b.size() && (std::isdigit(static_cast<unsigned char>(b[q])) || b[q] == '.' ||
+                             b[q] == '-' || b[q] == '+')) {
+            return std::nullopt;
+        }
+        const std::optional<double> v = scaled(negative, n, q - first);
+        if (!v) {
+            return std::nullopt;
+        }
+        p = q;
+        return read_length(incremental_ ? previous + *v : *v, "координата");
     }
 
     // Integer digits the fast path does not take (more than 15 of them, or more than the format
@@ -563,6 +618,20 @@ class GerberReader {
         std::size_t p = 0;
         while (p < b.size()) {
             const char letter = b[p++];
+            // Most of a board's blocks are coordinates of a sign and digits.
+            if (letter == 'X' || letter == 'Y') {
+                double& value = letter == 'X' ? at.x : at.y;
+                if (const auto v = scanned_coordinate(b, p, letter == 'X' ? at_.x : at_.y)) {
+                    value = *v;
+                    (letter == 'X' ? at.has_x : at.has_y) = true;
+                    continue;
+                }
+            } else if (letter == 'I' || letter == 'J') {
+                if (const auto v = scanned_coordinate(b, p, 0)) {
+                    (letter == 'I' ? i : j) = *v;
+                    continue;
+                }
+            }
             std::size_t start = p;
             while (p < b.size() && (std::isdigit(static_cast<unsigned char>(b[p])) || b[p] == '.' ||
                                     b[p] == '-' || b[p] == '+')) {
