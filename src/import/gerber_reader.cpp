@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -74,13 +76,61 @@ constexpr auto kBlockStops = [] {
     return stops;
 }();
 
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// Eight bytes of text as one word, the first in the lowest byte whatever the machine's order.
+std::uint64_t word_at(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) {
+        w = __builtin_bswap64(w);
+    }
+    return w;
+}
+
+// The high bit of each byte of `w` that is `c`: exact, as the borrow of a byte that is not
+// cannot reach a higher byte's test.
+std::uint64_t bytes_equal(std::uint64_t w, char c) {
+    const std::uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
+    return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
+}
+
+// The first of the stops at or after `p`, eight bytes at a time where eight are left, or `end`.
+const char* next_stop(const char* p, const char* end) {
+    for (; end - p >= 8; p += 8) {
+        const std::uint64_t w = word_at(p);
+        const std::uint64_t found =
+            bytes_equal(w, '*') | bytes_equal(w, '\n') | bytes_equal(w, '\r') | bytes_equal(w, '%');
+        if (found != 0) {
+            return p + std::countr_zero(found) / 8;
+        }
+    }
+    while (p < end && !kBlockStops[static_cast<unsigned char>(*p)]) {
+        ++p;
+    }
+    return p;
+}
+
+// Whether all eight bytes of `w` are digits.
+bool eight_digits(std::uint64_t w) {
+    return ((w & 0xF0F0F0F0F0F0F0F0) | (((w + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ==
+           0x3333333333333333;
+}
+
+// The value of eight digits, the first the most significant: pairs, then fours, then the eight.
+std::uint64_t eight_digits_value(std::uint64_t w) {
+    w -= 0x3030303030303030;
+    w = (w * 10 + (w >> 8)) & 0x00FF00FF00FF00FF;
+    w = (w * 100 + (w >> 16)) & 0x0000FFFF0000FFFF;
+    return (w * 10000 + (w >> 32)) & 0xFFFFFFFF;
+}
+
 // The end of the function block starting at `p`, when it lies wholly before `end` on one line:
 // its '*'; otherwise nullptr.
 const char* plain_block_end(const char* p, const char* end) {
     const char* const start = p;
-    while (p < end && !kBlockStops[static_cast<unsigned char>(*p)]) {
-        ++p;
-    }
+    p = next_stop(p, end);
     if (p < end && *p == '*') {
         return p;
     }
@@ -573,6 +623,13 @@ class GerberReader {
         }
         const std::size_t first = q;
         std::int64_t n = 0;
+        if (b.size() - q >= 8) {
+            const std::uint64_t w = word_at(b.data() + q);
+            if (eight_digits(w)) {
+                n = static_cast<std::int64_t>(eight_digits_value(w));
+                q += 8;
+            }
+        }
         while (q < b.size() && q - first < 16 && b[q] >= '0' && b[q] <= '9') {
             n = n * 10 + (b[q] - '0');
             ++q;
