@@ -845,6 +845,8 @@ class GerberReader {
         const Aperture& a = current();
         if (a.shape == "R") {
             rectangle_stroke(from, to, a.params[0] * a.unit, a.params[1] * a.unit);
+        } else if (a.shape == "O" && a.params[0] != a.params[1]) {
+            oblong_stroke(from, to, a.params[0] * a.unit, a.params[1] * a.unit);
         } else {
             sink().stroke(from, to, stroke_diameter());
         }
@@ -871,10 +873,24 @@ class GerberReader {
                 }
             }
         }
-        Area swept;
-        swept.kind = Area::Kind::stroke;
-        swept.parts.push_back({convex_hull(std::move(corners)), true});
-        sink().area(swept);
+        swept(convex_hull(std::move(corners)));
+    }
+
+    // So does an oblong: round ends, and its longer side's full width across a line that does not
+    // run along it.
+    void oblong_stroke(Point from, Point to, double width, double height) {
+        std::vector<Point> outline = rectangle_outline(from, width, height, true, tolerance_);
+        const std::vector<Point> far_end = rectangle_outline(to, width, height, true, tolerance_);
+        outline.insert(outline.end(), far_end.begin(), far_end.end());
+        swept(convex_hull(std::move(outline)));
+    }
+
+    // The outline an aperture sweeps along a line, handed on as a filled shape.
+    void swept(std::vector<Point> outline) {
+        Area area;
+        area.kind = Area::Kind::stroke;
+        area.parts.push_back({std::move(outline), true});
+        sink().area(area);
     }
 
     void job_dialect_draw(Point from, Point to, double i) {
@@ -938,7 +954,8 @@ class GerberReader {
         return *aperture_;
     }
 
-    // A rectangle's stroke in the jobs' own files, which draw it as a line.
+    // The width of a round stroke: a circle's, or an oblong's of equal sides; a rectangle's or an
+    // oblong's in the jobs' own files, which draw it as a line.
     double stroke_diameter() const {
         const Aperture& a = current();
         if (a.shape == "C") {
