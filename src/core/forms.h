@@ -15,6 +15,7 @@ inline constexpr int PAGE_SETTINGS = 2;  // "Настройка"
 inline constexpr int PAGE_ABOUT = 3;     // "   ?"
 inline constexpr int PAGE_DXF = 0;       // "AutoCAD DXF"
 inline constexpr int PAGE_GERBER = 1;    // "Gerber RS274-GBR"
+inline constexpr int PAGE_GCODE = 2;     // "G-code"
 
 // The main window Form1: every control a handler reads or writes, by its form name, with the
 // form's initial values and its tab or page. Labels that only carry a fixed caption are left out.
@@ -158,9 +159,10 @@ struct MainForm : Form {
                         "SpeedButton2", ""};
     PageControl PageControl2{
         on(PageControl1, PAGE_PROGRAM,
-           {"the job file's tabs: a DXF drawing, or a Gerber or drill file", "app/job_kinds.cpp"}),
+           {"the job file's tabs: a DXF drawing, a Gerber or drill file, or a G-code program",
+            "app/job_kinds.cpp"}),
         "PageControl2",
-        {"AutoCAD DXF", "Gerber RS274-GBR"}};
+        {"AutoCAD DXF", "Gerber RS274-GBR", "G-code"}};
     CheckBox CheckBox10{
         on(PageControl1, PAGE_PROGRAM,
            {"the spindle on now, by hand", "app/spindle_control.cpp, core/step_generator.cpp"}),
@@ -238,6 +240,12 @@ struct MainForm : Form {
         on(PageControl2, PAGE_GERBER,
            {"drill coordinates in thousandths of a mm instead of hundredths", "app/wiring.cpp"}),
         "CheckBox17", "Exellon 3.3", false};
+
+    // Page "G-code".
+    Edit name_gcode{on(PageControl2, PAGE_GCODE,
+                       {"the G-code program of the jobs",
+                        "app/job_kind_table.cpp, core/config.cpp, jobs/gcode_job.cpp"}),
+                    "name_gcode", ""};
 
     // Tab "Настройка".
     ComboBox ComboBox1{on(PageControl1, PAGE_SETTINGS,

@@ -293,6 +293,28 @@ TEST(BoardCopper, PadsSmallerThanThePenAreFlashedAndNarrowerShapesNamed) {
     imported.expect_drawn(drawn);
 }
 
+// A disc finer than the pen given as thousands of vertices a fraction of a micrometre apart, as a
+// file may make it: its inset is empty and it is drawn along its edge, as a coarse one is. Moved
+// inwards, each of its edges crossed nearly every other, which kept a small file's import busy for
+// half a minute.
+TEST(BoardCopper, AFinelyDividedShapeNarrowerThanThePenIsDrawnAlongItsEdge) {
+    constexpr Point centre{5, 5};
+    constexpr double r = 0.1;
+    std::vector<Point> disc;
+    for (int k = 0; k < 8000; ++k) {
+        const double a = 2 * kPi * k / 8000;
+        disc.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
+    }
+    Imported imported;
+    import_layer(imported, layer("%ADD10C,0.250000*%\n", kPenTrack + region(disc)));
+    EXPECT_EQ(imported.notes,
+              (Notes{{"точная ширина фигур уже пера (обведены по своему краю)", 1}}));
+    Samples drawn;
+    sample_pen_track(drawn);
+    sample_circle(drawn, centre, r);
+    imported.expect_drawn(drawn);
+}
+
 // The corners of the convex polygon `corners` (counter-clockwise) moved `by` inwards.
 std::vector<Point> inset_convex(const std::vector<Point>& corners, double by) {
     const std::size_t n = corners.size();

@@ -764,3 +764,73 @@ TEST_F(MirtakSimTest, AReportOrMachinePathThatCannotBeWrittenOrMeasuredIsSaid) {
         EXPECT_EQ(dir_.read("path.svg"), "old\n");
     }
 }
+
+// A G-code program from the console: the pauses are questions its answers go past, the estimate
+// counts without moving, a limit switch stops the job at the program's line, and a refused
+// program moves nothing.
+TEST_F(MirtakSimTest, GcodeProgramsFromTheConsole) {
+    const fs::path job = dir_.write("job.nc",
+                                    "G21 G90\nG0 X10\nM3\n(MSG, flip the board)\nM0\nG1 X20 F600\n"
+                                    "T2 M6 (drill 0.8)\nG1 X30 F600\nM30\n");
+    const std::vector<std::string> program = {
+        "--set", "PageControl1=1", "--set", "Programs=0",
+        "--set", "PageControl2=2", "--set", "name_gcode=" + job.string()};
+    struct Case {
+        const char* name;
+        std::vector<std::string> actions;
+        int exit_code;
+        std::string result;
+        std::string status;
+    };
+    const std::vector<Case> cases = {
+        {"both answered",
+         {"click", "B_risov", "answer", "yes", "answer", "yes"},
+         0,
+         "result: finished",
+         "X=0 Y=0 Z=1 switches: none"},
+        {"the tool change answered no",
+         {"--set", "CB_vozvrat=0", "click", "B_risov", "answer", "yes"},
+         0,
+         "result: stopped by STOP or a \"no\" answer",
+         "X=20 Y=0 Z=1 switches: none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path log = dir_.path() / "port.log";
+        std::vector<std::string> args = {"--port", "sim", "--port-log", log.string()};
+        args.insert(args.end(), program.begin(), program.end());
+        args.insert(args.end(), c.actions.begin(), c.actions.end());
+        const SimRun r = run(args);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        EXPECT_TRUE(r.has("question: flip the board"));
+        EXPECT_TRUE(r.has("question: Смените инструмент: T2 (drill 0.8)"));
+        EXPECT_EQ(r.from_end(3), c.result);
+        EXPECT_EQ(r.from_end(2), c.status);
+        // The spindle is low in the last byte however the job ended.
+        const std::vector<std::string> writes = port_log_data_writes(dir_.read("port.log"));
+        ASSERT_FALSE(writes.empty());
+        EXPECT_EQ(std::stoi(writes.back(), nullptr, 16) & 0x80, 0);
+    }
+
+    std::vector<std::string> estimate = {"--port", "sim", "--estimate"};
+    estimate.insert(estimate.end(), program.begin(), program.end());
+    estimate.insert(estimate.end(), {"click", "B_risov"});
+    const SimRun counted = run(estimate);
+    EXPECT_EQ(counted.exit_code, 0) << counted.err;
+    EXPECT_TRUE(counted.has("estimate: steps X=24000 Y=0 Z=400"));
+
+    const fs::path bad = dir_.write("bad.nc", "G0 X1\nG1 X5 F100\nG2 X9 Y0 R1\nM2\n");
+    const fs::path log = dir_.path() / "bad.log";
+    const SimRun refused = run({"--port", "sim", "--port-log", log.string(), "--set",
+                                "PageControl1=1", "--set", "Programs=0", "--set", "PageControl2=2",
+                                "--set", "name_gcode=" + bad.string(), "click", "B_risov"});
+    EXPECT_EQ(refused.from_end(3), "result: ended by an error (see the error line above)");
+    bool named = false;
+    for (const std::string& line : refused.out) {
+        named =
+            named || (line.starts_with("error: ") && line.find(bad.string()) != std::string::npos &&
+                      line.find("строка 3") != std::string::npos);
+    }
+    EXPECT_TRUE(named);
+    EXPECT_EQ(refused.from_end(1), "steps X=0 Y=0 Z=0 faults=0");
+}
