@@ -122,6 +122,8 @@ void wire_controls(App& app, std::function<void()> settings_changed) {
     f.Programs.on_change = on_app(app, kind_of_program);
     f.change_name.on_click = on_app(app, change_nameClick);
     f.BitBtn2.on_click = on_app(app, change_nameClick);
+    f.B_gcode_file.on_click = on_app(app, change_nameClick);
+    f.B_gcode_view.on_click = on_app(app, B_gcode_viewClick);
     f.B_risov.on_click = on_app(app, draw_job);
     f.B_drill.on_click = on_app(app, drill_job);
     f.B_optim.on_click = on_app(app, optimise);

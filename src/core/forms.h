@@ -250,6 +250,13 @@ struct MainForm : Form {
                        {"the G-code program of the jobs",
                         "app/job_kind_table.cpp, core/config.cpp, jobs/gcode_job.cpp"}),
                     "name_gcode", ""};
+    Button B_gcode_file{
+        on(PageControl2, PAGE_GCODE, {"chooses the G-code program", "app/wiring.cpp"}),
+        "B_gcode_file", ""};
+    Button B_gcode_view{on(PageControl2, PAGE_GCODE,
+                           {"the G-code program's preview: feeds red, rapids grey, the table",
+                            "app/job_previews.cpp"}),
+                        "B_gcode_view", "Просмотр"};
 
     // Tab "Настройка".
     ComboBox ComboBox1{on(PageControl1, PAGE_SETTINGS,
