@@ -90,15 +90,14 @@ JobPage board_page() {
     };
 }
 
-// A G-code program, run by "Рисовать", which a program chosen on the page shows whatever its name;
-// the page has no preview yet.
+// A G-code program, run by "Рисовать", which a program chosen on the page shows whatever its name.
 JobPage gcode_page() {
     return {
         .file = &MainForm::name_gcode,
         .imports = {},
         .choice_waits_for_job = true,
         .take_file = {},
-        .preview = [](App&) {},
+        .preview = gcode_preview,
         .kinds =
             {
                 {.name = "G-code",

@@ -117,6 +117,10 @@ struct MainForm : Form {
     Button Button7{on(PageControl1, PAGE_MANUAL,
                       {"Z set to 0 where the tool stands", "app/manual_control.cpp"}),
                    "Button7", ">0<"};
+    Edit E_gcode_line{on(PageControl1, PAGE_MANUAL,
+                         {"one G-code block typed and run with Enter",
+                          "app/gcode_line.cpp, app/keyboard_jog.cpp, app/wiring.cpp"}),
+                      "E_gcode_line", "", "Кадр G-кода"};
 
     // Tab "По программе".
     ComboBox Programs{on(PageControl1, PAGE_PROGRAM,
@@ -246,6 +250,13 @@ struct MainForm : Form {
                        {"the G-code program of the jobs",
                         "app/job_kind_table.cpp, core/config.cpp, jobs/gcode_job.cpp"}),
                     "name_gcode", ""};
+    Button B_gcode_file{
+        on(PageControl2, PAGE_GCODE, {"chooses the G-code program", "app/wiring.cpp"}),
+        "B_gcode_file", ""};
+    Button B_gcode_view{on(PageControl2, PAGE_GCODE,
+                           {"the G-code program's preview: feeds red, rapids grey, the table",
+                            "app/job_previews.cpp"}),
+                        "B_gcode_view", "Просмотр"};
 
     // Tab "Настройка".
     ComboBox ComboBox1{on(PageControl1, PAGE_SETTINGS,

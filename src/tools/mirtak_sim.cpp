@@ -146,7 +146,15 @@ void schedule_actions(MachineRun& run, HeadlessHost& host, const SimOptions& o,
                 const char key = a.key;
                 host.schedule(
                     [&run, key, &after_action] {
-                        run.input([&run, key] { key_press(run.app(), key); });
+                        // Esc stops what runs, as the window's does; with nothing running there
+                        // is nothing to stop, and a stop left set would swallow the next move.
+                        if (key == kEscKey) {
+                            if (run.input_running()) {
+                                run.input([&run] { stop_key(run.app()); });
+                            }
+                        } else {
+                            run.input([&run, key] { key_press(run.app(), key); });
+                        }
                         after_action();
                     },
                     due, after_wait);

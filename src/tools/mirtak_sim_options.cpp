@@ -43,7 +43,9 @@ const char* const SIM_USAGE =
     "                               summary counts them (repeatable; default: no step is lost)\n"
     "  -h, --help                   print this help and exit\n"
     "  --version                    print the version and exit\n"
-    "ACTION:  click CONTROL | key CHAR | answer yes|no | wait MS\n"
+    "ACTION:  click CONTROL | key CHAR|Enter|Esc | answer yes|no | wait MS\n"
+    "A click on an edit puts the focus in it, where a key then goes (Enter in E_gcode_line\n"
+    "runs the G-code block typed there); Esc stops the motion that runs.\n"
     "Each question the actions meet takes the next answer in the order given; a question left\n"
     "without one is answered no.\n";
 
@@ -187,12 +189,12 @@ ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
             action.kind = SimAction::Kind::Click;
             action.control = arg;
         } else if (verb == "key") {
-            if (arg.size() != 1) {
-                out.error = "key takes one character, not " + arg;
+            if (arg != "Enter" && arg != "Esc" && arg.size() != 1) {
+                out.error = "key takes one character, Enter or Esc, not " + arg;
                 return out;
             }
             action.kind = SimAction::Kind::Key;
-            action.key = arg[0];
+            action.key = arg == "Enter" ? kEnterKey : arg == "Esc" ? kEscKey : arg[0];
         } else if (verb == "answer") {
             if (arg != "yes" && arg != "no") {
                 out.error = "answer takes yes or no, not " + arg;

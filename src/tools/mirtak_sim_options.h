@@ -12,6 +12,10 @@
 
 namespace mirtak {
 
+// The keys the console names rather than types: `key Enter` and `key Esc`.
+inline constexpr char kEnterKey = '\r';
+inline constexpr char kEscKey = '\x1b';
+
 // One operator action of the console.
 struct SimAction {
     enum class Kind { Click, Key, Answer, Wait };

@@ -224,6 +224,77 @@ TEST_F(MirtakSimTest, StopArrivesWhileTheJogRuns) {
     EXPECT_LT(x, 40000);
 }
 
+// The G-code line of the manual tab, clicked into and run with Enter: the block's move, a stop
+// by Esc that leaves the spindle low on the port, a refused block that writes no step, and Enter
+// that reaches the line only where it has the focus.
+TEST_F(MirtakSimTest, ABlockTypedIntoTheGcodeLineRunsWithEnter) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> actions;
+        int exit_code;
+        std::string result;
+        bool moved_x;  // some X steps, fewer than the 20000 of X 50
+        std::string position;
+    };
+    const std::vector<Case> cases = {
+        {"the block",
+         {"--set", "E_gcode_line=G1 X2 Y1 F120", "click", "E_gcode_line", "key", "Enter"},
+         0,
+         "result: finished",
+         false,
+         "X=2 Y=1 Z=0 switches: none"},
+        {"Esc",
+         {"--set", "E_gcode_line=M3 G1 X50 F600", "click", "E_gcode_line", "key", "Enter", "wait",
+          "1000", "key", "Esc"},
+         0,
+         "result: stopped by STOP or a \"no\" answer",
+         true,
+         ""},
+        {"refused",
+         {"--set", "E_gcode_line=G1 X10", "click", "E_gcode_line", "key", "Enter"},
+         1,
+         "result: ended by an error (see the error line above)",
+         false,
+         "X=0 Y=0 Z=0 switches: none"},
+        {"no focus",
+         {"--set", "E_gcode_line=G0 X5", "key", "Enter"},
+         0,
+         "result: finished",
+         false,
+         "X=0 Y=0 Z=0 switches: none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path log = dir_.path() / "port.log";
+        std::vector<std::string> args = {"--port", "sim", "--port-log", log.string()};
+        args.insert(args.end(), c.actions.begin(), c.actions.end());
+        const SimRun r = run(args);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        EXPECT_EQ(r.from_end(3), c.result);
+        if (!c.position.empty()) {
+            EXPECT_EQ(r.from_end(2), c.position);
+        }
+        const std::vector<std::string> writes = port_log_data_writes(dir_.read("port.log"));
+        const auto x_latch = [](const std::string& v) {
+            return (std::stoi(v, nullptr, 16) & 0x70) == 0x10;
+        };
+        ASSERT_FALSE(writes.empty());
+        EXPECT_EQ(std::stoi(writes.back(), nullptr, 16) & 0x80, 0) << "the spindle left low";
+        if (!c.moved_x) {
+            continue;
+        }
+        const auto steps = std::count_if(writes.begin(), writes.end(), x_latch);
+        EXPECT_GT(steps, 0);
+        EXPECT_LT(steps, 20000);
+        const auto first_step = std::find_if(writes.begin(), writes.end(), x_latch);
+        EXPECT_TRUE(std::any_of(first_step, writes.end(), [](const std::string& v) {
+            return (std::stoi(v, nullptr, 16) & 0x80) != 0;
+        })) << "the spindle turned while it moved";
+    }
+    const SimRun refused = run({"--set", "PageControl1=1", "click", "E_gcode_line"});
+    EXPECT_TRUE(refused.has("refused: E_gcode_line"));
+}
+
 // An error box makes the exit code 1, so that a script sees it.
 TEST_F(MirtakSimTest, MessagesErrorsQuestionsAndRefusals) {
     dir_.write("cfg.ini", "[SOME]\nx_gab=10\ny_gab=10\ngab=1\n");
@@ -297,6 +368,7 @@ TEST_F(MirtakSimTest, BadCommandLinesExitWithTwoBeforeAnythingRuns) {
         {"click", "B_right", "--set"},
         {"--set"},
         {"key", "66"},
+        {"key", "Return"},
         {"answer", "maybe"},
         {"wait", "-1"},
         {"jump", "B_right"},
