@@ -10,6 +10,7 @@
 #include "core/step_generator.h"
 #include "job_readers/gcode_error.h"
 #include "job_readers/gcode_interpreter.h"
+#include "jobs/gcode_job.h"
 #include "jobs/gcode_machine_sink.h"
 
 namespace mirtak {
@@ -62,6 +63,7 @@ void leave_safe(Machine& m) {
 void run_typed_line(Machine& m, const std::string& text) {
     MachineState& s = m.state;
     get_rejim(m);
+    const double chord_error = gcode_chord_error(m.form);
     const GcodeOptions options{.start = {s.pos_x, s.pos_y, s.pos_z},
                                .travel_height = s.travel_height};
     try {
@@ -72,7 +74,7 @@ void run_typed_line(Machine& m, const std::string& text) {
     }
     const TypedLineState kept(s);
     try {
-        GcodeMachineSink sink(m);
+        GcodeMachineSink sink(m, chord_error);
         GcodeInterpreter(sink, options).interpret(text, 1);
     } catch (...) {
         leave_safe(m);

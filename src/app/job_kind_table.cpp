@@ -104,7 +104,7 @@ JobPage gcode_page() {
                  .button = EstimatedJob::draw,
                  .chosen = {},
                  .names_its_file = [](const std::string&) { return true; },
-                 .filter = "программы G-code|*.nc *.ngc *.gcode *.tap *.cnc|",
+                 .filter = "программы G-code|*.nc *.ngc *.gcode *.tap *.cnc *.txt|",
                  .run = [](App& app) { run_gcode(app.machine); },
                  .owns_spindle = true},
             },

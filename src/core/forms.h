@@ -253,6 +253,10 @@ struct MainForm : Form {
     Button B_gcode_file{
         on(PageControl2, PAGE_GCODE, {"chooses the G-code program", "app/wiring.cpp"}),
         "B_gcode_file", ""};
+    Edit E_gcode_chord{on(PageControl2, PAGE_GCODE,
+                          {"how far the chords of a G-code arc may lie from it, in mm",
+                           "jobs/gcode_job.cpp, core/config.cpp"}),
+                       "E_gcode_chord", "0.01", "точность дуг"};
     Button B_gcode_view{on(PageControl2, PAGE_GCODE,
                            {"the G-code program's preview: feeds red, rapids grey, the table",
                             "app/job_previews.cpp"}),
