@@ -233,7 +233,7 @@ class Improvement {
 }  // namespace
 
 void improve_by_two_opt(std::vector<Segment>& segments) {
-    if (segments.size() < 2) {
+    if (segments.empty()) {
         return;
     }
     Ring ring(segments);
