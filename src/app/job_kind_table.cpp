@@ -90,22 +90,21 @@ JobPage board_page() {
     };
 }
 
-// A G-code program, run by "Рисовать", which a program chosen on the page shows whatever its name;
-// the page has no preview yet.
+// A G-code program, run by "Рисовать", which a program chosen on the page shows whatever its name.
 JobPage gcode_page() {
     return {
         .file = &MainForm::name_gcode,
         .imports = {},
         .choice_waits_for_job = true,
         .take_file = {},
-        .preview = [](App&) {},
+        .preview = gcode_preview,
         .kinds =
             {
                 {.name = "G-code",
                  .button = EstimatedJob::draw,
                  .chosen = {},
                  .names_its_file = [](const std::string&) { return true; },
-                 .filter = "программы G-code|*.nc *.ngc *.gcode *.tap *.cnc|",
+                 .filter = "программы G-code|*.nc *.ngc *.gcode *.tap *.cnc *.txt|",
                  .run = [](App& app) { run_gcode(app.machine); },
                  .owns_spindle = true},
             },

@@ -117,6 +117,10 @@ struct MainForm : Form {
     Button Button7{on(PageControl1, PAGE_MANUAL,
                       {"Z set to 0 where the tool stands", "app/manual_control.cpp"}),
                    "Button7", ">0<"};
+    Edit E_gcode_line{on(PageControl1, PAGE_MANUAL,
+                         {"one G-code block typed and run with Enter",
+                          "app/gcode_line.cpp, app/keyboard_jog.cpp, app/wiring.cpp"}),
+                      "E_gcode_line", "", "Кадр G-кода"};
 
     // Tab "По программе".
     ComboBox Programs{on(PageControl1, PAGE_PROGRAM,
@@ -250,6 +254,17 @@ struct MainForm : Form {
                        {"the G-code program of the jobs",
                         "app/job_kind_table.cpp, core/config.cpp, jobs/gcode_job.cpp"}),
                     "name_gcode", ""};
+    Button B_gcode_file{
+        on(PageControl2, PAGE_GCODE, {"chooses the G-code program", "app/wiring.cpp"}),
+        "B_gcode_file", ""};
+    Edit E_gcode_chord{on(PageControl2, PAGE_GCODE,
+                          {"how far the chords of a G-code arc may lie from it, in mm",
+                           "jobs/gcode_job.cpp, core/config.cpp"}),
+                       "E_gcode_chord", "0.01", "точность дуг"};
+    Button B_gcode_view{on(PageControl2, PAGE_GCODE,
+                           {"the G-code program's preview: feeds red, rapids grey, the table",
+                            "app/job_previews.cpp"}),
+                        "B_gcode_view", "Просмотр"};
 
     // Tab "Настройка".
     ComboBox ComboBox1{on(PageControl1, PAGE_SETTINGS,
@@ -276,6 +291,33 @@ struct MainForm : Form {
               "0", "Коррекция люфтов, мм, Y"};
     Edit ly_z{on(PageControl1, PAGE_SETTINGS, {"the backlash of Z, mm", "core/config.cpp"}), "ly_z",
               "0", "Коррекция люфтов, мм, Z"};
+    Edit vstart_x{on(PageControl1, PAGE_SETTINGS,
+                     {"the start speed of X, mm/s (starts and stops unramped)", "core/config.cpp"}),
+                  "vstart_x", "2", "Разгон и торможение, начальная скорость, мм/с, X"};
+    Edit vstart_y{on(PageControl1, PAGE_SETTINGS,
+                     {"the start speed of Y, mm/s (starts and stops unramped)", "core/config.cpp"}),
+                  "vstart_y", "2", "Разгон и торможение, начальная скорость, мм/с, Y"};
+    Edit vstart_z{on(PageControl1, PAGE_SETTINGS,
+                     {"the start speed of Z, mm/s (starts and stops unramped)", "core/config.cpp"}),
+                  "vstart_z", "2", "Разгон и торможение, начальная скорость, мм/с, Z"};
+    Edit acc_x{on(PageControl1, PAGE_SETTINGS,
+                  {"the acceleration of X, mm/s² (0: constant-speed motion)", "core/config.cpp"}),
+               "acc_x", "0", "Разгон и торможение, ускорение, мм/с², X"};
+    Edit acc_y{on(PageControl1, PAGE_SETTINGS,
+                  {"the acceleration of Y, mm/s² (0: constant-speed motion)", "core/config.cpp"}),
+               "acc_y", "0", "Разгон и торможение, ускорение, мм/с², Y"};
+    Edit acc_z{on(PageControl1, PAGE_SETTINGS,
+                  {"the acceleration of Z, mm/s² (0: constant-speed motion)", "core/config.cpp"}),
+               "acc_z", "0", "Разгон и торможение, ускорение, мм/с², Z"};
+    Edit vmax_x{
+        on(PageControl1, PAGE_SETTINGS, {"the maximum speed of X, mm/s", "core/config.cpp"}),
+        "vmax_x", "20", "Разгон и торможение, максимальная скорость, мм/с, X"};
+    Edit vmax_y{
+        on(PageControl1, PAGE_SETTINGS, {"the maximum speed of Y, mm/s", "core/config.cpp"}),
+        "vmax_y", "20", "Разгон и торможение, максимальная скорость, мм/с, Y"};
+    Edit vmax_z{
+        on(PageControl1, PAGE_SETTINGS, {"the maximum speed of Z, mm/s", "core/config.cpp"}),
+        "vmax_z", "20", "Разгон и торможение, максимальная скорость, мм/с, Z"};
     CheckBox CheckBox20{on(PageControl1, PAGE_SETTINGS,
                            {"Step/Dir drivers instead of phase drivers",
                             "core/step_generator.cpp, app/simulated_wiring.cpp"}),
@@ -408,11 +450,16 @@ struct PreviewForm {
 
 // The work table window Rab_stol (its picture lives with the work table drawing).
 struct WorkTableForm : Form {
+    WorkTableForm();
+
     bool visible = true;
     TrackBar TrackBar1{on_window({"the work table picture's zoom, %", "app/work_table.cpp"}),
                        "TrackBar1", 20, 100, 50};
     Label Label2{on_window({"the zoom", "app/work_table.cpp"}), "Label2", "50% "};
     Button Button2{on_window({"the trace cleared", "app/work_table.cpp"}), "Button2", "очистить"};
+    Label Label3{on_window({"the steps the simulated motors lost, while they are modelled",
+                            "app/work_table.cpp"}),
+                 "Label3", ""};
     // The scroll box's extent: the image's own 2000 pixels until the zoom slider first sets it.
     int scroll_range = 2000;
 };

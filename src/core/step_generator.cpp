@@ -65,10 +65,11 @@ std::int64_t remembered_step_period(std::int64_t freq, double steps_per_mm, doub
 // A switch refused a step of `axis` that moved its coordinate the way `direction` says. A job
 // ends there as after STOP: its moves would go on with every later step refused against the same
 // switch, and with whatever steps the other axes can still make, far from the path of the file.
-// A jog, a go-to or homing (which looks for the switches) only loses the run.
+// So does a typed G-code line, whose axes move together as a job's do. A jog, a go-to or homing
+// (which looks for the switches) only loses the run.
 void limit_switch_met(Machine& m, int axis, int direction) {
     MachineState& s = m.state;
-    if (!s.job_running) {
+    if (!s.job_running && !s.typed_line_running) {
         return;
     }
     s.stop_flag = true;

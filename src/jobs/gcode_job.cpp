@@ -5,6 +5,7 @@
 
 #include "common/platform_error.h"
 #include "core/config.h"
+#include "core/edit_number.h"
 #include "core/message.h"
 #include "core/step_generator.h"
 #include "job_readers/gcode_error.h"
@@ -20,10 +21,24 @@ namespace {
 // interface is kept alive every so many lines, so that STOP ends it.
 constexpr std::size_t kLinesBetweenPumps = 1024;
 
+constexpr double kFinestChord = 0.001;
+constexpr double kCoarsestChord = 1;
+
 }  // namespace
+
+double gcode_chord_error(const MainForm& f) {
+    const Edit& edit = f.E_gcode_chord;
+    const double chord = edit_number(edit);
+    if (!(chord >= kFinestChord && chord <= kCoarsestChord)) {
+        throw ConversionError(
+            edit_message(edit, quoted_text(edit.text()) + " — допустимо от 0,001 до 1 мм"));
+    }
+    return chord;
+}
 
 void run_gcode(Machine& m) {
     get_rejim(m);
+    const double chord_error = gcode_chord_error(m.form);
     MachineState& s = m.state;
     const Edit& file = m.form.name_gcode;
     const GcodeOptions options{.start = {s.pos_x, s.pos_y, s.pos_z},
@@ -44,7 +59,7 @@ void run_gcode(Machine& m) {
         if (check.status != ReadStatus::completed) {
             return;
         }
-        GcodeMachineSink sink(m);
+        GcodeMachineSink sink(m, chord_error);
         read_gcode_file(path_in(file), sink, options, [&m] { return stop_requested(m); });
         if (!check.end.note.empty() && !s.stop_flag) {
             show_message(m, check.end.note);

@@ -11,4 +11,8 @@ namespace mirtak {
 // left to the closing steps of the job.
 void run_gcode(Machine& m);
 
+// How far the chords of an arc may lie from it (E_gcode_chord), in mm: from 0.001, finer than any
+// machine steps, to 1. Another text throws ConversionError naming the edit.
+double gcode_chord_error(const MainForm& f);
+
 }  // namespace mirtak

@@ -240,6 +240,39 @@ TEST(GcodeJobTest, ARefusedProgramMovesNothingAndNamesFileLineAndWord) {
     }
 }
 
+// The arcs' chords lie no farther from the arc than the page's chord error, a step's rounding
+// aside; an error outside its range is refused before the first step.
+TEST(GcodeJobTest, ArcsKeepToTheChordErrorSetOnThePage) {
+    const std::string half_circle = "G0 X0 Y0\nG1 Z-1 F600\nG2 X20 Y0 I10 J0 F600\nM2\n";
+    for (const double chord : {0.01, 0.5}) {
+        SCOPED_TRACE(chord);
+        GcodeApp f;
+        f.form().E_gcode_chord.set_text(std::to_string(chord));
+        f.run(half_circle);
+        double farthest = 0;
+        for (const Sample& p : f.motion()) {
+            if (p.z < -0.5) {
+                farthest = std::max(farthest, 10 - std::hypot(p.x - 10, p.y));
+            }
+        }
+        const double step = 1.0 / 400;
+        EXPECT_LE(farthest, chord + 2 * step);
+        EXPECT_GE(farthest, chord / 2);
+    }
+    for (const char* bad : {"0", "-0.01", "2", "0.0001", "x", "nan"}) {
+        SCOPED_TRACE(bad);
+        GcodeApp f;
+        f.form().E_gcode_chord.set_text(bad);
+        f.run(half_circle);
+        EXPECT_TRUE(f.motion().empty());
+        bool told = false;
+        for (const std::string& line : f.host.transcript()) {
+            told = told || (line.starts_with("error: точность дуг: "));
+        }
+        EXPECT_TRUE(told);
+    }
+}
+
 TEST(GcodeJobTest, EveryEndingLeavesTheSpindleLow) {
     struct Case {
         const char* name;
