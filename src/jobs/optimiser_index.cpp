@@ -23,6 +23,12 @@ float rounded_up(double v) {
                                       : f;
 }
 
+// Distinct coordinates no smaller than this (or 0) differ by enough that the square of their
+// difference is above 0, so distinct points are never at distance 0.
+bool is_tiny(double v) {
+    return v != 0 && std::fabs(v) < 1e-140;
+}
+
 }  // namespace
 
 EndpointIndex::EndpointIndex(const std::vector<Segment>& segments)
@@ -46,17 +52,31 @@ EndpointIndex::EndpointIndex(const std::vector<Segment>& segments)
         auto same_position = [&](std::uint32_t a, std::uint32_t b) {
             return x(a) == x(b) && y(a) == y(b);
         };
-        std::vector<std::uint32_t> corners(2 * segments.size());
-        std::iota(corners.begin(), corners.end(), 0U);
-        std::sort(corners.begin(), corners.end(), [&](std::uint32_t a, std::uint32_t b) {
-            if (x(a) != x(b)) {
-                return x(a) < x(b);
+        // Sorted as whole records, which keeps the comparisons in the cache.
+        struct Corner {
+            double x;
+            double y;
+            std::uint32_t k;
+        };
+        std::vector<Corner> sorted(2 * segments.size());
+        for (std::uint32_t k = 0; k < sorted.size(); ++k) {
+            sorted[k] = {x(k), y(k), k};
+            tiny_coordinates_ = tiny_coordinates_ || is_tiny(sorted[k].x) || is_tiny(sorted[k].y);
+        }
+        std::sort(sorted.begin(), sorted.end(), [](const Corner& a, const Corner& b) {
+            if (a.x != b.x) {
+                return a.x < b.x;
             }
-            if (y(a) != y(b)) {
-                return y(a) < y(b);
+            if (a.y != b.y) {
+                return a.y < b.y;
             }
-            return a < b;
+            return a.k < b.k;
         });
+        std::vector<std::uint32_t> corners(sorted.size());
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            corners[i] = sorted[i].k;
+        }
+        sorted = {};
         std::size_t distinct = 0;
         for (std::size_t i = 0; i < corners.size(); ++i) {
             distinct += i == 0 || !same_position(corners[i - 1], corners[i]);
@@ -204,10 +224,23 @@ double EndpointIndex::bound(const Node& n, Point c) const {
     return length(dx, dy);
 }
 
-std::uint32_t EndpointIndex::nearest(Point c) const {
+std::uint32_t EndpointIndex::nearest(Point c, std::uint32_t previous) const {
+    constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+    if (previous != NO_SEGMENT && !tiny_coordinates_) {
+        // c is a point of the index, and every other point lies at a distance above 0: its own
+        // remaining segment with the lowest place is the answer, and with none left there, only
+        // the search at large can find one.
+        const EndPoint& end = points_[end_point_[previous]];
+        const EndPoint& at = end.x == c.x && end.y == c.y ? end : points_[start_point_[previous]];
+        if (at.size > 0) {
+            return heap_[at.begin];
+        }
+        Best best{std::numeric_limits<double>::infinity(), kNone, 0};
+        search(0, c, best);
+        return best.segment;
+    }
     // First a point at distance 0, which prunes every box that does not touch c; only if there is
     // none, the search at large.
-    constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
     Best best{0, kNone, 0};
     search(0, c, best);
     if (best.place == kNone) {
