@@ -310,19 +310,21 @@ bool read_plain_words(std::string_view line, GcodeBlock& block) {
     std::uint32_t letters = 0;
     std::uint32_t groups = 0;
     for (;;) {
-        while (p != end && (*p == ' ' || *p == '\t')) {
-            ++p;
-        }
         if (p == end) {
             block.letters = letters;
             block.groups = groups;
             return true;
         }
         // A letter of either case by one test: "| 0x20" takes the capitals onto the small letters
-        // and no other character into their range.
+        // and no other character into their range. The blanks between words are tested only
+        // where no letter is.
         const auto index = static_cast<unsigned char>((*p | 0x20) - 'a');
         if (index >= 26) {
-            return false;
+            if (*p != ' ' && *p != '\t') {
+                return false;
+            }
+            ++p;
+            continue;
         }
         const char* q = p + 1;
         const bool negative = q != end && *q == '-';
@@ -348,7 +350,8 @@ bool read_plain_words(std::string_view line, GcodeBlock& block) {
                 if ((letters & bit) != 0 || (places <= 6 && digits > kTens[9 + places])) {
                     return false;
                 }
-                double value = static_cast<double>(digits);
+                // Fewer than 16 digits: a signed conversion, which is one instruction.
+                double value = static_cast<double>(static_cast<std::int64_t>(digits));
                 if (places > 0) {
                     value /= static_cast<double>(kTens[places]);
                 }
