@@ -1,8 +1,9 @@
 // mirtak-import on a large drawing and two large board layers as current programs write them
 // (one of strokes and pads, one whose pours are cleared round its pads and tracks by clear
 // objects), the drawing beside the DXF library's own parse of it with empty callbacks (the floor
-// its import stands on), each beside a plain line count of the same file, with the growth of the
-// peak memory of a process of its own for each. Each time is the best of a few runs.
+// its import stands on), the layer of strokes and pads beside libgerbv's parse of it where that
+// library is installed (a peer), each beside a plain line count of the same file, with the growth
+// of the peak memory of a process of its own for each. Each time is the best of a few runs.
 // Usage: bench_import [megabytes of each file, default 100] [--runs N, default 3]
 //                     [--keep FOLDER: the files written there and left, for a profiler]
 #include <sys/resource.h>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "import/dxflib_parse.h"
+#include "import/gerbv_parse.h"
 #include "import/importer.h"
 
 namespace fs = std::filesystem;
@@ -315,12 +317,17 @@ struct Figures {
     double count_s = 0;
     double memory_mb = 0;
     double dxflib_s = 0;  // the drawing's parse by the DXF library alone
+    double gerbv_s = 0;   // the layer's parse by libgerbv alone
+    double gerbv_memory_mb = 0;
 };
 
+// What a file is measured against besides its line count.
+enum class Peer { none, dxflib, gerbv };
+
 // In a child process of its own, so that no file's peak memory hides another's: the first import
-// for the memory, then the best of `runs` of each, a drawing's parse by the DXF library in turn
-// with its import.
-Figures measure(const fs::path& file, const fs::path& out_dir, int runs, bool drawing) {
+// for the memory, then the best of `runs` of each, the peer's parse in turn with the import (its
+// memory after the import's, from its first parse).
+Figures measure(const fs::path& file, const fs::path& out_dir, int runs, Peer peer) {
     int figures[2];
     if (pipe(figures) != 0) {
         std::perror("pipe");
@@ -341,20 +348,34 @@ Figures measure(const fs::path& file, const fs::path& out_dir, int runs, bool dr
             }
         });
         f.memory_mb = peak_mb() - before;
-        if (drawing) {
+        const double before_peer = peak_mb();
+        if (peer == Peer::dxflib) {
             f.dxflib_s = seconds([&] { dxflib_parse(file); });
+        } else if (peer == Peer::gerbv) {
+            bool read = false;
+            f.gerbv_s = seconds([&] { read = gerbv_parse(file); });
+            if (!read) {
+                std::cerr << file << ": libgerbv could not read it\n";
+                _exit(1);
+            }
+            f.gerbv_memory_mb = peak_mb() - before_peer;
         }
         for (int k = 1; k < runs; ++k) {
             f.import_s = std::min(f.import_s, seconds([&] { import_files({file}, out_dir, {}); }));
-            if (drawing) {
+            if (peer == Peer::dxflib) {
                 f.dxflib_s = std::min(f.dxflib_s, seconds([&] { dxflib_parse(file); }));
+            } else if (peer == Peer::gerbv) {
+                f.gerbv_s = std::min(f.gerbv_s, seconds([&] { gerbv_parse(file); }));
             }
             f.count_s = std::min(f.count_s, seconds([&] { count_lines(file); }));
         }
         std::cout << file.filename().string() << ": " << f.size_mb << " MB, " << lines
                   << " lines, import " << f.import_s << " s, line count " << f.count_s << " s";
-        if (drawing) {
+        if (peer == Peer::dxflib) {
             std::cout << ", the DXF library's parse alone " << f.dxflib_s << " s";
+        } else if (peer == Peer::gerbv) {
+            std::cout << ", libgerbv's parse alone " << f.gerbv_s << " s (peak memory +"
+                      << f.gerbv_memory_mb << " MB)";
         }
         std::cout << ", peak memory +" << f.memory_mb << " MB, written "
                   << static_cast<double>(fs::file_size(out_dir / file.filename())) / (1 << 20)
@@ -399,14 +420,22 @@ int main(int argc, char** argv) {
     write_dxf(dir / "drawing.dxf", mb << 20);
     write_gerber(dir / "layer.gbr", mb << 20);
     write_gerber_with_clearances(dir / "cleared.gbr", mb << 20);
-    const Figures gerber = measure(dir / "layer.gbr", dir / "out", runs, false);
-    const Figures cleared = measure(dir / "cleared.gbr", dir / "out", runs, false);
-    const Figures dxf = measure(dir / "drawing.dxf", dir / "out", runs, true);
+    const Figures gerber =
+        measure(dir / "layer.gbr", dir / "out", runs, gerbv_available() ? Peer::gerbv : Peer::none);
+    const Figures cleared = measure(dir / "cleared.gbr", dir / "out", runs, Peer::none);
+    const Figures dxf = measure(dir / "drawing.dxf", dir / "out", runs, Peer::dxflib);
     if (kept.empty()) {
         fs::remove_all(dir);
     }
-    std::cout << "dxf_vs_dxflib=" << dxf.import_s / dxf.dxflib_s
-              << " dxf_vs_wc=" << dxf.import_s / dxf.count_s
+    if (!gerbv_available()) {
+        std::cout << "built without libgerbv: no gerber_vs_gerbv\n";
+    }
+    std::cout << "dxf_vs_dxflib=" << dxf.import_s / dxf.dxflib_s;
+    if (gerbv_available()) {
+        std::cout << " gerber_vs_gerbv=" << gerber.import_s / gerber.gerbv_s
+                  << " gerber_memory_vs_gerbv=" << gerber.memory_mb / gerber.gerbv_memory_mb;
+    }
+    std::cout << " dxf_vs_wc=" << dxf.import_s / dxf.count_s
               << " gerber_vs_wc=" << gerber.import_s / gerber.count_s
               << " cleared_vs_wc=" << cleared.import_s / cleared.count_s
               << " dxf_memory_vs_file=" << dxf.memory_mb / dxf.size_mb

@@ -65,6 +65,18 @@ void raise_after_stop(Machine& m, bool stopped_at_start) {
     s.stop_flag = true;
 }
 
+// A job that switched the spindle itself leaves it off. A suspension has released the machine
+// already and no byte may follow it, nor one on a port that failed: the spindle bit is only
+// forgotten there, so that no later byte raises it again.
+void switch_spindle_off(Machine& m) {
+    MachineState& s = m.state;
+    if (s.stop_cause.kind == StopKind::suspension || s.port_failed) {
+        s.spindle_bits = 0;
+    } else if (s.spindle_bits != 0) {
+        spindle_off(m);
+    }
+}
+
 // What the operator is told of a job that a limit switch ended: the switch, and the line of the
 // file where the job was.
 std::string limit_switch_text(const MachineState::StopCause& cause) {
@@ -79,7 +91,7 @@ std::string limit_switch_text(const MachineState::StopCause& cause) {
 // The closing steps. A job that a limit switch ended, in its file or on its way back to 0,0,
 // releases the motors whatever off_drv says, and only then tells the operator, so that the
 // machine stands released while the message waits.
-void finish_job(App& app, bool stopped_at_start) {
+void finish_job(App& app, const JobKind& kind, bool stopped_at_start) {
     Machine& m = app.machine;
     MachineState& s = m.state;
     const bool completed = !s.stop_flag;
@@ -89,6 +101,9 @@ void finish_job(App& app, bool stopped_at_start) {
         move_to_xy(m, 0, 0, s.rapid_speed);
     }
     const bool by_switch = s.stop_cause.kind == StopKind::limit_switch;
+    if (kind.owns_spindle) {
+        switch_spindle_off(m);
+    }
     leave_run_mode(app.gerber);
     s.stop_flag = false;
     if (m.form.off_drv.checked() || by_switch) {
@@ -141,7 +156,7 @@ void B_risovClick(App& app) {
         app.table.refresh_for_job();
         kind->run(app);
     });
-    finish_job(app, stopped_at_start);
+    finish_job(app, *kind, stopped_at_start);
 }
 
 void B_drillClick(App& app) {
@@ -161,7 +176,7 @@ void B_drillClick(App& app) {
         app.table.TrackBar1Change();
         kind->run(app);
     });
-    finish_job(app, stopped_at_start);
+    finish_job(app, *kind, stopped_at_start);
 }
 
 }  // namespace mirtak

@@ -5,6 +5,7 @@
 #include "app/job_kinds.h"
 #include "app/job_previews.h"
 #include "jobs/drill_job.h"
+#include "jobs/gcode_job.h"
 #include "jobs/gerber_job.h"
 #include "jobs/job_file.h"
 #include "jobs/plot_3d_job.h"
@@ -89,10 +90,31 @@ JobPage board_page() {
     };
 }
 
+// A G-code program, run by "Рисовать", which a program chosen on the page shows whatever its name.
+JobPage gcode_page() {
+    return {
+        .file = &MainForm::name_gcode,
+        .imports = {},
+        .choice_waits_for_job = true,
+        .take_file = {},
+        .preview = gcode_preview,
+        .kinds =
+            {
+                {.name = "G-code",
+                 .button = EstimatedJob::draw,
+                 .chosen = {},
+                 .names_its_file = [](const std::string&) { return true; },
+                 .filter = "программы G-code|*.nc *.ngc *.gcode *.tap *.cnc *.txt|",
+                 .run = [](App& app) { run_gcode(app.machine); },
+                 .owns_spindle = true},
+            },
+    };
+}
+
 }  // namespace
 
 JobKinds standard_job_kinds() {
-    return {{dxf_page(), board_page()}};
+    return {{dxf_page(), board_page(), gcode_page()}};
 }
 
 }  // namespace mirtak

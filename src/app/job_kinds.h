@@ -32,6 +32,10 @@ struct JobKind {
     // The job on the file its page names, run by its button's handler with job_running set, after
     // the button's own preparations and before its closing steps.
     std::function<void(App&)> run;
+    // Whether the job switches the spindle itself (M3, M5) rather than by hand or by the tool's
+    // height: the closing steps then switch it off once the tool is raised and back, however the
+    // job ended.
+    bool owns_spindle = false;
 };
 
 // A page of PageControl2 with the kinds of job whose file is chosen there. The page is the one its

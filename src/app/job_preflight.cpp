@@ -49,6 +49,7 @@ class CountedSteps : public MotionExecutor {
     void move_started(Machine& m, const AxisTable<double>& target) override {
         inner_.move_started(m, target);
     }
+    void dwell(Machine& m, std::int64_t ticks) override { inner_.dwell(m, ticks); }
 
   private:
     Machine& m_;

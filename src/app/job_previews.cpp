@@ -10,9 +10,12 @@
 #include "app/dxf_preview_drawing.h"
 #include "app/estimate.h"
 #include "app/estimate_caption.h"
+#include "app/gcode_preview_drawing.h"
 #include "app/gerber_preview_drawing.h"
 #include "app/job_kinds.h"
+#include "common/platform_error.h"
 #include "job_readers/byte_source.h"
+#include "job_readers/gcode_error.h"
 #include "job_readers/line_reader.h"
 #include "jobs/job_file.h"
 #include "jobs/scoped_gerber_sink.h"
@@ -131,6 +134,32 @@ void Button10Click(App& app) {
         video_gbr(app);
     }
     estimate_previewed_job(app, app.machine.form.Edit15);
+}
+
+void gcode_preview(App& app) {
+    Machine& m = app.machine;
+    new_picture(app);
+    const Edit& file = m.form.name_gcode;
+    if (!job_file_exists(path_in(file))) {
+        report_missing(app, file);
+        return;
+    }
+    m.forms.Form2.visible = true;
+    const MachineState& s = m.state;
+    const GcodeOptions options{.start = {s.pos_x, s.pos_y, s.pos_z},
+                               .travel_height = s.travel_height};
+    try {
+        draw_gcode_preview(app.preview, path_in(file), options, s.table_x, s.table_y);
+    } catch (const GcodeError& e) {
+        throw FileError("«" + file.text() + "», " + e.what());
+    }
+    estimate_previewed_job(app, file);
+}
+
+void B_gcode_viewClick(App& app) {
+    if (!app.machine.state.job_running) {
+        gcode_preview(app);
+    }
 }
 
 void show_preview_estimate(App& app) {

@@ -21,6 +21,16 @@ void Call_V_renderClick(App& app);
 // shares the interpreter and must keep its run mode, state and apertures.
 void Button10Click(App& app);
 
+// The G-code page's preview of the program named in name_gcode, also run by its file choice, on
+// the picture recreated at the window's size: the missing-file message, or the window shown with
+// the program's feeds red and rapids grey over the work table, as the job would run it from where
+// the tool stands. A line the system does not take ends the drawing there with the program's error
+// (the file, the line and the word).
+void gcode_preview(App& app);
+
+// The G-code page's "Просмотр": gcode_preview, but nothing while a job runs.
+void B_gcode_viewClick(App& app);
+
 // Each preview also counts its job's estimate away from the interface thread; the refresh
 // (Timer4) puts the newest one finished into the preview window's caption.
 void show_preview_estimate(App& app);

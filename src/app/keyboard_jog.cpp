@@ -42,8 +42,10 @@ KeyJog key_jog(char key) {
     }
 }
 
-bool coordinate_edit_focused(const MainForm& f) {
-    for (const Edit* e : {&f.Edit9, &f.Edit10, &f.Edit11, &f.Edit12, &f.Edit13, &f.Edit14}) {
+// The edits the operator types numbers or a G-code line into: a digit there is no jog.
+bool typing_edit_focused(const MainForm& f) {
+    for (const Edit* e :
+         {&f.Edit9, &f.Edit10, &f.Edit11, &f.Edit12, &f.Edit13, &f.Edit14, &f.E_gcode_line}) {
         if (f.focused == e->name()) {
             return true;
         }
@@ -134,7 +136,7 @@ KeyStep phase_key_step(Machine& m, int axis, int direction) {
 }  // namespace
 
 void FormKeyPress(Machine& m, char key) {
-    if (m.form.PageControl1.active_page() != PAGE_MANUAL || coordinate_edit_focused(m.form)) {
+    if (m.form.PageControl1.active_page() != PAGE_MANUAL || typing_edit_focused(m.form)) {
         return;
     }
     const KeyJog jog = key_jog(key);

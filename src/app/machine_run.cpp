@@ -156,7 +156,7 @@ std::unique_ptr<TLptPortConnection> MachineRun::make_port() {
 }
 
 void MachineRun::match_machine() {
-    match_simulated_machine(app_.machine, port_.switches);
+    match_simulated_machine(app_.machine, port_.switches, port_.motors);
 }
 
 }  // namespace mirtak

@@ -34,8 +34,9 @@ struct RunPort {
     PortLog::Writing log_writing = PortLog::Writing::in_place;
     // Each access after its log line (the console's virtual clock charges the access here).
     std::function<void(const Machine&, const PortAccess&)> on_access;
-    // Where the simulated machine's limit switches are.
+    // Where the simulated machine's limit switches are, and what its motors can follow.
     SimSwitches switches = default_switches();
+    SimMotors motors{};
 };
 
 // One run of the program on the machine, from start-up to close, as the window and the console

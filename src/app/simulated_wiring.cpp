@@ -15,7 +15,7 @@ SimSwitches default_switches() {
     return sw;
 }
 
-void match_simulated_machine(Machine& m, const SimSwitches& switches) {
+void match_simulated_machine(Machine& m, const SimSwitches& switches, const SimMotors& motors) {
     SimulatedMachine* sim = m.port_connection ? m.port_connection->simulated_machine() : nullptr;
     if (sim == nullptr) {
         return;
@@ -53,6 +53,9 @@ void match_simulated_machine(Machine& m, const SimSwitches& switches) {
             sim->set_upper_switch(axis, travel[i]);
         } else if (switches.upper) {
             sim->set_upper_switch(axis, *switches.upper);
+        }
+        if (sim->motor(axis) != motors[i]) {
+            sim->set_motor(axis, motors[i]);
         }
     }
 }

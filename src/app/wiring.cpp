@@ -3,6 +3,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/gcode_line.h"
 #include "app/job_edits_file.h"
 #include "app/job_file_choice.h"
 #include "app/job_preflight.h"
@@ -15,6 +16,7 @@
 #include "app/spindle_control.h"
 #include "app/step_mode.h"
 #include "core/config.h"
+#include "core/form_pages.h"
 #include "core/handler_guard.h"
 #include "core/moves.h"
 
@@ -90,6 +92,9 @@ void wire_controls(App& app, std::function<void()> settings_changed) {
     f.Button6.on_click = on_machine(app, Button6Click);
     f.Button7.on_click = on_machine(app, Button7Click);
     f.Button2.on_click = on_machine(app, Button2Click);
+    f.E_gcode_line.on_key_press = [&app](char key) {
+        guarded(app.machine, [&app, key] { E_gcode_lineKeyPress(app.machine, key); });
+    };
 
     f.SpeedButton1.on_click = on_machine(app, SpeedButton1Click);
     f.SpeedButton2.on_click = on_machine(app, SpeedButton2Click);
@@ -117,6 +122,8 @@ void wire_controls(App& app, std::function<void()> settings_changed) {
     f.Programs.on_change = on_app(app, kind_of_program);
     f.change_name.on_click = on_app(app, change_nameClick);
     f.BitBtn2.on_click = on_app(app, change_nameClick);
+    f.B_gcode_file.on_click = on_app(app, change_nameClick);
+    f.B_gcode_view.on_click = on_app(app, B_gcode_viewClick);
     f.B_risov.on_click = on_app(app, draw_job);
     f.B_drill.on_click = on_app(app, drill_job);
     f.B_optim.on_click = on_app(app, optimise);
@@ -129,6 +136,10 @@ void wire_controls(App& app, std::function<void()> settings_changed) {
 
 void key_typed(App& app, char key) {
     guarded(app.machine, [&app, key] { FormKeyPress(app.machine, key); });
+    auto* edit = dynamic_cast<Edit*>(app.machine.form.find(app.machine.form.focused));
+    if (edit != nullptr && edit->on_key_press && on_active_page(*edit)) {
+        edit->on_key_press(key);
+    }
 }
 
 void key_down(Control* control) {

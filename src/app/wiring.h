@@ -16,7 +16,8 @@ void wire_controls(App& app, std::function<void()> settings_changed = {});
 // handler (the one of "холстые перем." redraws the DXF preview).
 void key_down(Control* control);
 
-// A key typed as the main window's key preview sees it (FormKeyPress), behind the handler guard.
+// A key typed as the main window's key preview sees it (FormKeyPress), then as the focused edit
+// takes it (Enter in the G-code line), each behind the handler guard.
 void key_typed(App& app, char key);
 
 // Esc: the stop of a running move or job, as the manual tab's STOP (B_stop) makes it, whatever

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "app/drawing_colours.h"
+#include "app/sim_motors.h"
 #include "app/status_texts.h"
 #include "core/moves.h"
 #include "core/step_count.h"
 #include "core/step_generator.h"
+#include "port/simulated_machine.h"
 
 namespace mirtak {
 
@@ -95,6 +97,18 @@ void WorkTable::vert_setka() {
     table_bitmap_.move_to(tool_on_bitmap());
 }
 
+void WorkTable::show_lost_steps() {
+    const SimulatedMachine* sim =
+        m_.port_connection ? m_.port_connection->simulated_machine() : nullptr;
+    Label& label = m_.forms.Rab_stol.Label3;
+    if (sim == nullptr || !sim->motor_modelled()) {
+        label.set_visible(false);
+        return;
+    }
+    label.set_caption("потеряно шагов: " + lost_steps_text(*sim));
+    label.set_visible(true);
+}
+
 void WorkTable::zoom_pict() {
     image_.draw_scaled(table_bitmap_.picture(), zoom());
     image_.move_to(tool_on_image());
@@ -111,6 +125,7 @@ void WorkTable::view_xyz() {
         f.StatusBar1.set_panel(panel, text.empty() ? " " : text);
     }
     m_.forms.Rab_stol.visible = f.CheckBox9.checked();
+    show_lost_steps();
 
     const bool travel = round7(s.trace_prev_z) >= s.travel_height && s.pos_z != 0;
     const QColor colour = travel ? GREY : RED;

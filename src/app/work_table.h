@@ -62,6 +62,8 @@ class WorkTable {
     Canvas& image() { return image_; }
 
   private:
+    // The steps the simulated motors lost, on the window's tool bar while they are modelled.
+    void show_lost_steps();
     QPoint tool_on_bitmap() const;
     QPoint tool_on_image() const;
 

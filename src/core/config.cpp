@@ -224,6 +224,10 @@ constexpr LastChoiceKey kLastChoiceKeys[] = {
      [](MainForm& f, const std::string& v) { f.name_files.set_text(v); }},
     {"file_gbr", true, [](const MainForm& f) { return f.Edit15.text(); },
      [](MainForm& f, const std::string& v) { f.Edit15.set_text(v); }},
+    {"file_gcode", true, [](const MainForm& f) { return f.name_gcode.text(); },
+     [](MainForm& f, const std::string& v) { f.name_gcode.set_text(v); }},
+    {"gcode_chord", false, [](const MainForm& f) { return f.E_gcode_chord.text(); },
+     [](MainForm& f, const std::string& v) { f.E_gcode_chord.set_text(v); }},
     // The kind by its item's text; choosing it runs the box's change handler, which shows the
     // kind's job button, as the operator's choice does.
     {"program", false, [](const MainForm& f) { return f.Programs.text(); },

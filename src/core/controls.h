@@ -150,6 +150,9 @@ class Edit : public Control {
     const std::string& text() const { return text_; }
     void set_text(const std::string& t) { assign(text_, t); }
     const std::string& label() const { return label_; }
+    // A key typed while the edit has the focus, after the window's key preview has seen it; an
+    // edit that acts on a key (Enter) says so here.
+    std::function<void(char)> on_key_press;
 
   private:
     void copy_own(const Control& other) override;

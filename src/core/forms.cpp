@@ -11,6 +11,11 @@ MainForm::MainForm() {
     }
 }
 
+WorkTableForm::WorkTableForm() {
+    // Shown once the simulated machine's motors are modelled.
+    Label3.set_visible(false);
+}
+
 Gauge& MainForm::port_gauge(int bit) {
     Gauge* gauges[] = {&Gauge2, &Gauge3, &Gauge4, &Gauge5, &Gauge6, &Gauge7, &Gauge8, &Gauge9};
     return *gauges[bit];

@@ -15,6 +15,7 @@ inline constexpr int PAGE_SETTINGS = 2;  // "Настройка"
 inline constexpr int PAGE_ABOUT = 3;     // "   ?"
 inline constexpr int PAGE_DXF = 0;       // "AutoCAD DXF"
 inline constexpr int PAGE_GERBER = 1;    // "Gerber RS274-GBR"
+inline constexpr int PAGE_GCODE = 2;     // "G-code"
 
 // The main window Form1: every control a handler reads or writes, by its form name, with the
 // form's initial values and its tab or page. Labels that only carry a fixed caption are left out.
@@ -116,6 +117,10 @@ struct MainForm : Form {
     Button Button7{on(PageControl1, PAGE_MANUAL,
                       {"Z set to 0 where the tool stands", "app/manual_control.cpp"}),
                    "Button7", ">0<"};
+    Edit E_gcode_line{on(PageControl1, PAGE_MANUAL,
+                         {"one G-code block typed and run with Enter",
+                          "app/gcode_line.cpp, app/keyboard_jog.cpp, app/wiring.cpp"}),
+                      "E_gcode_line", "", "Кадр G-кода"};
 
     // Tab "По программе".
     ComboBox Programs{on(PageControl1, PAGE_PROGRAM,
@@ -158,9 +163,10 @@ struct MainForm : Form {
                         "SpeedButton2", ""};
     PageControl PageControl2{
         on(PageControl1, PAGE_PROGRAM,
-           {"the job file's tabs: a DXF drawing, or a Gerber or drill file", "app/job_kinds.cpp"}),
+           {"the job file's tabs: a DXF drawing, a Gerber or drill file, or a G-code program",
+            "app/job_kinds.cpp"}),
         "PageControl2",
-        {"AutoCAD DXF", "Gerber RS274-GBR"}};
+        {"AutoCAD DXF", "Gerber RS274-GBR", "G-code"}};
     CheckBox CheckBox10{
         on(PageControl1, PAGE_PROGRAM,
            {"the spindle on now, by hand", "app/spindle_control.cpp, core/step_generator.cpp"}),
@@ -238,6 +244,23 @@ struct MainForm : Form {
         on(PageControl2, PAGE_GERBER,
            {"drill coordinates in thousandths of a mm instead of hundredths", "app/wiring.cpp"}),
         "CheckBox17", "Exellon 3.3", false};
+
+    // Page "G-code".
+    Edit name_gcode{on(PageControl2, PAGE_GCODE,
+                       {"the G-code program of the jobs",
+                        "app/job_kind_table.cpp, core/config.cpp, jobs/gcode_job.cpp"}),
+                    "name_gcode", ""};
+    Button B_gcode_file{
+        on(PageControl2, PAGE_GCODE, {"chooses the G-code program", "app/wiring.cpp"}),
+        "B_gcode_file", ""};
+    Edit E_gcode_chord{on(PageControl2, PAGE_GCODE,
+                          {"how far the chords of a G-code arc may lie from it, in mm",
+                           "jobs/gcode_job.cpp, core/config.cpp"}),
+                       "E_gcode_chord", "0.01", "точность дуг"};
+    Button B_gcode_view{on(PageControl2, PAGE_GCODE,
+                           {"the G-code program's preview: feeds red, rapids grey, the table",
+                            "app/job_previews.cpp"}),
+                        "B_gcode_view", "Просмотр"};
 
     // Tab "Настройка".
     ComboBox ComboBox1{on(PageControl1, PAGE_SETTINGS,
@@ -396,11 +419,16 @@ struct PreviewForm {
 
 // The work table window Rab_stol (its picture lives with the work table drawing).
 struct WorkTableForm : Form {
+    WorkTableForm();
+
     bool visible = true;
     TrackBar TrackBar1{on_window({"the work table picture's zoom, %", "app/work_table.cpp"}),
                        "TrackBar1", 20, 100, 50};
     Label Label2{on_window({"the zoom", "app/work_table.cpp"}), "Label2", "50% "};
     Button Button2{on_window({"the trace cleared", "app/work_table.cpp"}), "Button2", "очистить"};
+    Label Label3{on_window({"the steps the simulated motors lost, while they are modelled",
+                            "app/work_table.cpp"}),
+                 "Label3", ""};
     // The scroll box's extent: the image's own 2000 pixels until the zoom slider first sets it.
     int scroll_range = 2000;
 };

@@ -80,6 +80,9 @@ struct MachineState : MachineCondition {
 
     // Set while a job started by "Рисовать" or "Сверлить" runs.
     bool job_running = false;
+    // Set while a G-code line typed on the manual tab runs: a limit switch ends it as it ends a
+    // job.
+    bool typed_line_running = false;
     // The line of the job file whose entity or command the job carries out (counted from 1).
     std::size_t job_line = 0;
     // The program is to end: what runs stops, and a stopped job raises no tool on its way out.

@@ -38,7 +38,7 @@ class InlineExecutor : public MotionExecutor {
             }
             m.host.pump();
             m.form.Gauge1.set_progress(static_cast<int>(i * 100 / run.count));
-            tormoz(m, run.axis, run.speed);
+            pace_step(m, run.axis, run.speed, run.pacing);
             // A STOP handled inside the wait may have released the motors already.
             if (stop_requested(m)) {
                 break;
@@ -69,26 +69,42 @@ bool MotionExecutor::write_output(Machine& m, int value) {
     return write_data(m, value);
 }
 
+void MotionExecutor::dwell(Machine& m, std::int64_t ticks) {
+    const std::int64_t until = pacing_deadline(m.host.now(), ticks);
+    while (!stop_requested(m) && m.host.now() < until) {
+        m.host.pump_until(until);
+    }
+}
+
 MotionExecutor& inline_executor() {
     static InlineExecutor executor;
     return executor;
 }
 
 void CountingExecutor::pace(Machine& m, int axis, double speed) {
-    pace_with(run_period(m, axis, speed));
+    pace_with(run_period(m, axis, speed, Pacing::paired), Pacing::paired);
 }
 
-std::int64_t CountingExecutor::run_period(Machine& m, int axis, double speed) {
-    return pacing_fault(m, axis, speed).empty() ? step_period_ticks(m, axis, speed) : kUnpaced;
+std::int64_t CountingExecutor::run_period(Machine& m, int axis, double speed, Pacing pacing) {
+    return pacing_fault(m, axis, speed).empty() ? step_period_ticks(m, axis, speed, pacing)
+                                                : kUnpaced;
 }
 
-void CountingExecutor::pace_with(std::int64_t period) {
+void CountingExecutor::pace_with(std::int64_t period, Pacing pacing) {
     const std::int64_t entry = clock_;
     clock_ += costs_.pump;
+    std::int64_t due = entry;
     if (period != kUnpaced) {
-        clock_ = std::max(clock_, pacing_deadline(stamp_, period));
+        due = pacing_deadline(stamp_, period);
+        clock_ = std::max(clock_, due);
     }
-    stamp_ = entry;
+    stamp_ = next_pacing_stamp(pacing, entry, due);
+}
+
+void CountingExecutor::dwell(Machine& m, std::int64_t ticks) {
+    if (!stop_requested(m)) {
+        clock_ = pacing_deadline(clock_, ticks);
+    }
 }
 
 bool CountingExecutor::run_steps(Machine& m, const StepRun& run) {
@@ -99,12 +115,13 @@ bool CountingExecutor::run_steps(Machine& m, const StepRun& run) {
     const int reads = m.form.CheckBox18.checked() ? 1 : 0;
     const int writes = phase_drivers ? 3 : 4;
     const std::int64_t access_cost = costs_.port_access * (reads + writes);
-    const std::int64_t period = run.count > 0 ? run_period(m, run.axis, run.speed) : kUnpaced;
+    const std::int64_t period =
+        run.count > 0 ? run_period(m, run.axis, run.speed, run.pacing) : kUnpaced;
     // The same quotient for every step of the run, to the bit.
     const double step_mm = run.sign / run.steps_per_mm;
     for (std::int64_t i = 1; i <= run.count && !stop_requested(m); ++i) {
         clock_ += costs_.pump;
-        pace_with(period);
+        pace_with(period, run.pacing);
         clock_ += access_cost;
         if (phase_drivers) {
             s.phase_index[run.axis] = advanced_phase(s.phase_index[run.axis], run.sign, full_step);

@@ -10,9 +10,19 @@ namespace mirtak {
 struct Machine;
 enum class Wiring;
 
+// How the steps of runs follow each other in time.
+enum class Pacing {
+    // tormoz's rule: each wait one period 1.8 / (steps per mm × speed) from the beginning of the
+    // wait before, so that the steps come in pairs; the old jobs' feeds are set by it.
+    paired,
+    // One step every 1 / (steps per mm × speed) seconds, each due one period after the step
+    // before was due: an even rhythm at the speed itself, for a path that must keep its feed.
+    even,
+};
+
 // One run of steps on one axis, as lpt_out hands it on: the axis, the motor direction, the
 // gearing, the number of steps (backlash take-up included), the speed in mm/s, the direction in
-// which the coordinate moves, and the wiring the run began with.
+// which the coordinate moves, the wiring the run began with, and how its steps are paced.
 struct StepRun {
     int axis;
     int sign;
@@ -21,6 +31,7 @@ struct StepRun {
     double speed;
     int coordinate_direction;
     Wiring wiring;
+    Pacing pacing;
 };
 
 // Where the steps of the step generator and the coordinated moves are made. lpt_out and
@@ -47,6 +58,10 @@ class MotionExecutor {
     // (move_to_xy, move_to_xyz, down_up). The executors that make the steps need nothing of it; an
     // estimate tells one move from the next by it.
     virtual void move_started(Machine& /*m*/, const AxisTable<double>& /*target*/) {}
+
+    // The machine stands still for `ticks` of the counter, the event loop pumped, until a stop;
+    // the counting executor only moves its clock on.
+    virtual void dwell(Machine& m, std::int64_t ticks);
 };
 
 // The steps made on the calling thread, the event loop pumped before each step and inside its
@@ -81,6 +96,8 @@ class CountingExecutor : public MotionExecutor {
     // The pacing clock, in counter ticks from the first step; it starts at 0.
     std::int64_t elapsed() const { return clock_; }
 
+    void dwell(Machine& m, std::int64_t ticks) override;
+
   private:
     // The pacing wait before one step: the same rule as tormoz, on this clock.
     void pace(Machine& m, int axis, double speed);
@@ -88,8 +105,8 @@ class CountingExecutor : public MotionExecutor {
     // changes the speed, the axis's steps per mm or the counter's frequency, so a run finds its
     // period once. kUnpaced for a run that pacing_fault refuses to pace.
     static constexpr std::int64_t kUnpaced = -1;
-    std::int64_t run_period(Machine& m, int axis, double speed);
-    void pace_with(std::int64_t period);
+    std::int64_t run_period(Machine& m, int axis, double speed, Pacing pacing);
+    void pace_with(std::int64_t period, Pacing pacing);
 
     CountingCosts costs_;
     AxisTable<std::int64_t> steps_{0, 0, 0};

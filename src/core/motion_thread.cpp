@@ -122,6 +122,7 @@ struct MotionThread::Request {
     int dir_mask = 0;
     // Negative: no period can be computed, the step is not waited for.
     std::int64_t period = -1;
+    Pacing pacing = Pacing::paired;
     // A release byte the port refuses is written again, up to this many writes in all.
     int attempts = 1;
 
@@ -156,16 +157,18 @@ bool write_byte(Request& r, int value) {
     return r.port->WriteRegister(r.selector, LPT_DATA, static_cast<std::uint8_t>(value & 0xFF));
 }
 
-// The pacing rule of tormoz on the steady clock: one period after the previous wait began, the
-// stamp this wait's own beginning. A stop cuts the wait short; no step follows it.
+// The pacing rule of pace_step on the steady clock: one period after the previous stamp; the
+// stamp this wait's own beginning for paired steps, its due time for even ones. A stop cuts the
+// wait short; no step follows it.
 void pace(Request& r) {
     const std::int64_t entry = steady_ns();
+    std::int64_t due = entry;
     if (r.period >= 0) {
-        const std::int64_t deadline = pacing_deadline(r.stamp, r.period);
-        while (steady_ns() < deadline && !stopping(r)) {
+        due = pacing_deadline(r.stamp, r.period);
+        while (steady_ns() < due && !stopping(r)) {
         }
     }
-    r.stamp = entry;
+    r.stamp = next_pacing_stamp(r.pacing, entry, due);
 }
 
 // The switch test of switch_free on the run's port: false when the switch the step moves toward
@@ -434,7 +437,8 @@ bool MotionThread::run_steps(Machine& m, const StepRun& run_of_steps) {
     r.full_step = m.form.CheckBox12.checked();
     r.step_mask = s.step_mask[r.axis];
     r.dir_mask = s.dir_mask[r.axis];
-    r.period = step_period_ticks(m, r.axis, run_of_steps.speed);
+    r.pacing = run_of_steps.pacing;
+    r.period = step_period_ticks(m, r.axis, run_of_steps.speed, r.pacing);
     if (r.wiring == Wiring::phase_drivers && r.full_step && s.phase_index[r.axis] % 2 == 0) {
         s.phase_index[r.axis] = 1;
     }

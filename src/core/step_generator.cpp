@@ -29,27 +29,35 @@ constexpr std::string_view kZeroStepsPerMm = "Число шагов на мм н
 // enough that adding it to a counter reading cannot overflow.
 constexpr long double kMaxPeriodTicks = static_cast<long double>(std::int64_t{1} << 62);
 
-// The step period in counter ticks: freq × 1.8 / (|steps_per_mm| × speed), in extended precision,
-// rounded to the nearest tick with halves to even. Only called once pacing_fault found no fault.
-std::int64_t step_period(std::int64_t freq, double steps_per_mm, double speed) {
+// The step period in counter ticks: freq × factor / (|steps_per_mm| × speed), in extended
+// precision, rounded to the nearest tick with halves to even; the factor is 1.8 for paired steps
+// and 1 for even ones. Only called once pacing_fault found no fault.
+long double period_factor(Pacing pacing) {
+    return pacing == Pacing::even ? 1.0L : 1.8L;
+}
+
+std::int64_t step_period(std::int64_t freq, double steps_per_mm, double speed, Pacing pacing) {
     const long double ticks =
-        std::nearbyint(static_cast<long double>(freq) * 1.8L /
+        std::nearbyint(static_cast<long double>(freq) * period_factor(pacing) /
                        (std::fabs(static_cast<long double>(steps_per_mm)) * speed));
     return static_cast<std::int64_t>(std::min(ticks, kMaxPeriodTicks));
 }
 
 // A run asks for the same period at every step, and the extended division is the dearest part of
 // a step on the virtual clock: the last period is kept with what it was computed from.
-std::int64_t remembered_step_period(std::int64_t freq, double steps_per_mm, double speed) {
+std::int64_t remembered_step_period(std::int64_t freq, double steps_per_mm, double speed,
+                                    Pacing pacing) {
     struct Remembered {
         std::int64_t freq = 0;
         double steps_per_mm = 0;
         double speed = 0;
+        Pacing pacing = Pacing::paired;
         std::int64_t ticks = 0;
     };
     thread_local Remembered last;
-    if (freq != last.freq || steps_per_mm != last.steps_per_mm || speed != last.speed) {
-        last = {freq, steps_per_mm, speed, step_period(freq, steps_per_mm, speed)};
+    if (freq != last.freq || steps_per_mm != last.steps_per_mm || speed != last.speed ||
+        pacing != last.pacing) {
+        last = {freq, steps_per_mm, speed, pacing, step_period(freq, steps_per_mm, speed, pacing)};
     }
     return last.ticks;
 }
@@ -57,10 +65,11 @@ std::int64_t remembered_step_period(std::int64_t freq, double steps_per_mm, doub
 // A switch refused a step of `axis` that moved its coordinate the way `direction` says. A job
 // ends there as after STOP: its moves would go on with every later step refused against the same
 // switch, and with whatever steps the other axes can still make, far from the path of the file.
-// A jog, a go-to or homing (which looks for the switches) only loses the run.
+// So does a typed G-code line, whose axes move together as a job's do. A jog, a go-to or homing
+// (which looks for the switches) only loses the run.
 void limit_switch_met(Machine& m, int axis, int direction) {
     MachineState& s = m.state;
-    if (!s.job_running) {
+    if (!s.job_running && !s.typed_line_running) {
         return;
     }
     s.stop_flag = true;
@@ -70,8 +79,8 @@ void limit_switch_met(Machine& m, int axis, int direction) {
 
 }  // namespace
 
-std::int64_t step_period_ticks(Machine& m, int axis, double speed) {
-    return remembered_step_period(m.host.frequency(), m.state.steps_per_mm[axis], speed);
+std::int64_t step_period_ticks(Machine& m, int axis, double speed, Pacing pacing) {
+    return remembered_step_period(m.host.frequency(), m.state.steps_per_mm[axis], speed, pacing);
 }
 
 std::int64_t pacing_deadline(std::int64_t stamp, std::int64_t period) {
@@ -195,22 +204,29 @@ std::string_view pacing_fault(const Machine& m, int axis, double speed) {
     return {};
 }
 
-void tormoz(Machine& m, int axis, double speed) {
+void pace_step(Machine& m, int axis, double speed, Pacing pacing) {
     const std::int64_t freq = m.host.frequency();
     const std::int64_t entry = m.host.now();
+    std::int64_t due = entry;
     if (pacing_fault(m, axis, speed).empty()) {
-        const std::int64_t period = remembered_step_period(freq, m.state.steps_per_mm[axis], speed);
+        const std::int64_t period =
+            remembered_step_period(freq, m.state.steps_per_mm[axis], speed, pacing);
         // The stamp is read anew after every pump: a motion nested inside the wait moves it on,
         // and this step is then paced from the nested motion's last step.
         m.host.pump_until(pacing_deadline(m.state.last_step_stamp, period));
         while (m.host.now() < pacing_deadline(m.state.last_step_stamp, period)) {
             m.host.pump_until(pacing_deadline(m.state.last_step_stamp, period));
         }
+        due = pacing_deadline(m.state.last_step_stamp, period);
     } else {
         // No period can be computed: keep the interface alive, but do not wait.
         m.host.pump();
     }
-    m.state.last_step_stamp = entry;
+    m.state.last_step_stamp = next_pacing_stamp(pacing, entry, due);
+}
+
+void tormoz(Machine& m, int axis, double speed) {
+    pace_step(m, axis, speed, Pacing::paired);
 }
 
 bool stop_requested(Machine& m) {
@@ -223,7 +239,7 @@ bool stop_requested(Machine& m) {
     return m.state.stop_flag;
 }
 
-void lpt_out(Machine& m, int axis, std::int32_t steps, double speed) {
+void lpt_out(Machine& m, int axis, std::int32_t steps, double speed, Pacing pacing) {
     MachineState& s = m.state;
     if (stop_requested(m)) {
         return;
@@ -250,10 +266,10 @@ void lpt_out(Machine& m, int axis, std::int32_t steps, double speed) {
     const std::int64_t backlash =
         reversing ? std::llabs(round_to_steps(static_cast<long double>(s.backlash_mm[axis]) * spm))
                   : 0;
-    const StepRun run{axis,     sign,
-                      spm,      std::llabs(static_cast<std::int64_t>(steps)) + backlash,
-                      speed,    spm > 0 ? sign : -sign,
-                      wiring(m)};
+    const StepRun run{axis,      sign,
+                      spm,       std::llabs(static_cast<std::int64_t>(steps)) + backlash,
+                      speed,     spm > 0 ? sign : -sign,
+                      wiring(m), pacing};
 
     const bool completed = m.executor->run_steps(m, run);
     if (!completed) {

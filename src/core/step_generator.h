@@ -4,23 +4,35 @@
 #include <string_view>
 
 #include "core/machine.h"
+#include "core/motion_executor.h"
 
 namespace mirtak {
 
 // A run of `steps` motor steps on one axis (1..3; the sign is the direction) at `speed` mm/s:
 // backlash take-up on reversal, pacing, limit tests, the step bytes, the position, Gauge1. A limit
 // switch that refuses a step ends the run; during a job it ends the job too, as STOP does, and
-// stop_cause names the switch and the job file's line.
-void lpt_out(Machine& m, int axis, std::int32_t steps, double speed);
+// stop_cause names the switch and the job file's line. The steps are paced as `pacing` says.
+void lpt_out(Machine& m, int axis, std::int32_t steps, double speed,
+             Pacing pacing = Pacing::paired);
 
 // The pacing wait before a step: waits until one step period of the axis at `speed` has passed
 // since the previous call began, pumping the event loop; the stamp is this call's entry time.
 void tormoz(Machine& m, int axis, double speed);
 
+// The pacing wait before a step of a run paced as `pacing` says: tormoz for paired steps; for
+// even ones the wait ends one period after the previous step was due, and this step's due time
+// is the stamp (its entry time when it came late).
+void pace_step(Machine& m, int axis, double speed, Pacing pacing);
+
+// The stamp a pacing wait that began at `entry` and was due at `due` leaves for the next one.
+inline std::int64_t next_pacing_stamp(Pacing pacing, std::int64_t entry, std::int64_t due) {
+    return pacing == Pacing::even && due > entry ? due : entry;
+}
+
 // The step period of `axis` at `speed` in counter ticks: freq × 1.8 / (|steps_per_mm| × speed)
-// in extended precision, rounded to the nearest tick with halves to even. Only for a run in which
-// pacing_fault finds no fault.
-std::int64_t step_period_ticks(Machine& m, int axis, double speed);
+// for paired steps, freq / (|steps_per_mm| × speed) for even ones, in extended precision, rounded
+// to the nearest tick with halves to even. Only for a run in which pacing_fault finds no fault.
+std::int64_t step_period_ticks(Machine& m, int axis, double speed, Pacing pacing = Pacing::paired);
 
 // When a pacing wait ends whose previous call began at `stamp`: `stamp` + `period`, held at the
 // counter's end instead of wrapping round.

@@ -22,7 +22,7 @@ struct PadShape {
 };
 
 // A filled shape: a region's contour, a pad that is not round, the swept outline of a stroke of a
-// rectangular aperture. The marker can only go round it.
+// rectangular or oblong aperture. The marker can only go round it.
 struct Area {
     enum class Kind { region, pad, stroke };
     Kind kind = Kind::region;

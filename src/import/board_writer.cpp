@@ -19,8 +19,19 @@ constexpr long kLastDCode = 99;
 // The pen of a file that has no round aperture of its own: a fine marker line.
 constexpr long kDefaultPen = 10;
 
+// std::lround without the library's call, which every written number took: the same value, halves
+// away from zero. Below 2^52 the whole part and the rest are exact; beyond, the library's own.
+inline long nearest(double v) {
+    if (!(std::fabs(v) < 0x1p52)) [[unlikely]] {
+        return std::lround(v);
+    }
+    const long whole = static_cast<long>(v);
+    const double rest = v - static_cast<double>(whole);
+    return rest >= 0.5 ? whole + 1 : rest <= -0.5 ? whole - 1 : whole;
+}
+
 long diameter_hundredths(double mm) {
-    return std::lround(std::fabs(written_length(mm, "диаметр")) * 100);
+    return nearest(std::fabs(written_length(mm, "диаметр")) * 100);
 }
 
 long d_code_of(const std::vector<long>& diameters, long h) {
@@ -65,7 +76,7 @@ long hundredths(double mm, const char* axis) {
                       axis, mm);
         throw ImportError(text);
     }
-    const long h = std::lround(mm * 100);
+    const long h = nearest(mm * 100);
     if (h < 0) {
         char text[96];
         std::snprintf(text, sizeof text,
@@ -196,8 +207,7 @@ void GerberWriter::put(long x, long y, const char* d_code) {
 void GerberWriter::stroke(Point from, Point to, double diameter) {
     select(diameter_hundredths(diameter));
     const Point start = placement_.apply(from);
-    if (!have_point_ || std::lround(start.x * 100) != at_x_ ||
-        std::lround(start.y * 100) != at_y_) {
+    if (!have_point_ || nearest(start.x * 100) != at_x_ || nearest(start.y * 100) != at_y_) {
         go(from, "D02");
     }
     go(to, "D01");
@@ -240,7 +250,7 @@ void GerberWriter::full_circle(Point rightmost, double radius, double diameter) 
     char line[80];
     std::snprintf(line, sizeof line, "G03X%ldY%ldI%ldD01*\n", hundredths(centre.x + radius, "X"),
                   hundredths(centre.y, "Y"),
-                  std::lround(std::fabs(written_length(radius, "радиус")) * 100));
+                  nearest(std::fabs(written_length(radius, "радиус")) * 100));
     out_.write(line);
     drawing_mode_ = false;
     have_point_ = false;

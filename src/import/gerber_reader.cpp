@@ -1,10 +1,13 @@
 #include "import/gerber_reader.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -64,18 +67,72 @@ bool opens_attribute(std::string_view block) {
     return comment_block(block) && std::count(block.begin(), block.end(), '%') % 2 == 1;
 }
 
+// The characters a plain block's scan stops at.
+constexpr auto kBlockStops = [] {
+    std::array<bool, 256> stops{};
+    for (const unsigned char c : {'*', '\n', '\r', '%'}) {
+        stops[c] = true;
+    }
+    return stops;
+}();
+
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// Eight bytes of text as one word, the first in the lowest byte whatever the machine's order.
+std::uint64_t word_at(const char* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) {
+        w = __builtin_bswap64(w);
+    }
+    return w;
+}
+
+// The high bit of each byte of `w` that is `c`: exact, as the borrow of a byte that is not
+// cannot reach a higher byte's test.
+std::uint64_t bytes_equal(std::uint64_t w, char c) {
+    const std::uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
+    return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
+}
+
+// The first of the stops at or after `p`, eight bytes at a time where eight are left, or `end`.
+const char* next_stop(const char* p, const char* end) {
+    for (; end - p >= 8; p += 8) {
+        const std::uint64_t w = word_at(p);
+        const std::uint64_t found =
+            bytes_equal(w, '*') | bytes_equal(w, '\n') | bytes_equal(w, '\r') | bytes_equal(w, '%');
+        if (found != 0) {
+            return p + std::countr_zero(found) / 8;
+        }
+    }
+    while (p < end && !kBlockStops[static_cast<unsigned char>(*p)]) {
+        ++p;
+    }
+    return p;
+}
+
+// Whether all eight bytes of `w` are digits.
+bool eight_digits(std::uint64_t w) {
+    return ((w & 0xF0F0F0F0F0F0F0F0) | (((w + 0x0606060606060606) & 0xF0F0F0F0F0F0F0F0) >> 4)) ==
+           0x3333333333333333;
+}
+
+// The value of eight digits, the first the most significant: pairs, then fours, then the eight.
+std::uint64_t eight_digits_value(std::uint64_t w) {
+    w -= 0x3030303030303030;
+    w = (w * 10 + (w >> 8)) & 0x00FF00FF00FF00FF;
+    w = (w * 100 + (w >> 16)) & 0x0000FFFF0000FFFF;
+    return (w * 10000 + (w >> 32)) & 0xFFFFFFFF;
+}
+
 // The end of the function block starting at `p`, when it lies wholly before `end` on one line:
 // its '*'; otherwise nullptr.
 const char* plain_block_end(const char* p, const char* end) {
     const char* const start = p;
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (c == '*') {
-            return p;
-        }
-        if (c == '\n' || c == '\r' || c == '%') {
-            break;
-        }
+    p = next_stop(p, end);
+    if (p < end && *p == '*') {
+        return p;
     }
     // A comment holds any '%' up to its end.
     if (p == end || *p != '%' ||
@@ -221,6 +278,16 @@ class GerberReader {
                         ++p;
                         continue;
                     }
+                }
+                // Line ends are counted, or left out, wherever they stand.
+                if (*p == '\n') {
+                    ++line_;
+                    ++p;
+                    continue;
+                }
+                if (*p == '\r') {
+                    ++p;
+                    continue;
                 }
                 // Most blocks stand whole on a line of their own: parsed where they lie.
                 if (!extended_ && block_.empty() && *p != ' ' && *p != '\t') {
@@ -515,9 +582,7 @@ class GerberReader {
             negative = s[0] == '-';
             s.remove_prefix(1);
         }
-        const std::size_t places =
-            trailing_zeros_ ? static_cast<std::size_t>(integer_digits_ + decimals_) : s.size();
-        if (s.empty() || places > 15 || s.size() > places) {
+        if (s.size() > 15) {
             return std::nullopt;
         }
         std::int64_t n = 0;
@@ -527,11 +592,58 @@ class GerberReader {
             }
             n = n * 10 + (c - '0');
         }
-        for (std::size_t k = s.size(); k < places; ++k) {
+        return scaled(negative, n, s.size());
+    }
+
+    // The value of `count` digits worth `n` after a sign, in the file's format: nothing where the
+    // general path must read them (none, more than 15 places, more than the format holds).
+    std::optional<double> scaled(bool negative, std::int64_t n, std::size_t count) const {
+        const std::size_t places =
+            trailing_zeros_ ? static_cast<std::size_t>(integer_digits_ + decimals_) : count;
+        if (count == 0 || places > 15 || count > places) {
+            return std::nullopt;
+        }
+        for (std::size_t k = count; k < places; ++k) {
             n *= 10;
         }
         const double v = static_cast<double>(n) / power_of_ten_ * unit_;
         return negative ? -v : v;
+    }
+
+    // The coordinate after a letter at `p` in `b`, when it is a sign and digits that end the
+    // number, read as they are scanned; `p` then moves past them. Otherwise nothing, and `p`
+    // stays for the general path.
+    std::optional<double> scanned_coordinate(std::string_view b, std::size_t& p,
+                                             double previous) const {
+        std::size_t q = p;
+        bool negative = false;
+        if (q < b.size() && (b[q] == '-' || b[q] == '+')) {
+            negative = b[q] == '-';
+            ++q;
+        }
+        const std::size_t first = q;
+        std::int64_t n = 0;
+        if (b.size() - q >= 8) {
+            const std::uint64_t w = word_at(b.data() + q);
+            if (eight_digits(w)) {
+                n = static_cast<std::int64_t>(eight_digits_value(w));
+                q += 8;
+            }
+        }
+        while (q < b.size() && q - first < 16 && b[q] >= '0' && b[q] <= '9') {
+            n = n * 10 + (b[q] - '0');
+            ++q;
+        }
+        if (q < b.size() && (std::isdigit(static_cast<unsigned char>(b[q])) || b[q] == '.' ||
+                             b[q] == '-' || b[q] == '+')) {
+            return std::nullopt;
+        }
+        const std::optional<double> v = scaled(negative, n, q - first);
+        if (!v) {
+            return std::nullopt;
+        }
+        p = q;
+        return read_length(incremental_ ? previous + *v : *v, "координата");
     }
 
     // Integer digits the fast path does not take (more than 15 of them, or more than the format
@@ -563,6 +675,20 @@ class GerberReader {
         std::size_t p = 0;
         while (p < b.size()) {
             const char letter = b[p++];
+            // Most of a board's blocks are coordinates of a sign and digits.
+            if (letter == 'X' || letter == 'Y') {
+                double& value = letter == 'X' ? at.x : at.y;
+                if (const auto v = scanned_coordinate(b, p, letter == 'X' ? at_.x : at_.y)) {
+                    value = *v;
+                    (letter == 'X' ? at.has_x : at.has_y) = true;
+                    continue;
+                }
+            } else if (letter == 'I' || letter == 'J') {
+                if (const auto v = scanned_coordinate(b, p, 0)) {
+                    (letter == 'I' ? i : j) = *v;
+                    continue;
+                }
+            }
             std::size_t start = p;
             while (p < b.size() && (std::isdigit(static_cast<unsigned char>(b[p])) || b[p] == '.' ||
                                     b[p] == '-' || b[p] == '+')) {
@@ -719,6 +845,8 @@ class GerberReader {
         const Aperture& a = current();
         if (a.shape == "R") {
             rectangle_stroke(from, to, a.params[0] * a.unit, a.params[1] * a.unit);
+        } else if (a.shape == "O" && a.params[0] != a.params[1]) {
+            oblong_stroke(from, to, a.params[0] * a.unit, a.params[1] * a.unit);
         } else {
             sink().stroke(from, to, stroke_diameter());
         }
@@ -745,10 +873,24 @@ class GerberReader {
                 }
             }
         }
-        Area swept;
-        swept.kind = Area::Kind::stroke;
-        swept.parts.push_back({convex_hull(std::move(corners)), true});
-        sink().area(swept);
+        swept(convex_hull(std::move(corners)));
+    }
+
+    // So does an oblong: round ends, and its longer side's full width across a line that does not
+    // run along it.
+    void oblong_stroke(Point from, Point to, double width, double height) {
+        std::vector<Point> outline = rectangle_outline(from, width, height, true, tolerance_);
+        const std::vector<Point> far_end = rectangle_outline(to, width, height, true, tolerance_);
+        outline.insert(outline.end(), far_end.begin(), far_end.end());
+        swept(convex_hull(std::move(outline)));
+    }
+
+    // The outline an aperture sweeps along a line, handed on as a filled shape.
+    void swept(std::vector<Point> outline) {
+        Area area;
+        area.kind = Area::Kind::stroke;
+        area.parts.push_back({std::move(outline), true});
+        sink().area(area);
     }
 
     void job_dialect_draw(Point from, Point to, double i) {
@@ -812,7 +954,8 @@ class GerberReader {
         return *aperture_;
     }
 
-    // A rectangle's stroke in the jobs' own files, which draw it as a line.
+    // The width of a round stroke: a circle's, or an oblong's of equal sides; a rectangle's or an
+    // oblong's in the jobs' own files, which draw it as a line.
     double stroke_diameter() const {
         const Aperture& a = current();
         if (a.shape == "C") {

@@ -115,8 +115,14 @@ Contours difference(const Contours& subject, const Contours& clips) {
 }
 
 Contours offset(const Contours& shape, double delta, double tolerance) {
+    // Vertices far closer together than the tolerance, on a curve tighter than the offset, make
+    // edges that each cross nearly every other once moved: a 1 mm disc of 8000 points inset by a
+    // 5 mm pen took half a minute. They are left out where that moves the outline by a quarter of
+    // the tolerance at most, well within what an arc's chords may stray.
+    cl::Paths paths = to_paths(shape);
+    cl::CleanPolygons(paths, tolerance * kScale / 4);
     cl::ClipperOffset o(2.0, tolerance * kScale);
-    o.AddPaths(to_paths(shape), cl::jtRound, cl::etClosedPolygon);
+    o.AddPaths(paths, cl::jtRound, cl::etClosedPolygon);
     cl::Paths result;
     o.Execute(result, delta * kScale);
     return to_contours(result);

@@ -1,5 +1,6 @@
 #include "port/simulated_machine.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -95,6 +96,8 @@ struct SimulatedMachine::Impl {
     std::array<PressedRange, 4> upper_pressed{};
 
     std::array<SimAxis, 4> axes{};
+    std::array<std::optional<SimulatedMotor>, 4> motors;
+    std::array<std::atomic<std::int64_t>, 4> lost{};
     // The motors start as if their drivers held pattern 1 (half-step index 1): that is where the
     // program believes they stand, so its first step, to index 2 or back to index 8, is one
     // half-step and not a jump.
@@ -130,6 +133,10 @@ struct SimulatedMachine::Impl {
         }
     }
 
+    double step_length_mm(std::size_t axis, int delta) const {
+        return std::fabs(static_cast<double>(delta) / units_per_mm[axis]);
+    }
+
     bool pressed_low(std::size_t axis) const {
         return negative_pressed[axis].contains(axes[axis].position);
     }
@@ -141,6 +148,11 @@ struct SimulatedMachine::Impl {
     void move(std::size_t axis, int delta) {
         SimAxis& a = axes[axis];
         const int direction = delta > 0 ? 1 : -1;
+        if (motors[axis] &&
+            !motors[axis]->follows(now_ns(), direction, step_length_mm(axis, delta))) {
+            lost[axis].fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
         if (a.direction != 0 && a.direction != direction) {
             ++a.reversals;
         }
@@ -314,8 +326,35 @@ const SimAxis& SimulatedMachine::axis(int axis) const {
     return impl_->axes[checked_axis(axis)];
 }
 
+void SimulatedMachine::set_motor(int axis, std::optional<MotorLimits> limits) {
+    std::optional<SimulatedMotor>& motor = impl_->motors[checked_axis(axis)];
+    if (!limits) {
+        motor.reset();
+    } else if (motor) {
+        motor->set_limits(*limits);
+    } else {
+        motor.emplace(*limits);
+    }
+}
+
+std::optional<MotorLimits> SimulatedMachine::motor(int axis) const {
+    const std::optional<SimulatedMotor>& motor = impl_->motors[checked_axis(axis)];
+    return motor ? std::optional<MotorLimits>(motor->limits()) : std::nullopt;
+}
+
+bool SimulatedMachine::motor_modelled() const {
+    return impl_->motors[1] || impl_->motors[2] || impl_->motors[3];
+}
+
+std::int64_t SimulatedMachine::lost_steps(int axis) const {
+    return impl_->lost[checked_axis(axis)].load(std::memory_order_relaxed);
+}
+
 void SimulatedMachine::reset_axes() {
     impl_->axes = {};
+    for (std::atomic<std::int64_t>& lost : impl_->lost) {
+        lost.store(0, std::memory_order_relaxed);
+    }
 }
 
 bool SimulatedMachine::spindle_on() const {

@@ -4,7 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "port/simulated_motor.h"
 
 namespace mirtak {
 
@@ -19,7 +22,8 @@ struct RecordedAccess {
 // What one motor of the simulated machine has done since the start (or the last reset).
 struct SimAxis {
     std::int64_t position = 0;   // motor units: half-steps in phase wiring, steps in Step/Dir
-    std::int64_t steps = 0;      // motion events (a full step in phase wiring counts once)
+    std::int64_t steps = 0;      // motion events (a full step in phase wiring counts once; a
+                                 // step the motor did not follow is none)
     std::int64_t reversals = 0;  // changes of the motion direction
     std::int64_t faults = 0;     // pattern changes the half-step order cannot explain
     int direction = 0;           // +1 or -1 of the last motion event, 0 before the first
@@ -61,10 +65,21 @@ class SimulatedMachine {
     // one pulls it low; bit 7 reads pin 11 inverted. All free reads 0x70.
     std::uint8_t status() const;
 
+    // The motor of an axis as a model of what it can follow (`SimulatedMotor`); empty, the default:
+    // it follows every step. A step it does not follow is lost: it leaves the position, the steps
+    // and the direction as they were, and counts in lost_steps. New limits keep what the motor is
+    // doing; none forgets it.
+    void set_motor(int axis, std::optional<MotorLimits> limits);
+    std::optional<MotorLimits> motor(int axis) const;
+    bool motor_modelled() const;
+    // Read from any thread: the window's work table shows them while the motion thread steps.
+    std::int64_t lost_steps(int axis) const;
+
     const SimAxis& axis(int axis) const;
-    // Starts every axis's record afresh (position 0, no steps, reversals or faults); the drivers
-    // keep their patterns. The port detection at start-up latches its test bytes into the drivers,
-    // which counts as faults: a console that reports faults resets after start-up.
+    // Starts every axis's record afresh (position 0, no steps, reversals, faults or lost steps);
+    // the drivers keep their patterns and the motors what they are doing. The port detection at
+    // start-up latches its test bytes into the drivers, which counts as faults: a console that
+    // reports faults resets after start-up.
     void reset_axes();
     bool spindle_on() const;
     std::int64_t spindle_switchings() const;

@@ -19,6 +19,7 @@
 #include "app/estimate.h"
 #include "app/job_file_choice.h"
 #include "app/machine_run.h"
+#include "app/sim_motors.h"
 #include "app/status_texts.h"
 #include "app/wiring.h"
 #include "common/number_text.h"
@@ -145,7 +146,15 @@ void schedule_actions(MachineRun& run, HeadlessHost& host, const SimOptions& o,
                 const char key = a.key;
                 host.schedule(
                     [&run, key, &after_action] {
-                        run.input([&run, key] { key_press(run.app(), key); });
+                        // Esc stops what runs, as the window's does; with nothing running there
+                        // is nothing to stop, and a stop left set would swallow the next move.
+                        if (key == kEscKey) {
+                            if (run.input_running()) {
+                                run.input([&run] { stop_key(run.app()); });
+                            }
+                        } else {
+                            run.input([&run, key] { key_press(run.app(), key); });
+                        }
                         after_action();
                     },
                     due, after_wait);
@@ -198,15 +207,28 @@ std::string steps_line(MachineRun& run, const MotorCounts& at_start) {
            " faults=" + std::to_string(now.faults - at_start.faults);
 }
 
+// The steps the modelled motors lost in the operator's session; nothing without a model.
+std::string lost_line(MachineRun& run) {
+    SimulatedMachine* sim = run.simulated_machine();
+    if (sim == nullptr || !sim->motor_modelled()) {
+        return {};
+    }
+    return "lost " + lost_steps_text(*sim) + "\n";
+}
+
 std::string elapsed_line(std::int64_t elapsed_ns) {
     return "elapsed=" + format_point_fixed(static_cast<double>(elapsed_ns) / 1e6, 3) + " ms";
 }
 
 // Only the simulated machine measures what the motors did: --report and --machine-path are refused
-// on a real port, whose motors nobody watches.
+// on a real port, whose motors nobody watches, and so is --sim-motor, whose motors are real.
 std::string measuring_fault(const SimOptions& o, PortChannel& channel) {
     if (simulated_machine_of(channel) != nullptr) {
         return {};
+    }
+    if (any_motor_modelled(o.motors)) {
+        return "--sim-motor models the simulated machine's motors only, and " + channel.name() +
+               " is a real port (use --port sim)";
     }
     const char* option = o.report ? "--report" : o.machine_path ? "--machine-path" : nullptr;
     if (option == nullptr) {
@@ -345,6 +367,7 @@ int run(const SimOptions& o) {
         }
     };
     port.switches = o.switches.value_or(default_switches());
+    port.motors = o.motors;
     const std::filesystem::path settings = config_folder(o.dir);
     std::cout << config_folder_line(settings) << std::endl;
     // Once the machine has started, every way out of the session closes the main window as the
@@ -391,6 +414,7 @@ int run(const SimOptions& o) {
     run.close();
     const std::string status = status_bar_line(run.machine());
     const std::string steps = steps_line(run, at_start);
+    const std::string lost = lost_line(run);
     const std::int64_t elapsed_ns = host.now() - started;
     const RunOutcome outcome = end.outcome(host, run.machine());
     const bool failed = outcome == RunOutcome::Error || outcome == RunOutcome::PortFailure ||
@@ -402,7 +426,7 @@ int run(const SimOptions& o) {
                                 static_cast<double>(elapsed_ns) / 1e9,
                                 run.machine().state.port_failed};
     write_end_files(out, run, motion, session, code);
-    std::cout << status << "\n" << steps << "\n" << elapsed_line(elapsed_ns) << std::endl;
+    std::cout << status << "\n" << steps << "\n" << lost << elapsed_line(elapsed_ns) << std::endl;
     if (o.estimate) {
         std::cout << estimate_pairs(estimate.value_or(JobEstimate{})) << std::endl;
     }

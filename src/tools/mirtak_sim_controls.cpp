@@ -114,7 +114,8 @@ std::string check_click(MainForm& form, const std::string& name) {
     if (c == nullptr) {
         return "unknown control " + name;
     }
-    if (dynamic_cast<Button*>(c) == nullptr && dynamic_cast<CheckBox*>(c) == nullptr) {
+    if (dynamic_cast<Button*>(c) == nullptr && dynamic_cast<CheckBox*>(c) == nullptr &&
+        dynamic_cast<Edit*>(c) == nullptr) {
         return name + " cannot be clicked";
     }
     return {};
@@ -135,6 +136,13 @@ InputResult apply_click(MainForm& form, const std::string& name) {
     }
     if (auto* box = dynamic_cast<CheckBox*>(c)) {
         return box->operator_click() ? InputResult::Done : InputResult::Refused;
+    }
+    if (auto* edit = dynamic_cast<Edit*>(c)) {
+        if (!edit->usable()) {
+            return InputResult::Refused;
+        }
+        form.focused = edit->name();
+        return InputResult::Done;
     }
     return InputResult::Bad;
 }

@@ -19,7 +19,8 @@ inline constexpr int kMostPorts = 3 + static_cast<int>(kMostCardPorts);
 std::string check_set(MainForm& form, const std::string& name, const std::string& value,
                       int reachable_ports = kMostPorts);
 
-// Whether `click NAME` names a control that can be clicked (a button or a check box).
+// Whether `click NAME` names a control that can be clicked (a button, a check box, or an edit,
+// which the click gives the focus).
 std::string check_click(MainForm& form, const std::string& name);
 
 // The input itself, as the operator's: a check box takes 0/1 and runs its click handler on a
@@ -28,8 +29,8 @@ std::string check_click(MainForm& form, const std::string& name);
 InputResult apply_set(MainForm& form, const std::string& name, const std::string& value,
                       std::string& error);
 
-// A click; Refused when the control is hidden or disabled, or lies on a tab or page that is not
-// the active one, as no operator can click it then.
+// A click (on an edit: the focus put in it); Refused when the control is hidden or disabled, or
+// lies on a tab or page that is not the active one, as no operator can click it then.
 InputResult apply_click(MainForm& form, const std::string& name);
 
 }  // namespace mirtak

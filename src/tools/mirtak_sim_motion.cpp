@@ -35,6 +35,10 @@ MachineMotion::MachineMotion(const SimulatedMachine& sim, const MachineState& s,
         m_.low[axis] = m_.high[axis] = s.pos(axis);
     }
     start_.spindle_switchings = sim.spindle_switchings();
+    start_.lost.emplace();
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        (*start_.lost)[axis] = sim.lost_steps(axis);
+    }
 }
 
 void MachineMotion::after_access(const MachineState& s, std::int64_t now_ns) {
@@ -68,6 +72,12 @@ void MachineMotion::after_access(const MachineState& s, std::int64_t now_ns) {
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
         m_.steps[axis] = sim_.axis(axis).steps - start_.steps[axis];
         m_.faults[axis] = sim_.axis(axis).faults - start_.faults[axis];
+    }
+    if (sim_.motor_modelled()) {
+        m_.lost.emplace();
+        for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+            (*m_.lost)[axis] = sim_.lost_steps(axis) - (*start_.lost)[axis];
+        }
     }
     m_.spindle_switchings = sim_.spindle_switchings() - start_.spindle_switchings;
 }

@@ -31,6 +31,8 @@ struct PathStretch {
 struct MeasuredMotion {
     AxisTable<std::int64_t> steps{0, 0, 0};
     AxisTable<std::int64_t> faults{0, 0, 0};
+    // The steps the motors lost, while they are modelled.
+    std::optional<AxisTable<std::int64_t>> lost;
     // Length in the plane with the tool below the travel height and above it, each straight stretch
     // of steps measured as the line it follows (within a step and a half of each step).
     double work_mm = 0;

@@ -36,9 +36,16 @@ const char* const SIM_USAGE =
     "                               the end: work red, travel grey, the table and a 10 mm grid\n"
     "                               (the simulated machine only)\n"
     "  --sim-switches X-,Y-,Z-,MAX  switch places in mm on the simulated machine\n"
+    "  --sim-motor [AXIS=]START,ACCEL,MAX\n"
+    "                               the simulated motors (or AXIS's: X, Y or Z) lose the steps\n"
+    "                               that come faster than a motor of this start speed (mm/s),\n"
+    "                               acceleration (mm/s²) and maximum speed (mm/s) follows; the\n"
+    "                               summary counts them (repeatable; default: no step is lost)\n"
     "  -h, --help                   print this help and exit\n"
     "  --version                    print the version and exit\n"
-    "ACTION:  click CONTROL | key CHAR | answer yes|no | wait MS\n"
+    "ACTION:  click CONTROL | key CHAR|Enter|Esc | answer yes|no | wait MS\n"
+    "A click on an edit puts the focus in it, where a key then goes (Enter in E_gcode_line\n"
+    "runs the G-code block typed there); Esc stops the motion that runs.\n"
     "Each question the actions meet takes the next answer in the order given; a question left\n"
     "without one is answered no.\n";
 
@@ -108,7 +115,8 @@ ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
                       {{"preview"}, true},
                       {{"report"}, true},
                       {{"machine-path"}, true},
-                      {{"sim-switches"}, true}},
+                      {{"sim-switches"}, true},
+                      {{"sim-motor"}, true}},
                      true);
     out.error = line.parse(args, "unknown option");
     if (!out.error.empty()) {
@@ -162,6 +170,12 @@ ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
             return out;
         }
     }
+    for (const std::string& v : line.values("sim-motor")) {
+        out.error = add_sim_motor(v, o.motors);
+        if (!out.error.empty()) {
+            return out;
+        }
+    }
     const std::vector<std::string> words = line.positional();
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string& verb = words[i];
@@ -175,12 +189,12 @@ ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
             action.kind = SimAction::Kind::Click;
             action.control = arg;
         } else if (verb == "key") {
-            if (arg.size() != 1) {
-                out.error = "key takes one character, not " + arg;
+            if (arg != "Enter" && arg != "Esc" && arg.size() != 1) {
+                out.error = "key takes one character, Enter or Esc, not " + arg;
                 return out;
             }
             action.kind = SimAction::Kind::Key;
-            action.key = arg[0];
+            action.key = arg == "Enter" ? kEnterKey : arg == "Esc" ? kEscKey : arg[0];
         } else if (verb == "answer") {
             if (arg != "yes" && arg != "no") {
                 out.error = "answer takes yes or no, not " + arg;

@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "app/sim_motors.h"
 #include "app/sim_switches.h"
 #include "port/port_choice.h"
 
 namespace mirtak {
+
+// The keys the console names rather than types: `key Enter` and `key Esc`.
+inline constexpr char kEnterKey = '\r';
+inline constexpr char kEscKey = '\x1b';
 
 // One operator action of the console.
 struct SimAction {
@@ -38,6 +43,7 @@ struct SimOptions {
     std::optional<std::string> report;
     std::optional<std::string> machine_path;
     std::optional<SimSwitches> switches;
+    SimMotors motors{};
     std::vector<SimAction> actions;
 };
 

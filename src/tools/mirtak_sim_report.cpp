@@ -33,6 +33,9 @@ std::string report_json(const ReportSession& session, const MeasuredMotion& m) {
     out += "  \"switch_trips\": " + per_axis(m.switch_trips) +
            ", \"max\": " + std::to_string(m.max_switch_trips) + "},\n";
     out += "  \"faults\": " + per_axis(m.faults) + "},\n";
+    if (m.lost) {
+        out += "  \"lost\": " + per_axis(*m.lost) + "},\n";
+    }
     out += "  \"port_failed\": " + std::string(session.port_failed ? "true" : "false") + ",\n";
     out += "  \"spindle_switchings\": " + std::to_string(m.spindle_switchings) + ",\n";
     out += "  \"spindle_on_s\": " + format_point_fixed(m.spindle_on_s, 6) + "\n";

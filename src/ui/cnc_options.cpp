@@ -6,7 +6,8 @@ namespace mirtak {
 
 const char* const CNC_USAGE =
     "usage: mirtak-cnc [--port auto|sim|ppdev|direct|driver] [--base ADDRESS] [--dir DIR]\n"
-    "                  [--port-log FILE] [--dxf FILE] [--inline-motion] [FILE]\n"
+    "                  [--port-log FILE] [--dxf FILE] [--inline-motion]\n"
+    "                  [--sim-motor [AXIS=]START,ACCEL,MAX]... [FILE]\n"
     "  FILE        a DXF drawing, Gerber or drill file, opened on its tab as if chosen there\n"
     "  --port      the parallel port channel (auto: ppdev when a port opens, else the simulated\n"
     "              machine)\n"
@@ -19,6 +20,9 @@ const char* const CNC_USAGE =
     "  --inline-motion  makes the steps on the window's own thread between its events, as\n"
     "              without a motion thread (the default makes them on a thread of their own,\n"
     "              which painting cannot hold back)\n"
+    "  --sim-motor the simulated machine's motors (or AXIS's: X, Y or Z) lose the steps that\n"
+    "              come faster than a motor of this start speed (mm/s), acceleration (mm/s²)\n"
+    "              and maximum speed (mm/s) follows; the work table counts them\n"
     "  -h, --help  prints this help and exits\n"
     "  --version   prints the version and exits\n";
 
@@ -32,7 +36,8 @@ ParsedCncOptions parse_cnc_options(const std::vector<std::string>& args) {
                       {{"dir"}, true},
                       {{"port-log"}, true},
                       {{"dxf"}, true},
-                      {{"inline-motion"}}},
+                      {{"inline-motion"}},
+                      {{"sim-motor"}, true}},
                      false);
     parsed.error = line.parse(args, "unknown argument");
     if (parsed.error.empty() && line.positional().size() > 1) {
@@ -69,6 +74,12 @@ ParsedCncOptions parse_cnc_options(const std::vector<std::string>& args) {
         o.file = line.positional().front();
     }
     o.inline_motion = line.is_set("inline-motion");
+    for (const std::string& value : line.values("sim-motor")) {
+        parsed.error = add_sim_motor(value, o.motors);
+        if (!parsed.error.empty()) {
+            return parsed;
+        }
+    }
     return parsed;
 }
 

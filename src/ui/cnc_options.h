@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/sim_motors.h"
 #include "port/port_choice.h"
 
 namespace mirtak {
@@ -18,6 +19,7 @@ struct CncOptions {
     std::optional<std::string> dxf;            // put into name_files after start-up
     std::optional<std::string> file;           // opened on the file page of its kind after start-up
     bool inline_motion = false;                // the steps made on the interface thread
+    SimMotors motors{};                        // what the simulated machine's motors follow
     bool help = false;
     bool version = false;
 };

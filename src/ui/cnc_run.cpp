@@ -35,6 +35,11 @@ void say(std::string_view why) {
 CncRun::CncRun(const CncOptions& options, OutputFile* port_log)
     : options_(options), port_log_(port_log), interface_thread_(std::this_thread::get_id()) {
     RunPort port{make_channel(options_.port, options_.direct_base)};
+    port.motors = options_.motors;
+    if (any_motor_modelled(options_.motors) && simulated_machine_of(*port.channel) == nullptr) {
+        say("--sim-motor models the simulated machine's motors only, and " + port.channel->name() +
+            " is a real port: its motors are not modelled");
+    }
     if (port_log_ != nullptr) {
         // On the log's own thread, so that neither the motion thread nor the window waits on the
         // disk.

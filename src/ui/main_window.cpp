@@ -71,6 +71,7 @@ void TForm1::set_pictures() {
     }
     ui_->change_name->setIcon(folder_icon());
     ui_->BitBtn2->setIcon(folder_icon());
+    ui_->B_gcode_file->setIcon(folder_icon());
     ui_->SpeedButton1->setIcon(load_icon());
     ui_->SpeedButton1->setToolTip(QStringLiteral("загрузить режимы"));
     ui_->SpeedButton2->setIcon(save_icon());

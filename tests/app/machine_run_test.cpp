@@ -80,6 +80,45 @@ TEST(MachineRunTest, TheSimulatedMachineFollowsTheSettingsAsTheyChange) {
     }
 }
 
+// The motors modelled from the run's port reach the simulated machine after start-up and keep
+// their model and count through a change of the settings; the work table shows what they lost,
+// and only while they are modelled.
+TEST(MachineRunTest, TheWorkTableCountsTheStepsTheModelledMotorsLose) {
+    for (const bool modelled : {true, false}) {
+        SCOPED_TRACE(modelled ? "modelled" : "not modelled");
+        const TempFolder dir;
+        dir.write("cfg.ini", "[SOME]\nitx=400\nity=400\nitz=400\nx_gab=150\ny_gab=150\nz_gab=50\n");
+        HeadlessHost host;
+        RunPort port{make_simulated_channel()};
+        if (modelled) {
+            port.motors[0] = MotorLimits{10, 500, 60};
+        }
+        MachineRun run(host, dir.path(), std::move(port));
+        run.start();
+        SimulatedMachine& sim = *run.simulated_machine();
+        const Label& lost_label = run.forms().Rab_stol.Label3;
+        EXPECT_FALSE(lost_label.visible());
+        const std::int64_t from = sim.axis(AXIS_X).position;
+        // 50 mm/s from standstill, with no ramp: more than the motor follows.
+        lpt_out(run.machine(), AXIS_X, 40, 50);
+        run.machine().form.CheckBox12.operator_click();
+        lpt_out(run.machine(), AXIS_X, 40, 50);
+        run.app().table.view_xyz();
+        const std::int64_t lost = sim.lost_steps(AXIS_X);
+        EXPECT_EQ(lost > 0, modelled);
+        EXPECT_EQ(sim.motor(AXIS_X).has_value(), modelled);
+        EXPECT_FALSE(sim.motor(AXIS_Y).has_value());
+        // 40 half-steps, then 40 full steps of two; each lost step leaves the motor where it was.
+        EXPECT_EQ(sim.axis(AXIS_X).steps + lost, 80);
+        EXPECT_EQ(sim.axis(AXIS_X).position - from == 120, !modelled);
+        EXPECT_EQ(lost_label.visible(), modelled);
+        if (modelled) {
+            EXPECT_EQ(lost_label.caption(),
+                      "потеряно шагов: X=" + std::to_string(lost) + " Y=0 Z=0");
+        }
+    }
+}
+
 // With the steps on a motion thread, the log's timed flush during a run takes no lock the motion
 // thread takes (the interface thread, put aside while it held one, would hold a step back): the
 // lines are handed on by the motion thread with its next one, and none is lost.

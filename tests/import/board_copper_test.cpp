@@ -1,8 +1,10 @@
 // A board's copper as the Gerber job draws it after the import: clear objects cutting what came
 // before them, filled shapes drawn inside their edge by the pen's radius, pads smaller than the pen
-// flashed, shapes narrower than it named, rectangles' strokes with square ends, thermals.
+// flashed, shapes narrower than it named, rectangles' strokes with square ends and oblongs' with
+// the shape they sweep, thermals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -291,6 +293,28 @@ TEST(BoardCopper, PadsSmallerThanThePenAreFlashedAndNarrowerShapesNamed) {
     imported.expect_drawn(drawn);
 }
 
+// A disc finer than the pen given as thousands of vertices a fraction of a micrometre apart, as a
+// file may make it: its inset is empty and it is drawn along its edge, as a coarse one is. Moved
+// inwards, each of its edges crossed nearly every other, which kept a small file's import busy for
+// half a minute.
+TEST(BoardCopper, AFinelyDividedShapeNarrowerThanThePenIsDrawnAlongItsEdge) {
+    constexpr Point centre{5, 5};
+    constexpr double r = 0.1;
+    std::vector<Point> disc;
+    for (int k = 0; k < 8000; ++k) {
+        const double a = 2 * kPi * k / 8000;
+        disc.push_back({centre.x + r * std::cos(a), centre.y + r * std::sin(a)});
+    }
+    Imported imported;
+    import_layer(imported, layer("%ADD10C,0.250000*%\n", kPenTrack + region(disc)));
+    EXPECT_EQ(imported.notes,
+              (Notes{{"точная ширина фигур уже пера (обведены по своему краю)", 1}}));
+    Samples drawn;
+    sample_pen_track(drawn);
+    sample_circle(drawn, centre, r);
+    imported.expect_drawn(drawn);
+}
+
 // The corners of the convex polygon `corners` (counter-clockwise) moved `by` inwards.
 std::vector<Point> inset_convex(const std::vector<Point>& corners, double by) {
     const std::size_t n = corners.size();
@@ -331,6 +355,91 @@ TEST(BoardCopper, RectanglesStrokesHaveSquareEnds) {
         inset_convex({{0.5, 2.5}, {1.5, 2.5}, {3.5, 4.5}, {3.5, 5.5}, {2.5, 5.5}, {0.5, 3.5}}, p));
     sample_segment(drawn, {7, 0}, {7, 6});
     imported.expect_drawn(drawn);
+}
+
+// The outline of the hull of discs of radius `r` round `centres`: the hull of the centres with its
+// sides moved out by `r` and its corners round.
+void sample_disc_hull(Samples& s, std::vector<Point> centres, double r) {
+    std::sort(centres.begin(), centres.end(),
+              [](Point a, Point b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    const auto turn = [](Point o, Point a, Point b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
+    std::vector<Point> hull;
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::size_t base = hull.size();
+        for (const Point& c : centres) {
+            while (hull.size() >= base + 2 && turn(hull[hull.size() - 2], hull.back(), c) <= 0) {
+                hull.pop_back();
+            }
+            hull.push_back(c);
+        }
+        hull.pop_back();
+        std::reverse(centres.begin(), centres.end());
+    }
+    const std::size_t n = hull.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const Point a = hull[k];
+        const Point b = hull[(k + 1) % n];
+        const Point c = hull[(k + 2) % n];
+        const double side = std::atan2(b.y - a.y, b.x - a.x) - kPi / 2;
+        const Point out{r * std::cos(side), r * std::sin(side)};
+        sample_segment(s, {a.x + out.x, a.y + out.y}, {b.x + out.x, b.y + out.y});
+        const double next = std::atan2(c.y - b.y, c.x - b.x) - kPi / 2;
+        // Turning left round a counter-clockwise hull: a sweep of up to half a turn.
+        sample_arc(s, b, r, side, std::fmod(next - side + 4 * kPi, 2 * kPi));
+    }
+}
+
+// An oblong drawn along a line covers the oblong at every point of it: the hull of its two half
+// circles at both ends, whichever way the line runs, inset by the pen's radius; one of equal sides
+// is a circle, drawn as a line.
+TEST(BoardCopper, OblongsStrokesAreTheShapeTheOblongSweeps) {
+    constexpr double p = 0.125;
+    struct Case {
+        const char* name;
+        const char* aperture;
+        Point from;
+        Point to;
+        std::vector<Point> centres;  // of the half circles at both ends; none for a round stroke
+        double radius;
+    };
+    const std::vector<Case> cases = {
+        {"along its length",
+         "O,2.000000X1.000000",
+         {1, 1},
+         {5, 1},
+         {{0.5, 1}, {1.5, 1}, {4.5, 1}, {5.5, 1}},
+         0.5},
+        {"across its length",
+         "O,2.000000X1.000000",
+         {8, 0},
+         {8, 4},
+         {{7.5, 0}, {8.5, 0}, {7.5, 4}, {8.5, 4}},
+         0.5},
+        {"upright, on a slant",
+         "O,1.000000X2.000000",
+         {11, 0},
+         {14, 3},
+         {{11, -0.5}, {11, 0.5}, {14, 2.5}, {14, 3.5}},
+         0.5},
+        {"of equal sides", "O,1.000000X1.000000", {1, 10}, {5, 10}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Imported imported;
+        import_layer(imported,
+                     layer("%ADD10C,0.250000*%\n%ADD11" + std::string(c.aperture) + "*%\n",
+                           "D11*\n" + stroke(c.from, c.to) + kPenTrack));
+        Samples drawn;
+        if (c.centres.empty()) {
+            sample_segment(drawn, c.from, c.to);
+        } else {
+            sample_disc_hull(drawn, c.centres, c.radius - p);
+        }
+        sample_pen_track(drawn);
+        imported.expect_drawn(drawn);
+    }
 }
 
 // The four pieces of a thermal relief round `centre`, turned by `degrees`: outer and inner arcs

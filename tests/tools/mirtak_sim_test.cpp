@@ -224,6 +224,77 @@ TEST_F(MirtakSimTest, StopArrivesWhileTheJogRuns) {
     EXPECT_LT(x, 40000);
 }
 
+// The G-code line of the manual tab, clicked into and run with Enter: the block's move, a stop
+// by Esc that leaves the spindle low on the port, a refused block that writes no step, and Enter
+// that reaches the line only where it has the focus.
+TEST_F(MirtakSimTest, ABlockTypedIntoTheGcodeLineRunsWithEnter) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> actions;
+        int exit_code;
+        std::string result;
+        bool moved_x;  // some X steps, fewer than the 20000 of X 50
+        std::string position;
+    };
+    const std::vector<Case> cases = {
+        {"the block",
+         {"--set", "E_gcode_line=G1 X2 Y1 F120", "click", "E_gcode_line", "key", "Enter"},
+         0,
+         "result: finished",
+         false,
+         "X=2 Y=1 Z=0 switches: none"},
+        {"Esc",
+         {"--set", "E_gcode_line=M3 G1 X50 F600", "click", "E_gcode_line", "key", "Enter", "wait",
+          "1000", "key", "Esc"},
+         0,
+         "result: stopped by STOP or a \"no\" answer",
+         true,
+         ""},
+        {"refused",
+         {"--set", "E_gcode_line=G1 X10", "click", "E_gcode_line", "key", "Enter"},
+         1,
+         "result: ended by an error (see the error line above)",
+         false,
+         "X=0 Y=0 Z=0 switches: none"},
+        {"no focus",
+         {"--set", "E_gcode_line=G0 X5", "key", "Enter"},
+         0,
+         "result: finished",
+         false,
+         "X=0 Y=0 Z=0 switches: none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path log = dir_.path() / "port.log";
+        std::vector<std::string> args = {"--port", "sim", "--port-log", log.string()};
+        args.insert(args.end(), c.actions.begin(), c.actions.end());
+        const SimRun r = run(args);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        EXPECT_EQ(r.from_end(3), c.result);
+        if (!c.position.empty()) {
+            EXPECT_EQ(r.from_end(2), c.position);
+        }
+        const std::vector<std::string> writes = port_log_data_writes(dir_.read("port.log"));
+        const auto x_latch = [](const std::string& v) {
+            return (std::stoi(v, nullptr, 16) & 0x70) == 0x10;
+        };
+        ASSERT_FALSE(writes.empty());
+        EXPECT_EQ(std::stoi(writes.back(), nullptr, 16) & 0x80, 0) << "the spindle left low";
+        if (!c.moved_x) {
+            continue;
+        }
+        const auto steps = std::count_if(writes.begin(), writes.end(), x_latch);
+        EXPECT_GT(steps, 0);
+        EXPECT_LT(steps, 20000);
+        const auto first_step = std::find_if(writes.begin(), writes.end(), x_latch);
+        EXPECT_TRUE(std::any_of(first_step, writes.end(), [](const std::string& v) {
+            return (std::stoi(v, nullptr, 16) & 0x80) != 0;
+        })) << "the spindle turned while it moved";
+    }
+    const SimRun refused = run({"--set", "PageControl1=1", "click", "E_gcode_line"});
+    EXPECT_TRUE(refused.has("refused: E_gcode_line"));
+}
+
 // An error box makes the exit code 1, so that a script sees it.
 TEST_F(MirtakSimTest, MessagesErrorsQuestionsAndRefusals) {
     dir_.write("cfg.ini", "[SOME]\nx_gab=10\ny_gab=10\ngab=1\n");
@@ -297,10 +368,15 @@ TEST_F(MirtakSimTest, BadCommandLinesExitWithTwoBeforeAnythingRuns) {
         {"click", "B_right", "--set"},
         {"--set"},
         {"key", "66"},
+        {"key", "Return"},
         {"answer", "maybe"},
         {"wait", "-1"},
         {"jump", "B_right"},
         {"--sim-switches", "1,2,3"},
+        {"--sim-motor", "10,500"},
+        {"--sim-motor", "W=10,500,60"},
+        {"--sim-motor", "0,500,60"},
+        {"--sim-motor", "10,500,5"},
         {"--set", "CheckBox10=1", "--set", "ComboBox1=15"},
         {"--base", "0xE010", "click", "B_right"},
         {"--port", "direct", "--base", "0x60", "click", "B_right"},
@@ -742,6 +818,10 @@ TEST_F(MirtakSimTest, AReportOrMachinePathThatCannotBeWrittenOrMeasuredIsSaid) {
          "",
          2,
          "--machine-path measures the simulated machine only"},
+        {{"--port", "ppdev", "--sim-motor", "10,500,60"},
+         "",
+         2,
+         "--sim-motor models the simulated machine's motors only"},
         {{"--report", missing.string() + ".json"}, "", 2, "cannot write the report"},
         {{"--machine-path", missing.string() + ".svg"}, "", 2, "cannot write the machine path"},
         {{"--machine-path", svg.string()},
@@ -763,4 +843,132 @@ TEST_F(MirtakSimTest, AReportOrMachinePathThatCannotBeWrittenOrMeasuredIsSaid) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(dir_.read("path.svg"), "old\n");
     }
+}
+
+// A 1000-step jog (2.5 mm) on motors that follow it or lose steps: the summary's lost line, the
+// report's lost steps and the machine's position, short of the program's by exactly those steps.
+TEST_F(MirtakSimTest, ModelledMotorsLoseStepsThatTheSummaryAndTheReportCount) {
+    const fs::path report = dir_.path() / "report.json";
+    struct Case {
+        std::vector<std::string> motors;
+        bool x_loses;
+    };
+    // The jog's steps come in pairs a few microseconds apart: no motor of 60 mm/s follows those.
+    const Case cases[] = {
+        {{"--sim-motor", "10,500,60"}, true},
+        {{"--sim-motor", "2000,1000,2000"}, false},
+        {{"--sim-motor", "2000,1000,2000", "--sim-motor", "X=10,500,60"}, true},
+        {{"--sim-motor", "y=10,500,60"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motors.back());
+        std::vector<std::string> args = {"--report", report.string()};
+        args.insert(args.end(), c.motors.begin(), c.motors.end());
+        args.insert(args.end(), {"--set", "TrackBar2=7", "click", "B_right"});
+        const SimRun r = run(args);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.from_end(3), "X=2.5 Y=0 Z=0 switches: none");
+        const std::string json = dir_.read("report.json");
+        const auto steps = static_cast<long long>(json_number(json, "steps", "x"));
+        const auto lost = static_cast<long long>(json_number(json, "lost", "x"));
+        EXPECT_EQ(steps + lost, 1000);
+        EXPECT_EQ(lost > 0, c.x_loses);
+        EXPECT_EQ(r.from_end(2), "steps X=" + std::to_string(steps) + " Y=0 Z=0 faults=0");
+        EXPECT_EQ(r.from_end(1), "lost X=" + std::to_string(lost) + " Y=0 Z=0");
+        EXPECT_EQ(json_number(json, "lost", "y") + json_number(json, "lost", "z"), 0);
+        // The machine went as far as the steps it followed: 400 to the mm.
+        std::array<char, 32> far{};
+        std::snprintf(far.data(), far.size(), "%.4f", static_cast<double>(steps) / 400);
+        EXPECT_NE(json.find("\"extent_mm\": {\"x\": [0.0000, " + std::string(far.data()) + "]"),
+                  std::string::npos)
+            << json;
+    }
+    // Without the option nothing is lost and nothing says so.
+    const SimRun plain =
+        run({"--report", report.string(), "--set", "TrackBar2=7", "click", "B_right"});
+    EXPECT_EQ(plain.from_end(1), "steps X=1000 Y=0 Z=0 faults=0");
+    EXPECT_EQ(dir_.read("report.json").find("\"lost\""), std::string::npos);
+    // Bad values are named.
+    const std::pair<const char*, const char*> refusals[] = {
+        {"10,500", "--sim-motor takes START,ACCEL,MAX"},
+        {"W=10,500,60", "(no axis W)"},
+        {"10,fast,60", "(fast is no number)"},
+        {"0,500,60", "the start speed and the acceleration must be above 0"},
+        {"10,500,5", "the maximum speed must be at least the start speed"},
+    };
+    for (const auto& [value, says] : refusals) {
+        const SimRun r = run({"--sim-motor", value, "click", "B_right"});
+        EXPECT_EQ(r.exit_code, 2) << value;
+        EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+    }
+}
+
+// A G-code program from the console: the pauses are questions its answers go past, the estimate
+// counts without moving, a limit switch stops the job at the program's line, and a refused
+// program moves nothing.
+TEST_F(MirtakSimTest, GcodeProgramsFromTheConsole) {
+    const fs::path job = dir_.write("job.nc",
+                                    "G21 G90\nG0 X10\nM3\n(MSG, flip the board)\nM0\nG1 X20 F600\n"
+                                    "T2 M6 (drill 0.8)\nG1 X30 F600\nM30\n");
+    const std::vector<std::string> program = {
+        "--set", "PageControl1=1", "--set", "Programs=0",
+        "--set", "PageControl2=2", "--set", "name_gcode=" + job.string()};
+    struct Case {
+        const char* name;
+        std::vector<std::string> actions;
+        int exit_code;
+        std::string result;
+        std::string status;
+    };
+    const std::vector<Case> cases = {
+        {"both answered",
+         {"click", "B_risov", "answer", "yes", "answer", "yes"},
+         0,
+         "result: finished",
+         "X=0 Y=0 Z=1 switches: none"},
+        {"the tool change answered no",
+         {"--set", "CB_vozvrat=0", "click", "B_risov", "answer", "yes"},
+         0,
+         "result: stopped by STOP or a \"no\" answer",
+         "X=20 Y=0 Z=1 switches: none"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path log = dir_.path() / "port.log";
+        std::vector<std::string> args = {"--port", "sim", "--port-log", log.string()};
+        args.insert(args.end(), program.begin(), program.end());
+        args.insert(args.end(), c.actions.begin(), c.actions.end());
+        const SimRun r = run(args);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+        EXPECT_TRUE(r.has("question: flip the board"));
+        EXPECT_TRUE(r.has("question: Смените инструмент: T2 (drill 0.8)"));
+        EXPECT_EQ(r.from_end(3), c.result);
+        EXPECT_EQ(r.from_end(2), c.status);
+        // The spindle is low in the last byte however the job ended.
+        const std::vector<std::string> writes = port_log_data_writes(dir_.read("port.log"));
+        ASSERT_FALSE(writes.empty());
+        EXPECT_EQ(std::stoi(writes.back(), nullptr, 16) & 0x80, 0);
+    }
+
+    std::vector<std::string> estimate = {"--port", "sim", "--estimate"};
+    estimate.insert(estimate.end(), program.begin(), program.end());
+    estimate.insert(estimate.end(), {"click", "B_risov"});
+    const SimRun counted = run(estimate);
+    EXPECT_EQ(counted.exit_code, 0) << counted.err;
+    EXPECT_TRUE(counted.has("estimate: steps X=24000 Y=0 Z=400"));
+
+    const fs::path bad = dir_.write("bad.nc", "G0 X1\nG1 X5 F100\nG2 X9 Y0 R1\nM2\n");
+    const fs::path log = dir_.path() / "bad.log";
+    const SimRun refused = run({"--port", "sim", "--port-log", log.string(), "--set",
+                                "PageControl1=1", "--set", "Programs=0", "--set", "PageControl2=2",
+                                "--set", "name_gcode=" + bad.string(), "click", "B_risov"});
+    EXPECT_EQ(refused.from_end(3), "result: ended by an error (see the error line above)");
+    bool named = false;
+    for (const std::string& line : refused.out) {
+        named =
+            named || (line.starts_with("error: ") && line.find(bad.string()) != std::string::npos &&
+                      line.find("строка 3") != std::string::npos);
+    }
+    EXPECT_TRUE(named);
+    EXPECT_EQ(refused.from_end(1), "steps X=0 Y=0 Z=0 faults=0");
 }

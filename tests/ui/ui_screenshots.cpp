@@ -1,10 +1,11 @@
 // Pictures of the desktop program as the operator sees it, for a person to look at: each tab of
-// the main window, the continue window over it, the question before a drawing that leaves the
+// the main window (the G-code page, the manual tab with a block in its G-code line), the continue
+// window over it, the question before a drawing that leaves the
 // table, the work table window while the example plotting job runs (its progress in the caption)
 // and after it (at the start-up zoom, 20 and 100), and the preview window with each example file,
-// without and with its travel. Each is taken once its window is drawn as the program stands
-// (window_camera.h) and checked to show its window; a picture that does not, or a moment waited
-// for that never comes, makes the exit code 1.
+// without and with its travel, and with a small G-code program. Each is taken once its window is
+// drawn as the program stands (window_camera.h) and checked to show its window; a picture that does
+// not, or a moment waited for that never comes, makes the exit code 1.
 //
 // Run under a real X server (xvfb-run): ui_screenshots OUTPUT_FOLDER CONFIG_FOLDER DXF_FILE
 
@@ -125,7 +126,14 @@ int main(int argc, char** argv) {
     pages->setCurrentIndex(1);
     form.PageControl2.set_active_page(PAGE_GERBER);
     ok = camera.shoot(main_window, *status_bar, "tab_program_gerber.png") && ok;
+    form.PageControl2.set_active_page(PAGE_GCODE);
+    ok = camera.shoot(main_window, *status_bar, "tab_program_gcode.png") && ok;
     form.PageControl2.set_active_page(PAGE_DXF);
+    // The manual tab's G-code line with a block typed into it.
+    pages->setCurrentIndex(0);
+    form.E_gcode_line.set_text("G1 X10 Y20 Z-0.2 F60");
+    ok = camera.shoot(main_window, *status_bar, "tab_manual_gcode_line.png") && ok;
+    form.E_gcode_line.set_text("");
 
     // The file dialog of the drawing's folder button, taken once it lists its folder, then
     // cancelled.
@@ -266,6 +274,19 @@ int main(int argc, char** argv) {
         ok = camera.shoot(preview, *preview_picture, picture + "_travel.png") && ok;
         form.CheckBox14.operator_click();
     }
+    // A small program on the G-code page: a pocket's outline with an arc, a hole, the rapids
+    // between them.
+    const std::filesystem::path program = settings.path() / "outline.nc";
+    {
+        std::ofstream text(program);
+        text << "G21 G90\nG0 Z5\nG0 X10 Y10\nG1 Z-1 F100\nG1 X60 F300\nG2 X60 Y50 I0 J20\n"
+                "G1 X10\nG1 Y10\nG0 Z5\nG0 X100 Y80\nG1 Z-1\nG3 X120 Y80 I10 J0\nG0 Z5\nM2\n";
+    }
+    pages->setCurrentIndex(1);
+    form.PageControl2.set_active_page(PAGE_GCODE);
+    form.name_gcode.set_text(program.string());
+    main_window.findChild<QPushButton*>("B_gcode_view")->click();
+    ok = camera.shoot(preview, *preview_picture, "preview_gcode.png") && ok;
     // The whole screen with the work table and the preview windows open beside the main window.
     ok = camera.shoot_screen("screen.png") && ok;
     return ok ? 0 : 1;

@@ -1,0 +1,13 @@
+(test)
+G21 G90
+G0 Z2
+G0 X10 Y10
+M3 S1000
+G1 Z-0.5 F60
+G1 X30 Y10 F300
+G2 X40 Y20 I0 J10 F300
+(MSG, check it)
+M0
+T2 M6 (drill 0.8)
+G0 Z5
+M30
