@@ -57,6 +57,41 @@ void write_drawing(const fs::path& path, long lines) {
     out << "  0\nENDSEC\n  0\nEOF\n";
 }
 
+// 100 000 lines between points spread over a 400 x 400 mm table, each some 200 mm long: the
+// estimate of a drawing whose moves are long, which a count step by step pays for by its steps.
+constexpr long kSpreadLines = 100'000;
+constexpr int kSpreadTable = 400;
+
+void write_spread_drawing(const fs::path& path) {
+    std::ofstream out(path);
+    out << "  0\nSECTION\n  2\nENTITIES\n";
+    std::uint64_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0 * kSpreadTable;
+    };
+    double x1 = next();
+    double y1 = next();
+    for (long k = 1; k <= kSpreadLines; ++k) {
+        const double x2 = next();
+        const double y2 = next();
+        out << "  0\nLINE\n  8\n0\n 10\n"
+            << x1 << "\n 20\n"
+            << y1 << "\n 11\n"
+            << x2 << "\n 21\n"
+            << y2 << "\n";
+        x1 = x2;
+        y1 = y2;
+    }
+    out << "  0\nENDSEC\n  0\nEOF\n";
+}
+
+void write_cfg(const fs::path& dir, int table_xy) {
+    std::ofstream cfg(dir / "cfg.ini");
+    cfg << "[SOME]\nitx=" << kStepsPerMm << "\nity=" << kStepsPerMm << "\nitz=" << kStepsPerMm
+        << "\nx_gab=" << table_xy << "\ny_gab=" << table_xy << "\nz_gab=50\nkonech=0\ngab=0\n";
+}
+
 // The operator's program on the simulated machine on the virtual clock, the drawing chosen.
 class Program {
   public:
@@ -96,11 +131,7 @@ int run() {
     const fs::path dir =
         fs::temp_directory_path() / ("bench-estimate-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    {
-        std::ofstream cfg(dir / "cfg.ini");
-        cfg << "[SOME]\nitx=" << kStepsPerMm << "\nity=" << kStepsPerMm << "\nitz=" << kStepsPerMm
-            << "\nx_gab=150\ny_gab=150\nz_gab=50\nkonech=0\ngab=0\n";
-    }
+    write_cfg(dir, 150);
     double estimate_ms_100000 = 0;
     double error_pct = 0;
     for (const long lines : {1'000L, 10'000L, 100'000L}) {
@@ -124,8 +155,26 @@ int run() {
             estimate_ms_100000 = ms;
         }
     }
+    const fs::path spread_dir = dir / "spread";
+    fs::create_directories(spread_dir);
+    write_cfg(spread_dir, kSpreadTable);
+    const fs::path spread = spread_dir / "spread.dxf";
+    write_spread_drawing(spread);
+    double estimate_ms_spread = 0;
+    {
+        Program program(spread_dir, spread);
+        const auto start = std::chrono::steady_clock::now();
+        const JobEstimate e = program.estimate();
+        estimate_ms_spread =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        std::printf("spread lines=%ld estimate_ms=%.1f time_h=%.3f work_mm=%.1f steps=%lld\n",
+                    kSpreadLines, estimate_ms_spread, e.time_s / 3600, e.work_mm,
+                    static_cast<long long>(e.steps[AXIS_X] + e.steps[AXIS_Y] + e.steps[AXIS_Z]));
+    }
     fs::remove_all(dir);
-    std::printf("estimate_ms_100000=%.1f error_pct=%.6f\n", estimate_ms_100000, error_pct);
+    std::printf("estimate_ms_100000=%.1f error_pct=%.6f estimate_ms_spread=%.1f\n",
+                estimate_ms_100000, error_pct, estimate_ms_spread);
     return 0;
 }
 

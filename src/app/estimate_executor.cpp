@@ -78,6 +78,57 @@ bool EstimateExecutor::run_steps(Machine& m, const StepRun& run) {
     return true;
 }
 
+// A move counted whole is watched from its ends: every axis goes one way through it, so its
+// extent and whether the tool crossed the travel height are those of its first and last points.
+// Where the spindle switches with its first step or a run may leave the table first, the runs
+// are counted and watched one by one.
+bool EstimateExecutor::run_move(Machine& m, const CoordinatedMove& move) {
+    MachineState& s = m.state;
+    if (cancelled_) {
+        s.stop_flag = true;
+        return false;
+    }
+    const bool spindle_switches = ((s.spindle_bits & spindle_bit) != 0) != spindle_on_;
+    const bool was_below = below_travel_height(s, s.pos_z);
+    if (spindle_switches || may_leave_table(s, move) || !count_whole_move(m, move)) {
+        return MotionExecutor::run_move(m, move);
+    }
+    record_progress();
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        if (move.delta[axis] != 0) {
+            estimate_.low[axis] = std::min(estimate_.low[axis], s.pos(axis));
+            estimate_.high[axis] = std::max(estimate_.high[axis], s.pos(axis));
+        }
+    }
+    if (move.delta[AXIS_Z] != 0) {
+        const bool is_below = below_travel_height(s, s.pos_z);
+        estimate_.lifts += was_below && !is_below ? 1 : 0;
+        estimate_.plunges += !was_below && is_below ? 1 : 0;
+    }
+    return true;
+}
+
+bool EstimateExecutor::may_leave_table(const MachineState& s, const CoordinatedMove& move) const {
+    if (estimate_.first_exit) {
+        return false;
+    }
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        if (move.delta[axis] == 0) {
+            continue;
+        }
+        // Both ends, each widened by a step and the backlash, which the first run takes up.
+        const double reach = 1 / std::fabs(s.steps_per_mm[axis]) + s.backlash_mm[axis];
+        const double end = s.pos(axis) + move.delta[axis] / s.steps_per_mm[axis];
+        for (const double at :
+             {s.pos(axis) - reach, s.pos(axis) + reach, end - reach, end + reach}) {
+            if (off_table(axis, at)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool EstimateExecutor::release_motors(Machine& m, int attempts) {
     CountingExecutor::release_motors(m, attempts);
     port_output(0);

@@ -19,6 +19,7 @@ class EstimateExecutor : public CountingExecutor {
                      const std::atomic<bool>& cancelled);
 
     bool run_steps(Machine& m, const StepRun& run) override;
+    bool run_move(Machine& m, const CoordinatedMove& move) override;
     bool release_motors(Machine& m, int attempts) override;
     bool write_output(Machine& m, int value) override;
     void move_started(Machine& m, const AxisTable<double>& target) override;
@@ -38,6 +39,9 @@ class EstimateExecutor : public CountingExecutor {
     void record_progress();
     void port_output(int value);
     bool off_table(int axis, double at) const;
+    // A move of which some run may end off the table before the first exit is known: its runs
+    // are watched one by one.
+    bool may_leave_table(const MachineState& s, const CoordinatedMove& move) const;
 
     JobEstimate& estimate_;
     const std::atomic<bool>& cancelled_;

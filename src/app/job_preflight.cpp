@@ -42,6 +42,9 @@ class CountedSteps : public MotionExecutor {
         progress_.run_length = outer;
         return completed;
     }
+    bool run_move(Machine& m, const CoordinatedMove& move) override {
+        return inner_.run_move(m, move);
+    }
     bool release_motors(Machine& m, int attempts) override {
         return inner_.release_motors(m, attempts);
     }

@@ -112,12 +112,89 @@ AxisTable<Edit*> backlash_edits(MainForm& f) {
     return {&f.ly_x, &f.ly_y, &f.ly_z};
 }
 
+// The ramp settings of each axis: cfg.ini's keys, the settings tab's edits, the machine's values.
+struct RampSetting {
+    AxisTable<std::string_view> keys;
+    AxisTable<Edit MainForm::*> edits;
+    AxisTable<double> MachineCondition::*values;
+    double fallback;
+};
+
+constexpr RampSetting kStartSpeed{{"vstart_x", "vstart_y", "vstart_z"},
+                                  {&MainForm::vstart_x, &MainForm::vstart_y, &MainForm::vstart_z},
+                                  &MachineCondition::start_speed,
+                                  2.0};
+constexpr RampSetting kAcceleration{{"acc_x", "acc_y", "acc_z"},
+                                    {&MainForm::acc_x, &MainForm::acc_y, &MainForm::acc_z},
+                                    &MachineCondition::acceleration,
+                                    0.0};
+constexpr RampSetting kMaxSpeed{{"vmax_x", "vmax_y", "vmax_z"},
+                                {&MainForm::vmax_x, &MainForm::vmax_y, &MainForm::vmax_z},
+                                &MachineCondition::max_speed,
+                                20.0};
+
 std::int32_t& table_size(MachineState& s, int axis) {
     return axis == AXIS_X ? s.table_x : axis == AXIS_Y ? s.table_y : s.table_z;
 }
 
 void show_manual_speed(Machine& m) {
     m.form.Label46.set_caption(format_fixed4(speed_ru(m), locale_decimal_separator()));
+}
+
+// One ramp value of the settings tab into the machine and into cfg.ini's text; a value the machine
+// cannot work with is refused, naming its key, and the value in effect stays.
+template <typename Fault>
+void take_ramp_value(Machine& m, IniDocument& ini, const RampSetting& setting, int axis,
+                     Fault fault) {
+    Edit& edit = m.form.*(setting.edits[axis]);
+    double& value = (m.state.*(setting.values))[axis];
+    const double taken = edit_number(edit);
+    if (const std::string reason = fault(taken); !reason.empty()) {
+        show_message(
+            m, refusal_message(setting.keys[axis], edit.text(), reason, Replacement::previous));
+        edit.set_text(format_general(value, locale_decimal_separator()));
+    } else {
+        value = taken;
+    }
+    set_float(ini, setting.keys[axis], value);
+}
+
+// The start speed, acceleration and maximum speed of each axis, the maximum held to the start
+// speed and acceleration just taken.
+void take_ramp_settings(Machine& m, IniDocument& ini) {
+    MachineState& s = m.state;
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        take_ramp_value(m, ini, kStartSpeed, axis, ramp_value_fault);
+    }
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        take_ramp_value(m, ini, kAcceleration, axis, ramp_value_fault);
+    }
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        take_ramp_value(m, ini, kMaxSpeed, axis, [&s, axis](double v) {
+            return max_speed_fault(v, s.start_speed[axis], s.acceleration[axis]);
+        });
+    }
+}
+
+// The ramp values of each axis from cfg.ini, shown in their edits. A maximum speed refused, or
+// missing, under a start speed above its default takes the start speed, so that the two always
+// agree.
+void load_ramp_settings(Machine& m, const IniDocument& ini) {
+    MachineState& s = m.state;
+    const char separator = locale_decimal_separator();
+    const auto read = [&](const RampSetting& setting, int axis, double fallback, auto fault) {
+        double& value = (s.*(setting.values))[axis];
+        value = read_setting(m, ini, setting.keys[axis], fallback, fault, &value);
+        (m.form.*(setting.edits[axis])).set_text(format_general(value, separator));
+    };
+    for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
+        read(kStartSpeed, axis, kStartSpeed.fallback, ramp_value_fault);
+        read(kAcceleration, axis, kAcceleration.fallback, ramp_value_fault);
+        const double start = s.start_speed[axis];
+        const double acceleration = s.acceleration[axis];
+        read(kMaxSpeed, axis, std::max(kMaxSpeed.fallback, start),
+             [start, acceleration](double v) { return max_speed_fault(v, start, acceleration); });
+    }
 }
 
 // The settings tab into the machine and into the text of cfg.ini, in the order of a save. Each
@@ -177,6 +254,8 @@ void take_settings(Machine& m, IniDocument& ini) {
         set_float(ini, backlash_keys[axis], s.backlash_mm[axis]);
     }
 
+    take_ramp_settings(m, ini);
+
     set_bool(ini, "st/dir", f.CheckBox20.checked());
     set_bool(ini, "konech", f.CheckBox18.checked());
     set_bool(ini, "ful_st", f.CheckBox12.checked());
@@ -198,13 +277,16 @@ void read_cfg_again(Machine& m) {
 
 // Without a readable cfg.ini the machine would keep a geometry of zeros, with which no grid can be
 // drawn and no table shown. It takes the values the settings edits show instead (the form's 400
-// steps per mm, 150 x 150 x 50 mm, no backlash), as "Применить/сохранить" would; no motion runs
-// on them (settings_unread).
+// steps per mm, 150 x 150 x 50 mm, no backlash, no ramps), as "Применить/сохранить" would; no
+// motion runs on them (settings_unread).
 void take_settings_edits(Machine& m) {
     for (int axis = AXIS_X; axis <= AXIS_Z; ++axis) {
         m.state.steps_per_mm[axis] = edit_number(*steps_edits(m.form)[axis]);
         table_size(m.state, axis) = edit_integer(*table_edits(m.form)[axis]);
         m.state.backlash_mm[axis] = edit_number(*backlash_edits(m.form)[axis]);
+        for (const RampSetting* setting : {&kStartSpeed, &kAcceleration, &kMaxSpeed}) {
+            (m.state.*(setting->values))[axis] = edit_number(m.form.*(setting->edits[axis]));
+        }
     }
     show_manual_speed(m);
     mashtab_stola(m);
@@ -361,6 +443,7 @@ void load_cfg(Machine& m) {
             [table](double v) { return backlash_fault(v, table); }, &backlash);
         backlash_edits(f)[axis]->set_text(format_general(backlash, separator));
     }
+    load_ramp_settings(m, ini);
     show_manual_speed(m);
 
     f.CheckBox20.set_checked(read_switch(m, ini, "st/dir"));

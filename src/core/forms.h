@@ -287,6 +287,33 @@ struct MainForm : Form {
               "0", "Коррекция люфтов, мм, Y"};
     Edit ly_z{on(PageControl1, PAGE_SETTINGS, {"the backlash of Z, mm", "core/config.cpp"}), "ly_z",
               "0", "Коррекция люфтов, мм, Z"};
+    Edit vstart_x{on(PageControl1, PAGE_SETTINGS,
+                     {"the start speed of X, mm/s (starts and stops unramped)", "core/config.cpp"}),
+                  "vstart_x", "2", "Разгон и торможение, начальная скорость, мм/с, X"};
+    Edit vstart_y{on(PageControl1, PAGE_SETTINGS,
+                     {"the start speed of Y, mm/s (starts and stops unramped)", "core/config.cpp"}),
+                  "vstart_y", "2", "Разгон и торможение, начальная скорость, мм/с, Y"};
+    Edit vstart_z{on(PageControl1, PAGE_SETTINGS,
+                     {"the start speed of Z, mm/s (starts and stops unramped)", "core/config.cpp"}),
+                  "vstart_z", "2", "Разгон и торможение, начальная скорость, мм/с, Z"};
+    Edit acc_x{on(PageControl1, PAGE_SETTINGS,
+                  {"the acceleration of X, mm/s² (0: constant-speed motion)", "core/config.cpp"}),
+               "acc_x", "0", "Разгон и торможение, ускорение, мм/с², X"};
+    Edit acc_y{on(PageControl1, PAGE_SETTINGS,
+                  {"the acceleration of Y, mm/s² (0: constant-speed motion)", "core/config.cpp"}),
+               "acc_y", "0", "Разгон и торможение, ускорение, мм/с², Y"};
+    Edit acc_z{on(PageControl1, PAGE_SETTINGS,
+                  {"the acceleration of Z, mm/s² (0: constant-speed motion)", "core/config.cpp"}),
+               "acc_z", "0", "Разгон и торможение, ускорение, мм/с², Z"};
+    Edit vmax_x{
+        on(PageControl1, PAGE_SETTINGS, {"the maximum speed of X, mm/s", "core/config.cpp"}),
+        "vmax_x", "20", "Разгон и торможение, максимальная скорость, мм/с, X"};
+    Edit vmax_y{
+        on(PageControl1, PAGE_SETTINGS, {"the maximum speed of Y, mm/s", "core/config.cpp"}),
+        "vmax_y", "20", "Разгон и торможение, максимальная скорость, мм/с, Y"};
+    Edit vmax_z{
+        on(PageControl1, PAGE_SETTINGS, {"the maximum speed of Z, mm/s", "core/config.cpp"}),
+        "vmax_z", "20", "Разгон и торможение, максимальная скорость, мм/с, Z"};
     CheckBox CheckBox20{on(PageControl1, PAGE_SETTINGS,
                            {"Step/Dir drivers instead of phase drivers",
                             "core/step_generator.cpp, app/simulated_wiring.cpp"}),

@@ -35,6 +35,12 @@ struct MachineCondition {
     std::int32_t table_y = 0;
     std::int32_t table_z = 0;
     AxisTable<double> backlash_mm{0, 0, 0};
+    // The ramps of each axis, from cfg.ini: the speed its motor starts and stops at without a
+    // ramp and the highest it may reach, mm/s, and the acceleration between them, mm/s². An
+    // acceleration of 0 keeps the constant-speed motion of the moves.
+    AxisTable<double> start_speed{2, 2, 2};
+    AxisTable<double> acceleration{0, 0, 0};
+    AxisTable<double> max_speed{20, 20, 20};
     std::int32_t table_scale = 0;  // pixels per mm on the work table bitmap
     // cfg.ini could not be read (missing, no regular file, unreadable): the geometry is the
     // settings tab's own, which no machine was measured for, and no motion runs until the file

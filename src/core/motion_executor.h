@@ -34,6 +34,18 @@ struct StepRun {
     Pacing pacing;
 };
 
+// A straight move of the axes together in whole steps, handed to the executor whole: `delta`
+// steps on each axis (signed: the motor direction), interleaved by the interpolation rule of
+// core/coordinated_move.h, each axis's steps at its own `speed` (mm/s) and paced as `pacing` says.
+// With `joined_runs` the steps that follow each other on one axis go out as one run (the
+// even-paced path moves); without, each iteration's step of an axis is a run of its own.
+struct CoordinatedMove {
+    AxisTable<std::int32_t> delta{0, 0, 0};
+    AxisTable<double> speed{0, 0, 0};
+    Pacing pacing = Pacing::paired;
+    bool joined_runs = false;
+};
+
 // Where the steps of the step generator and the coordinated moves are made. lpt_out and
 // motors_off say what is to be done; the executor does it, and the job and handler code above
 // never knows which executor ran.
@@ -45,6 +57,10 @@ class MotionExecutor {
     // switch refused a step (every step before it stays made); a stop ends the run early and
     // returns true.
     virtual bool run_steps(Machine& m, const StepRun& run) = 0;
+
+    // The steps of a coordinated move: by default its runs one after another through lpt_out,
+    // exactly the bytes of the interpolation step by step. False when stop_flag ended it.
+    virtual bool run_move(Machine& m, const CoordinatedMove& move);
 
     // Every coil released after one X pacing wait at 0.6 mm/s (motors_off); a byte the port
     // refuses is written again, up to `attempts` writes in all. False when one never got out.
@@ -87,7 +103,12 @@ class CountingExecutor : public MotionExecutor {
   public:
     explicit CountingExecutor(CountingCosts costs = {}) : costs_(costs) {}
 
+    // A run counted without walking its steps: its time, steps, position, phase and last
+    // pattern found in closed form, to the tick and the bit of the step-by-step count.
     bool run_steps(Machine& m, const StepRun& run) override;
+    // A move counted whole where every step of it waits the same period (the axes geared alike,
+    // or an even-paced path); otherwise run by run.
+    bool run_move(Machine& m, const CoordinatedMove& move) override;
     bool release_motors(Machine& m, int attempts) override;
     bool write_output(Machine& m, int value) override;
 
@@ -98,7 +119,16 @@ class CountingExecutor : public MotionExecutor {
 
     void dwell(Machine& m, std::int64_t ticks) override;
 
+  protected:
+    // The move counted whole, when it can be: true once counted; false, with nothing counted,
+    // when a run of it would need lpt_out's own work (a stop, settings not read, a speed that
+    // cannot be paced) or its steps wait periods of more than one length.
+    bool count_whole_move(Machine& m, const CoordinatedMove& move);
+
   private:
+    // The pacing clock moved on by `count` steps of one period, in closed form.
+    void pace_steps(std::int64_t period, Pacing pacing, std::int64_t access_cost,
+                    std::int64_t count);
     // The pacing wait before one step: the same rule as tormoz, on this clock.
     void pace(Machine& m, int axis, double speed);
     // The same wait with its period found already: nothing a counted run does between its steps

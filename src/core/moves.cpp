@@ -23,34 +23,6 @@ std::int32_t steps_to(const Machine& m, int axis, double target) {
     return round_to_steps((static_cast<long double>(target) - s.pos(axis)) * s.steps_per_mm[axis]);
 }
 
-// The interpolation of a straight move: in each of |lead| iterations every axis makes the steps
-// that bring its cumulative count to round(i × its ratio), in axis order, X first. Returns false
-// when stop_flag ended the move.
-template <std::size_t N>
-bool interpolate(Machine& m, const std::array<std::int32_t, N>& delta, std::int32_t lead,
-                 double speed) {
-    const std::int64_t n = std::llabs(static_cast<std::int64_t>(lead));
-    std::array<double, N> ratio{};
-    std::array<std::int64_t, N> done{};
-    for (std::size_t a = 0; a < N; ++a) {
-        ratio[a] = std::fabs(static_cast<double>(delta[a]) / lead);
-    }
-    for (std::int64_t i = 1; i <= n; ++i) {
-        for (std::size_t a = 0; a < N; ++a) {
-            const std::int64_t count = interpolated_count(i, ratio[a]);
-            const auto step = static_cast<std::int32_t>(count - done[a]);
-            done[a] = count;
-            if (step != 0) {
-                lpt_out(m, static_cast<int>(a) + AXIS_X, delta[a] > 0 ? step : -step, speed);
-            }
-        }
-        if (m.state.stop_flag) {
-            return false;
-        }
-    }
-    return true;
-}
-
 int utf8_length(const std::string& text) {
     int length = 0;
     for (const char c : text) {
@@ -77,9 +49,8 @@ void move_to_xy(Machine& m, double x, double y, double speed) {
     const std::int32_t dx = steps_to(m, AXIS_X, x);
     const std::int32_t dy = steps_to(m, AXIS_Y, y);
     if (!m.state.stop_flag && (dx != 0 || dy != 0)) {
-        const std::int32_t lead = std::abs(dy) >= std::abs(dx) ? dy : dx;
         m.executor->move_started(m, {x, y, m.state.pos_z});
-        if (!interpolate<2>(m, {dx, dy}, lead, speed)) {
+        if (!m.executor->run_move(m, {{dx, dy, 0}, {speed, speed, speed}})) {
             return;
         }
     }
@@ -93,16 +64,9 @@ void move_to_xyz(Machine& m, double x, double y, double z, double speed) {
     const std::int32_t dy = steps_to(m, AXIS_Y, y);
     const std::int32_t dz = steps_to(m, AXIS_Z, z);
     if (!m.state.stop_flag) {
-        std::int32_t lead = dx;
-        if (std::abs(dy) > std::abs(lead)) {
-            lead = dy;
-        }
-        if (std::abs(dz) > std::abs(lead)) {
-            lead = dz;
-        }
-        if (lead != 0) {
+        if (dx != 0 || dy != 0 || dz != 0) {
             m.executor->move_started(m, {x, y, z});
-            if (!interpolate<3>(m, {dx, dy, dz}, lead, speed)) {
+            if (!m.executor->run_move(m, {{dx, dy, dz}, {speed, speed, speed}})) {
                 return;
             }
         }

@@ -43,44 +43,14 @@ void move_along(Machine& m, double x, double y, double z, double speed) {
         const long double length = std::sqrt(length_squared);
         const long double steps_per_second =
             length > 0 ? static_cast<long double>(total) * speed / length : 0;
-        std::array<double, 3> axis_speed{};
-        std::array<double, 3> ratio{};
+        CoordinatedMove move{{delta[0], delta[1], delta[2]}, {0, 0, 0}, Pacing::even, true};
         for (int a = 0; a < 3; ++a) {
-            axis_speed[a] =
+            move.speed[a + AXIS_X] =
                 static_cast<double>(steps_per_second / std::fabs(s.steps_per_mm[a + AXIS_X]));
-            ratio[a] = std::fabs(static_cast<double>(delta[a]) / static_cast<double>(lead));
         }
         // Steps of one axis that follow each other go out as one run: the same steps at the
         // same times, with the pacing and the run's own work done once for them all.
-        int run_axis = 0;
-        std::int32_t run_steps = 0;
-        const auto flush = [&] {
-            if (run_steps != 0) {
-                lpt_out(m, run_axis + AXIS_X, run_steps, axis_speed[run_axis], Pacing::even);
-                run_steps = 0;
-            }
-        };
-        std::array<std::int64_t, 3> done{};
-        for (std::int64_t i = 1; i <= lead; ++i) {
-            for (int a = 0; a < 3; ++a) {
-                const std::int64_t count = interpolated_count(i, ratio[a]);
-                const auto step = static_cast<std::int32_t>(count - done[a]);
-                done[a] = count;
-                if (step == 0) {
-                    continue;
-                }
-                if (a != run_axis) {
-                    flush();
-                    run_axis = a;
-                }
-                run_steps += delta[a] > 0 ? step : -step;
-            }
-            if (s.stop_flag) {
-                return;
-            }
-        }
-        flush();
-        if (s.stop_flag) {
+        if (!m.executor->run_move(m, move)) {
             return;
         }
     }

@@ -44,6 +44,22 @@ std::string backlash_fault(double backlash_mm, std::int32_t table_mm) {
     return backlash_mm <= table_mm ? std::string() : "люфт больше размера стола";
 }
 
+std::string ramp_value_fault(double value) {
+    if (!std::isfinite(value)) {
+        return std::string(kNotANumber);
+    }
+    return value >= 0 ? std::string() : "значение не может быть отрицательным";
+}
+
+std::string max_speed_fault(double max_speed, double start_speed, double acceleration) {
+    if (std::string fault = ramp_value_fault(max_speed); !fault.empty()) {
+        return fault;
+    }
+    return acceleration > 0 && max_speed < start_speed
+               ? "при ускорении больше нуля максимальная скорость не может быть меньше начальной"
+               : std::string();
+}
+
 std::string pin_line_fault(std::int32_t line) {
     return line >= 1 && line <= 8 ? std::string() : "номер линии данных должен быть от 1 до 8";
 }

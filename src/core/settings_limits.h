@@ -16,6 +16,10 @@ namespace mirtak {
 std::string table_size_fault(std::int32_t mm);
 std::string steps_per_mm_fault(double steps_per_mm, std::int32_t table_mm);
 std::string backlash_fault(double backlash_mm, std::int32_t table_mm);
+// A ramp's start speed and acceleration are finite and not negative; its maximum speed too, and
+// with an acceleration above 0 not below the start speed, which the ramp would have to fall to.
+std::string ramp_value_fault(double value);
+std::string max_speed_fault(double max_speed, double start_speed, double acceleration);
 std::string pin_line_fault(std::int32_t line);
 std::string switch_fault(std::int32_t value);
 

@@ -127,6 +127,27 @@ TEST(LoadCfgTest, TakesWhatTheFileSaysAndTheDefaultForTheRest) {
     }
 }
 
+// The ramps of each axis, either separator; a key the file lacks keeps its default, and a file
+// without any has no acceleration, the constant-speed motion of before.
+TEST(LoadCfgTest, TakesTheRampsOfEachAxis) {
+    NumericLocale locale(kCommaLocale);
+    ASSERT_TRUE(locale.ok);
+    MachineInFolder t;
+    t.folder.write("cfg.ini", "[SOME]\nvstart_x=1,5\nacc_x=250\nvmax_x=40.5\nacc_z=0,25\n");
+    load_cfg(t.machine);
+    EXPECT_EQ(t.s.start_speed, (AxisTable<double>{1.5, 2, 2}));
+    EXPECT_EQ(t.s.acceleration, (AxisTable<double>{250, 0, 0.25}));
+    EXPECT_EQ(t.s.max_speed, (AxisTable<double>{40.5, 20, 20}));
+    EXPECT_EQ(t.f.vmax_x.text(), "40,5");
+    EXPECT_EQ(t.f.acc_z.text(), "0,25");
+    EXPECT_TRUE(t.host.transcript().empty());
+
+    MachineInFolder plain;
+    plain.folder.write("cfg.ini", "[SOME]\nitx=200\n");
+    load_cfg(plain.machine);
+    EXPECT_EQ(plain.s.acceleration, (AxisTable<double>{0, 0, 0}));
+}
+
 TEST(MashtabStolaTest, LargerTravelFillsTheBitmapAndTheScaleStaysAtLeastOne) {
     struct Case {
         std::int32_t x, y, scale;
@@ -206,8 +227,9 @@ TEST(SaveCfgTest, WritesTheSettingsAndKeepsEveryOtherLine) {
             c.backlash_in_file +
             "\r\nly_y=0\r\nly_z=0\r\nst/"
             "dir=1\r\nkonech=0\r\nful_st=1\r\ngab=0\r\noff_move=0\r\nxstep=2\r\n"
-            "ystep=4\r\nzstep=6\r\nxdir=3\r\nydir=5\r\nzdir=7\r\nnote=spare\r\n\r\n[other]\r\nitx="
-            "1\r\n";
+            "ystep=4\r\nzstep=6\r\nxdir=3\r\nydir=5\r\nzdir=7\r\nnote=spare\r\n"
+            "vstart_x=2\r\nvstart_y=2\r\nvstart_z=2\r\nacc_x=0\r\nacc_y=0\r\nacc_z=0\r\n"
+            "vmax_x=20\r\nvmax_y=20\r\nvmax_z=20\r\n\r\n[other]\r\nitx=1\r\n";
         EXPECT_EQ(t.folder.read("cfg.ini"), expected) << c.locale;
 
         // What was saved loads back as it was shown.
@@ -228,7 +250,8 @@ TEST(SaveCfgTest, AddsTheKeysAFileLacks) {
     EXPECT_EQ(t.folder.read("cfg.ini"),
               "[SOME]\nxstep=2\nitx=400\nity=400\nitz=400\nx_gab=150\ny_gab=150\nz_gab=50\nly_x="
               "0\nly_y=0\n"
-              "ly_z=0\nst/dir=0\nkonech=0\nful_st=0\ngab=1\noff_move=0\n");
+              "ly_z=0\nvstart_x=2\nvstart_y=2\nvstart_z=2\nacc_x=0\nacc_y=0\nacc_z=0\nvmax_x="
+              "20\nvmax_y=20\nvmax_z=20\nst/dir=0\nkonech=0\nful_st=0\ngab=1\noff_move=0\n");
     EXPECT_EQ(t.s.table_scale, 13);
 }
 

@@ -37,6 +37,8 @@ std::string saved_file(int n, bool on) {
     const std::string s = on ? "1" : "0";
     return "; the garage mill\n[SOME]\nitx=" + v + "\nity=" + v + "\nitz=" + v + "\nx_gab=" + v +
            "\ny_gab=" + v + "\nz_gab=" + v + "\nly_x=" + l + "\nly_y=" + l + "\nly_z=" + l +
+           "\nvstart_x=" + l + "\nvstart_y=" + l + "\nvstart_z=" + l + "\nacc_x=" + l +
+           "\nacc_y=" + l + "\nacc_z=" + l + "\nvmax_x=" + v + "\nvmax_y=" + v + "\nvmax_z=" + v +
            "\nst/dir=" + s + "\nkonech=" + s + "\nful_st=" + s + "\ngab=" + s + "\noff_move=" + s +
            "\nxstep=2\n";
 }
@@ -76,8 +78,12 @@ class SavingFolder {
             for (Edit* e : {&f.Edit1, &f.Edit2, &f.Edit3, &f.Edit6, &f.Edit7, &f.Edit8}) {
                 e->set_text(v);
             }
-            for (Edit* e : {&f.ly_x, &f.ly_y, &f.ly_z}) {
+            for (Edit* e : {&f.ly_x, &f.ly_y, &f.ly_z, &f.vstart_x, &f.vstart_y, &f.vstart_z,
+                            &f.acc_x, &f.acc_y, &f.acc_z}) {
                 e->set_text(l);
+            }
+            for (Edit* e : {&f.vmax_x, &f.vmax_y, &f.vmax_z}) {
+                e->set_text(v);
             }
             for (CheckBox* b :
                  {&f.CheckBox20, &f.CheckBox18, &f.CheckBox12, &f.CheckBox19, &f.CheckBox16}) {

@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kGoodCfg =
     "[SOME]\nitx=400\nity=400\nitz=400\nx_gab=150\ny_gab=150\nz_gab=50\nly_x=0.5\nly_y=0\nly_z=0\n"
-    "st/dir=1\nxstep=2\n";
+    "vstart_x=3\nacc_x=500\nvmax_x=40\nst/dir=1\nxstep=2\n";
 
 constexpr const char* kPrevious = "Оставлено прежнее.";
 constexpr const char* kDefault = "Взято значение по умолчанию.";
@@ -51,6 +51,18 @@ double step_dir(const Machine& m) {
 double table_watch(const Machine& m) {
     return m.form.CheckBox19.checked() ? 1 : 0;
 }
+template <int Axis>
+double start_speed(const Machine& m) {
+    return m.state.start_speed[Axis];
+}
+template <int Axis>
+double acceleration(const Machine& m) {
+    return m.state.acceleration[Axis];
+}
+template <int Axis>
+double max_speed(const Machine& m) {
+    return m.state.max_speed[Axis];
+}
 
 const std::vector<Refusal>& refusals() {
     static const std::vector<Refusal> cases = {
@@ -72,6 +84,14 @@ const std::vector<Refusal>& refusals() {
         {"ly_x", "-0,05", [](const Machine& m) { return m.state.backlash_mm[AXIS_X]; }, 0.5},
         {"ly_z", "-51", [](const Machine& m) { return m.state.backlash_mm[AXIS_Z]; }, 0},
         {"ly_y", "nan", [](const Machine& m) { return m.state.backlash_mm[AXIS_Y]; }, 0, true},
+        {"vstart_y", "-1", start_speed<AXIS_Y>, 2},
+        {"acc_z", "-0,5", acceleration<AXIS_Z>, 0},
+        {"vmax_y", "-3", max_speed<AXIS_Y>, 20},
+        // Below the start speed while the axis accelerates: the ramp would have to fall to it.
+        {"vmax_x", "2,5", max_speed<AXIS_X>, 40},
+        {"vstart_z", "nan", start_speed<AXIS_Z>, 2, true},
+        {"acc_x", "inf", acceleration<AXIS_X>, 500, true},
+        {"vmax_z", "-INF", max_speed<AXIS_Z>, 20, true},
         {"x_gab", "0", [](const Machine& m) { return m.state.table_x; }, 150},
         {"y_gab", "-10", [](const Machine& m) { return m.state.table_y; }, 150},
         {"z_gab", "0", [](const Machine& m) { return m.state.table_z; }, 50},
@@ -184,9 +204,11 @@ TEST(SettingsRefusal, AnEditValueTheMachineCannotUseIsNotSavedAndTheOldOneStays)
         Settings t;
         MainForm& f = t.machine.form;
         const std::map<std::string, Edit*> edits = {
-            {"itx", &f.Edit1},   {"ity", &f.Edit2},   {"itz", &f.Edit3},
-            {"x_gab", &f.Edit6}, {"y_gab", &f.Edit7}, {"z_gab", &f.Edit8},
-            {"ly_x", &f.ly_x},   {"ly_y", &f.ly_y},   {"ly_z", &f.ly_z},
+            {"itx", &f.Edit1},         {"ity", &f.Edit2},   {"itz", &f.Edit3},
+            {"x_gab", &f.Edit6},       {"y_gab", &f.Edit7}, {"z_gab", &f.Edit8},
+            {"ly_x", &f.ly_x},         {"ly_y", &f.ly_y},   {"ly_z", &f.ly_z},
+            {"vstart_y", &f.vstart_y}, {"acc_z", &f.acc_z}, {"vmax_y", &f.vmax_y},
+            {"vmax_x", &f.vmax_x},
         };
         Edit& edit = *edits.at(c.key);
         const std::string shown = edit.text();
