@@ -298,6 +298,100 @@ const char* read_word(const char* at, const char* end, std::size_t line, GcodeBl
     return number.end;
 }
 
+// The usual line, words alone: each a letter right before its number (an optional minus, digits
+// with at most one point, 15 digits at most), blanks (space, tab) between them. False, with the
+// block filled in part, at anything else (a comment, a blank after a letter, a plus sign, a word
+// the system refuses...): read_gcode_block then reads the line again from its start, so that
+// every rarer form and every refusal has the one general reading, while the usual line takes a
+// single pass that tests for none of them.
+bool read_plain_words(std::string_view line, GcodeBlock& block) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    std::uint32_t letters = 0;
+    std::uint32_t groups = 0;
+    for (;;) {
+        if (p == end) {
+            block.letters = letters;
+            block.groups = groups;
+            return true;
+        }
+        // A letter of either case by one test: "| 0x20" takes the capitals onto the small letters
+        // and no other character into their range. The blanks between words are tested only
+        // where no letter is.
+        const auto index = static_cast<unsigned char>((*p | 0x20) - 'a');
+        if (index >= 26) {
+            if (*p != ' ' && *p != '\t') {
+                return false;
+            }
+            ++p;
+            continue;
+        }
+        const char* q = p + 1;
+        const bool negative = q != end && *q == '-';
+        q += negative ? 1 : 0;
+        const char* const whole = q;
+        std::uint64_t digits = 0;
+        q = take_digits(q, end, digits);
+        const auto whole_length = static_cast<std::size_t>(q - whole);
+        std::size_t places = 0;
+        if (q != end && *q == '.') {
+            const char* const fraction = ++q;
+            q = take_digits(q, end, digits);
+            places = static_cast<std::size_t>(q - fraction);
+        }
+        // No digit at all, or more than the exact reading takes.
+        if (whole_length + places - 1 >= 15) {
+            return false;
+        }
+        const std::string_view text(p, static_cast<std::size_t>(q - p));
+        const std::uint32_t bit = 1U << index;
+        switch (gcode_tables::kLetterKinds[index]) {
+            case GcodeLetterKind::value: {
+                if ((letters & bit) != 0 || (places <= 6 && digits > kTens[9 + places])) {
+                    return false;
+                }
+                // Fewer than 16 digits: a signed conversion, which is one instruction.
+                double value = static_cast<double>(static_cast<std::int64_t>(digits));
+                if (places > 0) {
+                    value /= static_cast<double>(kTens[places]);
+                }
+                letters |= bit;
+                block.words[index] = text;
+                block.values[index] = negative ? -value : value;
+                break;
+            }
+            case GcodeLetterKind::code: {
+                // Whole codes of four digits at most, and G codes with their one decimal (G90.1):
+                // the digits read are the code itself.
+                const bool g = index == 'G' - 'A';
+                if (negative || whole_length == 0 || whole_length > 4 || places > (g ? 1 : 0)) {
+                    return false;
+                }
+                const int code = static_cast<int>(g && places == 0 ? digits * 10 : digits);
+                const GcodeCodeKind kind = gcode_code_kind(g ? 'G' : 'M', code);
+                const std::uint32_t group = GcodeBlock::group_bit(kind.group);
+                if (kind.refusal != nullptr || (groups & group) != 0) {
+                    return false;
+                }
+                groups |= group;
+                block.codes[static_cast<std::size_t>(kind.group)] = code;
+                block.code_words[static_cast<std::size_t>(kind.group)] = text;
+                break;
+            }
+            case GcodeLetterKind::line_number:
+                if (negative || (letters & bit) != 0) {
+                    return false;
+                }
+                letters |= bit;
+                block.words[index] = text;
+                break;
+            case GcodeLetterKind::refused:
+                return false;
+        }
+        p = q;
+    }
+}
+
 }  // namespace
 
 void read_gcode_block(std::string_view line, std::size_t number, GcodeBlock& block) {
@@ -307,6 +401,11 @@ void read_gcode_block(std::string_view line, std::size_t number, GcodeBlock& blo
     block.comments.clear();
     block.has_message = false;
     block.message.clear();
+    if (read_plain_words(line, block)) {
+        return;
+    }
+    block.groups = 0;
+    block.letters = 0;
     const char* p = line.data();
     const char* const end = p + line.size();
     while (p < end && is_blank(*p)) {

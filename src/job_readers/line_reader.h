@@ -1,7 +1,5 @@
 #pragma once
 
-#include <bit>
-#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -27,21 +25,20 @@ class LineReader {
     // The next line, valid until the next call; false at the end of the input. A last line without
     // a line feed is still a line; a final line feed does not start an empty one.
     bool next(std::string_view& line) {
-        // Most lines of a job file are a few characters long and lie inside the buffer: their line
-        // feed is looked for a word at a time.
-        if (end_ - pos_ >= kShortLine) {
-            for (const char* word = pos_; word < pos_ + kShortLine; word += kWordSize) {
-                if (const std::uint64_t hits = line_feed_bytes(word)) {
-                    const char* lf = word + first_marked_byte(hits);
-                    line = std::string_view(pos_, static_cast<std::size_t>(lf - pos_));
-                    if (!line.empty() && line.back() == '\r') {
-                        line.remove_suffix(1);
-                    }
-                    pos_ = lf + 1;
-                    ++line_number_;
-                    return true;
-                }
+        // Most lines lie inside the buffer: the C library's search finds their line feed a vector
+        // register at a time, with less work per line than a loop over words of eight bytes.
+        if (pos_ == end_) {
+            return next_long(line);
+        }
+        if (const void* found = std::memchr(pos_, '\n', static_cast<std::size_t>(end_ - pos_))) {
+            const char* lf = static_cast<const char*>(found);
+            line = std::string_view(pos_, static_cast<std::size_t>(lf - pos_));
+            if (!line.empty() && line.back() == '\r') {
+                line.remove_suffix(1);
             }
+            pos_ = lf + 1;
+            ++line_number_;
+            return true;
         }
         return next_long(line);
     }
@@ -50,27 +47,6 @@ class LineReader {
     std::size_t line_number() const { return line_number_; }
 
   private:
-    static constexpr std::ptrdiff_t kShortLine = 32;
-    static constexpr std::ptrdiff_t kWordSize = 8;
-
-    // The eight bytes at `word` with the high bit of each line feed among them set, and no other
-    // bit set.
-    static std::uint64_t line_feed_bytes(const char* word) {
-        constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7FULL;
-        std::uint64_t bytes;
-        std::memcpy(&bytes, word, sizeof bytes);
-        bytes ^= 0x0A0A0A0A0A0A0A0AULL;  // a line feed becomes a zero byte
-        return ~(((bytes & kLowBits) + kLowBits) | bytes | kLowBits);
-    }
-    // The offset of the first byte of the word whose high bit is set in `marks` (not 0).
-    static std::ptrdiff_t first_marked_byte(std::uint64_t marks) {
-        if constexpr (std::endian::native == std::endian::little) {
-            return std::countr_zero(marks) / 8;
-        } else {
-            return std::countl_zero(marks) / 8;
-        }
-    }
-
     bool next_long(std::string_view& line);
     bool refill();
     // Collects the part of a long line from `from` to `to`; throws once it is too long.

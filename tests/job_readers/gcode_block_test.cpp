@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "job_readers/gcode_error.h"
+
 namespace mirtak {
 namespace {
 
@@ -77,6 +79,77 @@ TEST(GcodeBlock, CommentsAndMessagesAreKeptTrimmed) {
     EXPECT_TRUE(read("N10").empty());
     EXPECT_FALSE(read("N10 F100").empty());
     EXPECT_TRUE(read(" % (start)").delimiter);
+}
+
+// What a line reads as, every word with its value or code and its text, or its refusal.
+std::string reading(std::string_view line) {
+    GcodeBlock block;
+    try {
+        read_gcode_block(line, 1, block);
+    } catch (const GcodeError& e) {
+        return e.what();
+    }
+    std::string out;
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        if (block.has(letter)) {
+            out +=
+                std::string(block.word(letter)) + "=" + std::to_string(block.value(letter)) + " ";
+        }
+    }
+    for (std::size_t group = 0; group < kGcodeGroupCount; ++group) {
+        const auto g = static_cast<GcodeGroup>(group);
+        if (block.code(g) >= 0) {
+            out += std::string(block.code_word(g)) + ":" + std::to_string(block.code(g)) + " ";
+        }
+    }
+    return out;
+}
+
+// The usual line, words alone, has a reading of its own in one pass; a comment sends the same
+// words through the general reading. Both must read every line alike, up to the refusals, so
+// each line here is read bare and with a comment after it.
+TEST(GcodeBlock, WordsReadTheSameWithOrWithoutAComment) {
+    const char* lines[] = {
+        "G1 X10.0500 Y10.0000",
+        "g01x-.5y7.",
+        "X1Y2Z3",
+        "G0\tX1 \t Y2",
+        "  G1 X1",
+        "N10.5 G1 X1",
+        "N0010 G90.1 G91.1",
+        "M03 S12000",
+        "M3.0 S1",
+        "G1.0 X1",
+        "G1.5 X1",
+        "G90.10 G17",
+        "G0 X999999999",
+        "G0 X1000000000",
+        "G0 X999999999.9999999",
+        "G0 X123456789.123456",
+        "G0 X1234567890123456",
+        "G0 X12345678901.5",
+        "G0 X0.0000001",
+        "G0 X-0",
+        "G1 X.",
+        "G1 X-",
+        "G1 X+5",
+        "G1 X",
+        "G1 X1 X2",
+        "G0 G1 X1",
+        "T1 M6",
+        "N-5 G0 X1",
+        "G1 X1.2.3",
+        "G1 X1-2",
+        "A1",
+        "G4 P0.5",
+        "G38.2 X1",
+        "x1e3",
+        "G10000 X1",
+        "M100",
+    };
+    for (const char* line : lines) {
+        EXPECT_EQ(reading(line), reading(std::string(line) + " (c)")) << line;
+    }
 }
 
 }  // namespace
