@@ -148,8 +148,8 @@ struct SimulatedMachine::Impl {
     void move(std::size_t axis, int delta) {
         SimAxis& a = axes[axis];
         const int direction = delta > 0 ? 1 : -1;
-        if (motors[axis] &&
-            !motors[axis]->follows(now_ns(), direction, step_length_mm(axis, delta))) {
+        if (motors[axis] && !motors[axis]->follows(now_ns(), direction, step_length_mm(axis, delta),
+                                                   1 / units_per_mm[axis])) {
             lost[axis].fetch_add(1, std::memory_order_relaxed);
             return;
         }

@@ -15,23 +15,28 @@ struct MotorLimits {
     bool operator==(const MotorLimits&) const = default;
 };
 
-// One simulated motor that falls out of step as a real one does when its steps come faster than
-// it can follow. Each step sent implies a rate: its length over the time since the step sent
-// before it on this motor, signed by the motor's direction. The first step a motor is sent starts
-// it from standstill and is followed. Every later one is followed when
-//   |rate| <= start, or
-//   |rate| <= max and |rate - speed| <= accel * dt,
-// where speed is the rate of the last step followed and dt the time between the middles of the two
-// steps' intervals, (interval then + interval now) / 2. The rate of an interval is the mean speed
-// over it, which under a constant acceleration is the speed at its middle: a ramp at exactly
-// `accel` meets the rule with equality at every step, and a reversal at speed needs the whole
-// change of speed, through zero. A motor whose speed is at or below the start speed counts as
-// running at the start speed, in the new step's direction, over one step's interval at that speed
-// (after a pause it could have been): speed = ±start, interval then = length / start.
-// A step not followed is lost and the motor stalls: every step after it is lost too until one
-// comes at or below the start speed, which it follows again.
-// The clock is the machine's, in whole ns: a ramp planned at exactly the limits meets the rule with
-// equality, and the rounding of its times to the clock decides; plan below them.
+// One simulated motor: a field that moves a step at each step it is sent, and a rotor with a
+// position and a speed that follows it as far as its torque allows.
+//
+// The rotor chases the field's motion: after each step the field is taken to run from where it
+// stood before the step to where the step put it, at the step's rate (its length over the time
+// since the step before it, and never slower than the start speed, at which a single step is
+// taken), and to halt there; the rotor is steered onto that running point as fast as its limits
+// allow. Below the start speed the rotor's speed is free: it starts, stops and reverses at once and
+// runs at the start speed toward the point until it meets it, then rides with it. Above it the
+// rotor speeds up or slows down at `accel` at most, never past `max`, by the time-optimal rule of
+// a bounded acceleration (full thrust toward the point, then full braking on the curve that meets
+// it at its own speed), and rides with the point once it has met it. A rotor above the start
+// speed whose point runs at the start speed or below brakes at `accel` down to the start speed.
+// Between steps the rotor's motion is integrated exactly, its acceleration constant on each piece.
+//
+// The rotor loses synchronism when, at a step, it lies more than two full steps from the field,
+// counted as four of the machine's units (a half step of the phase drivers, whose full-step wiring
+// moves two at a step; a driver's step on Step/Dir, taken as a half-stepping drive's): that step is
+// lost, the rotor settles on the field as it stood and stalls, and every later step is lost too
+// until one comes at the start speed or below, which it takes as from standstill. Steps at one
+// instant are followed while the field stays within that angle.
+// The first step a motor is sent starts it from standstill. The clock is the machine's, in ns.
 class SimulatedMotor {
   public:
     explicit SimulatedMotor(MotorLimits limits) : limits_(limits) {}
@@ -40,18 +45,33 @@ class SimulatedMotor {
     // New limits; what the motor is doing now stays.
     void set_limits(MotorLimits limits) { limits_ = limits; }
 
-    // A step of length_mm (> 0) in direction (+1 or -1) sent at time_ns: whether the rotor follows.
-    bool follows(std::int64_t time_ns, int direction, double length_mm);
+    // A step of length_mm (> 0) in direction (+1 or -1) sent at time_ns, on a machine whose unit is
+    // unit_mm: whether the rotor follows.
+    bool follows(std::int64_t time_ns, int direction, double length_mm, double unit_mm);
     bool stalled() const { return stalled_; }
 
   private:
+    // Moves the rotor and the point it chases on to time_ns.
+    void advance(std::int64_t time_ns);
+    void advance_rotor(long double seconds);
+    void ride(long double seconds);
+    void run_free(long double seconds);
+    void track(long double seconds);
+    // What the rotor may do at once when the point's speed changes.
+    void take_new_rate();
+
     MotorLimits limits_;
     bool sent_before_ = false;
-    std::int64_t last_sent_ns_ = 0;
     bool stalled_ = false;
-    // The rate of the last step followed (mm/s, signed) and its interval (s).
+    std::int64_t last_sent_ns_ = 0;
+    std::int64_t clock_ns_ = 0;
+    // mm from where the motor started, and mm/s; the point halts at `field_` at `halt_ns_`.
+    long double field_ = 0;
+    long double rotor_ = 0;
     long double speed_ = 0;
-    long double interval_s_ = 0;
+    long double point_ = 0;
+    long double point_speed_ = 0;
+    std::int64_t halt_ns_ = 0;
 };
 
 }  // namespace mirtak

@@ -80,6 +80,27 @@ std::vector<SentStep> then(std::vector<SentStep> first, const std::vector<SentSt
     return first;
 }
 
+// Each step moved by up to `spread_ns` either way, by a fixed sequence, keeping their order.
+std::vector<SentStep> jittered(std::vector<SentStep> train, std::int64_t spread_ns) {
+    std::uint32_t state = 12345;
+    for (std::size_t k = 1; k + 1 < train.size(); ++k) {
+        state = state * 1664525u + 1013904223u;
+        const auto offset = static_cast<std::int64_t>(state >> 8) % (2 * spread_ns + 1) - spread_ns;
+        train[k].ns += offset;
+    }
+    return train;
+}
+
+// Steps in pairs `gap_ns` apart, a pair every `period_ns`: the jogs' pacing.
+std::vector<SentStep> pairs(int count, std::int64_t gap_ns, std::int64_t period_ns) {
+    std::vector<SentStep> train;
+    for (int k = 0; k < count; ++k) {
+        train.push_back({k * period_ns, 1});
+        train.push_back({k * period_ns + gap_ns, 1});
+    }
+    return train;
+}
+
 std::int64_t end_of(const std::vector<SentStep>& train) {
     return train.back().ns;
 }
@@ -153,15 +174,32 @@ std::vector<TrainCase> train_cases() {
         {"ARampDownToTheStartSpeedAndBackTheOtherWayLosesNothing",
          then(up_to_50, trapezoid(800, 10, 450, 50, end_of(up_to_50) + 2'000'000, -1)), 0, 0},
         {"AnEvenTrainAtTheStartSpeedLosesNothing", even(200, 10), 0, {}},
-        // The first step starts the motor; it never gets to 60 mm/s, so every later step is lost.
-        {"TheSameTopSpeedWithoutARampLosesAllButTheFirstStep", even(200, 60), 199, {}},
+        // Steps some µs off their times, as a step behind another axis's on a slow port goes out.
+        {"ARampWithStepsJitteredByMicrosecondsLosesNothing",
+         jittered(trapezoid(3000, 10, 450, 59), 3'000),
+         0,
+         {}},
+        // Two steps 3 µs apart, a pair every 2.5 ms: 8 mm/s on the mean, within the pull-in.
+        {"PairedStepsAtAMeanRateBelowTheStartSpeedLoseNothing",
+         pairs(100, 3'000, 2'500'000),
+         0,
+         {}},
+        {"PairedStepsAtAMeanRateAboveTheStartSpeedLose", pairs(100, 3'000, 1'000'000), kSome, {}},
+        // The rotor starts at the start speed and falls two full steps behind within a few steps.
+        {"TheSameTopSpeedWithoutARampLosesAllButTheFirstFewSteps", even(200, 60), 196, {}},
         {"ARampSteeperThanTheTorqueAllowsLoses", trapezoid(3000, 10, 600, 59), kSome, {}},
         {"ARampPastTheMaximumSpeedLoses", trapezoid(3000, 10, 450, 66), kSome, {}},
-        // Every step back comes above the start speed: the stalled motor takes none of them.
-        {"AReversalAtSpeedLosesEveryStepAfterIt", then(at_50, back_at_speed), 30, at_50_steps},
-        // Stalled at once, then 8 mm/s: the first step at the start speed or below is followed.
-        {"AStallEndsAtTheStartSpeed", then(even(20, 60), even(5, 8, 10'000'000)), 19, {}},
-        {"TwoStepsAtOneInstantLoseTheSecond", {{0, 1}, {0, 1}, {2'000'000, 1}}, 1, {}},
+        // The rotor brakes from 50 mm/s and cannot turn before the field is two full steps away:
+        // two steps back are taken while the field is still within them, the rest lost.
+        {"AReversalAtSpeedLosesTheStepsAfterIt", then(at_50, back_at_speed), 28, at_50_steps - 2},
+        // Stalled after four steps, then 8 mm/s: the first step at the start speed or below is
+        // followed, and every one after it.
+        {"AStallEndsAtTheStartSpeed", then(even(20, 60), even(5, 8, 10'000'000)), 16, {}},
+        // The field jumps four half steps, two full steps, and the rotor still holds; not five.
+        {"StepsAtOneInstantAreFollowedWithinTwoFullSteps",
+         {{0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {2'000'000, 1}},
+         1,
+         {}},
     };
 }
 

@@ -853,12 +853,14 @@ TEST_F(MirtakSimTest, ModelledMotorsLoseStepsThatTheSummaryAndTheReportCount) {
         std::vector<std::string> motors;
         bool x_loses;
     };
-    // The jog's steps come in pairs a few microseconds apart: no motor of 60 mm/s follows those.
+    // The jog's steps come in pairs a few microseconds apart, some 1.2 mm/s on the mean: a motor
+    // whose start speed is above that takes each pair as one jump of its field, one whose start
+    // speed is below it falls behind.
     const Case cases[] = {
-        {{"--sim-motor", "10,500,60"}, true},
-        {{"--sim-motor", "2000,1000,2000"}, false},
-        {{"--sim-motor", "2000,1000,2000", "--sim-motor", "X=10,500,60"}, true},
-        {{"--sim-motor", "y=10,500,60"}, false},
+        {{"--sim-motor", "0.5,500,60"}, true},
+        {{"--sim-motor", "10,500,60"}, false},
+        {{"--sim-motor", "10,500,60", "--sim-motor", "X=0.5,500,60"}, true},
+        {{"--sim-motor", "y=0.5,500,60"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.motors.back());
