@@ -57,10 +57,10 @@ bool SimulatedMotor::follows(std::int64_t time_ns, int direction, double length_
         speed_ = 0;
         point_ = field_;
         point_speed_ = 0;
+        run_steps_ = 0;
         return false;
     }
-    // A step taken from standstill runs at the start speed: the rotor does not crawl to it.
-    const long double speed = std::max(rate, start);
+    const long double speed = std::max(field_speed(time_ns, direction, rate, length), start);
     const long double duration_ns = length * 1e9L / speed;
     point_ = before;
     point_speed_ = direction * speed;
@@ -71,6 +71,29 @@ bool SimulatedMotor::follows(std::int64_t time_ns, int direction, double length_
     }
     take_new_rate();
     return true;
+}
+
+long double SimulatedMotor::field_speed(std::int64_t time_ns, int direction, long double rate,
+                                        long double length) {
+    // A step at the start speed or below, as from standstill, or back the other way, starts a run
+    // of its own.
+    if (direction != run_direction_ || rate <= limits_.start_mm_s) {
+        run_steps_ = 0;
+        run_direction_ = direction;
+    }
+    constexpr int ring = kSpeedSteps + 1;
+    run_times_[static_cast<std::size_t>(run_next_)] = time_ns;
+    run_next_ = (run_next_ + 1) % ring;
+    run_steps_ = std::min(run_steps_ + 1, ring);
+    if (run_steps_ < 2) {
+        return 0;
+    }
+    const int oldest = (run_next_ - run_steps_ + ring) % ring;
+    const std::int64_t span_ns = time_ns - run_times_[static_cast<std::size_t>(oldest)];
+    if (span_ns <= 0) {
+        return std::numeric_limits<long double>::infinity();
+    }
+    return (run_steps_ - 1) * length * 1e9L / static_cast<long double>(span_ns);
 }
 
 void SimulatedMotor::advance(std::int64_t time_ns) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace mirtak {
@@ -19,16 +20,19 @@ struct MotorLimits {
 // position and a speed that follows it as far as its torque allows.
 //
 // The rotor chases the field's motion: after each step the field is taken to run from where it
-// stood before the step to where the step put it, at the step's rate (its length over the time
-// since the step before it, and never slower than the start speed, at which a single step is
-// taken), and to halt there; the rotor is steered onto that running point as fast as its limits
-// allow. Below the start speed the rotor's speed is free: it starts, stops and reverses at once and
-// runs at the start speed toward the point until it meets it, then rides with it. Above it the
-// rotor speeds up or slows down at `accel` at most, never past `max`, by the time-optimal rule of
-// a bounded acceleration (full thrust toward the point, then full braking on the curve that meets
-// it at its own speed), and rides with the point once it has met it. A rotor above the start
-// speed whose point runs at the start speed or below brakes at `accel` down to the start speed.
-// Between steps the rotor's motion is integrated exactly, its acceleration constant on each piece.
+// stood before the step to where the step put it, at the field's speed, and to halt there; the
+// rotor is steered onto that running point as fast as its limits allow. The field's speed is its
+// mean over the last steps it made one way (up to kSpeedSteps of them since a step at the start
+// speed or below, a turn or a stall), never below the start speed, at which a single step is taken:
+// the rotor's inertia carries it over a step a few µs off its rhythm, as a step behind another
+// axis's on a slow port comes. Below the start speed the rotor's speed is free: it starts, stops
+// and reverses at once and runs at the start speed toward the point until it meets it, then rides
+// with it. Above it the rotor speeds up or slows down at `accel` at most, never past `max`, by the
+// time-optimal rule of a bounded acceleration (full thrust toward the point, then full braking on
+// the curve that meets it at its own speed), and rides with the point once it has met it. A rotor
+// above the start speed whose point runs at the start speed or below brakes at `accel` down to the
+// start speed. Between steps the rotor's motion is integrated exactly, its acceleration constant on
+// each piece.
 //
 // The rotor loses synchronism when, at a step, it lies more than two full steps from the field,
 // counted as four of the machine's units (a half step of the phase drivers, whose full-step wiring
@@ -50,7 +54,14 @@ class SimulatedMotor {
     bool follows(std::int64_t time_ns, int direction, double length_mm, double unit_mm);
     bool stalled() const { return stalled_; }
 
+    // The steps the field's speed is taken over.
+    static constexpr int kSpeedSteps = 8;
+
   private:
+    // The field's speed (mm/s) over the steps since it last stood, this one at time_ns with its
+    // own rate included.
+    long double field_speed(std::int64_t time_ns, int direction, long double rate,
+                            long double length);
     // Moves the rotor and the point it chases on to time_ns.
     void advance(std::int64_t time_ns);
     void advance_rotor(long double seconds);
@@ -72,6 +83,12 @@ class SimulatedMotor {
     long double point_ = 0;
     long double point_speed_ = 0;
     std::int64_t halt_ns_ = 0;
+    // The times of the last steps one way, a ring from `run_next_`; `run_steps_` of them are
+    // this run's.
+    std::array<std::int64_t, kSpeedSteps + 1> run_times_{};
+    int run_next_ = 0;
+    int run_steps_ = 0;
+    int run_direction_ = 0;
 };
 
 }  // namespace mirtak

@@ -58,17 +58,12 @@ TEST(RampProfile, TimeLawMatchesItsClosedForm) {
 
 constexpr MotorLimits kMotor{10, 500, 60};
 
-// A port whose accesses take no time: the steps of two axes due on one tick reach their motors
-// together. On a port whose accesses take a µs each, the second of two steps due within a step's
-// accesses comes that much late, and a motor at speed follows a step only some ns off its rhythm.
-constexpr HeadlessHostOptions kInstantPort{false, 0, 0};
-
 // A machine of 400 steps per mm whose motors are modelled with kMotor, on ramps at the same
-// limits when `ramps` says so.
+// limits when `ramps` says so, on a port whose accesses take a µs each: the second of two steps
+// due on one tick reaches its motor that much behind its time, which the motor rides out.
 class RampMachine : public CoreFixture {
   public:
-    explicit RampMachine(bool ramps = true, HeadlessHostOptions port = kInstantPort)
-        : CoreFixture(port) {
+    explicit RampMachine(bool ramps = true, HeadlessHostOptions port = {}) : CoreFixture(port) {
         MachineState& s = machine.state;
         for (int a = AXIS_X; a <= AXIS_Z; ++a) {
             s.start_speed[a] = kMotor.start_mm_s;
@@ -116,8 +111,8 @@ TEST(Ramps, MotorsAtTheirLimitsLoseNoStepOnRampsAndLoseStepsWithout) {
     RampMachine constant(false);
     move_to_xy(constant.machine, 30, 20, 60);
     EXPECT_GT(constant.lost(), 0);
-    // One axis on a port of a µs an access: its steps meet no other axis's.
-    RampMachine costly(true, {});
+    // One axis alone, and down_up's Z run.
+    RampMachine costly;
     move_to_xy(costly.machine, 0, 40, 60);
     down_up(costly.machine, 10, 60);
     EXPECT_EQ(costly.lost(), 0);
@@ -125,8 +120,10 @@ TEST(Ramps, MotorsAtTheirLimitsLoseNoStepOnRampsAndLoseStepsWithout) {
     EXPECT_EQ(costly.sim.axis(AXIS_Z).position, 4000);
 }
 
+// The planned time law read from the port log's times: on a port whose accesses take no time, so
+// that a step of one axis never waits behind another's and each interval is the plan's.
 TEST(Ramps, AccelerationFromThePortLogNeverAboveTheSetting) {
-    RampMachine r;
+    RampMachine r(true, {false, 0, 0});
     move_to_xy(r.machine, 30, 0, 60);
     move_along(r.machine, 0, 20, 0, 60);
     for (const int axis : {AXIS_X, AXIS_Y}) {
@@ -205,8 +202,8 @@ TEST(Ramps, StopSlowsAtTheAccelerationAndASecondStopEndsAtOnce) {
 // The counting executor plans the same ramps: a circle of 360 chords and the moves of a drawing
 // counted within 1 % of the time the simulated machine took, with the same steps.
 TEST(Ramps, EstimateWithinOnePercentOfTheRun) {
-    RampMachine run(true, {});
-    RampMachine counted(true, {});
+    RampMachine run;
+    RampMachine counted;
     CountingExecutor counter({1000, 1000});
     counted.machine.executor = &counter;
     const auto job = [](Machine& m) {
