@@ -5,8 +5,9 @@
 // between two actions that are not moves (a spindle byte, a release, a dwell, a single run) as one
 // straight line of their lengths, under the loosest limits of its moves, so that no corner costs
 // anything. The ramped run is made twice: on the host's usual µs a pump and a port access, where
-// two axes' steps due within one step's accesses reach their motors apart, and on a port whose
-// accesses take no time. Last line: the worst ratios of the three jobs and the lost steps of all.
+// two axes' steps due within one step's accesses reach their motors some µs apart (which a motor
+// rides out), and on a port whose accesses take no time. Last line: the worst ratios of the three
+// jobs and the lost steps of all.
 
 #include <unistd.h>
 #include <algorithm>
