@@ -54,10 +54,10 @@ class SimulatedMotor {
     bool follows(std::int64_t time_ns, int direction, double length_mm, double unit_mm);
     bool stalled() const { return stalled_; }
 
+  private:
     // The steps the field's speed is taken over.
     static constexpr int kSpeedSteps = 8;
 
-  private:
     // The field's speed (mm/s) over the steps since it last stood, this one at time_ns with its
     // own rate included.
     long double field_speed(std::int64_t time_ns, int direction, long double rate,
