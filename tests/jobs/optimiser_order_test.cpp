@@ -195,8 +195,9 @@ TEST(OptimiserOrder, MatchesTheReferenceWhereZeroesHaveBothSigns) {
         order_segments_reference(reference);
         Drawing fast = input;
         order_segments(fast);
-        // Bit for bit: the file writes -0 as "-0".
-        ASSERT_EQ(std::memcmp(fast.data(), reference.data(), fast.size() * sizeof(Segment)), 0)
+        // Bit for bit: the file writes -0 as "-0". An empty drawing's data may be no pointer.
+        ASSERT_TRUE(fast.empty() ||
+                    std::memcmp(fast.data(), reference.data(), fast.size() * sizeof(Segment)) == 0)
             << "round " << round;
         ASSERT_EQ(fast, reference) << "round " << round;
     }
