@@ -111,9 +111,11 @@ EndpointIndex::EndpointIndex(const std::vector<Segment>& segments)
             }
         }
     }
-    nodes_.reserve(4 * points_.size() / LEAF_SIZE + 1);
-    build(0, static_cast<std::uint32_t>(points_.size()));
-    // The tree has reordered the points; find each segment's two again.
+    if (!sort_into_grid()) {
+        nodes_.reserve(4 * points_.size() / LEAF_SIZE + 1);
+        build(0, static_cast<std::uint32_t>(points_.size()));
+    }
+    // The grid or the tree has reordered the points; find each segment's two again.
     for (std::uint32_t p = 0; p < points_.size(); ++p) {
         const EndPoint& point = points_[p];
         for (std::uint32_t e = point.begin; e < point.begin + point.size; ++e) {
@@ -126,6 +128,42 @@ EndpointIndex::EndpointIndex(const std::vector<Segment>& segments)
             }
         }
     }
+}
+
+// Orders the points by cell, when the drawing suits a grid.
+bool EndpointIndex::sort_into_grid() {
+    double min_x = std::numeric_limits<double>::infinity();
+    double max_x = -std::numeric_limits<double>::infinity();
+    double min_y = min_x;
+    double max_y = max_x;
+    for (const EndPoint& p : points_) {
+        min_x = std::min(min_x, p.x);
+        max_x = std::max(max_x, p.x);
+        min_y = std::min(min_y, p.y);
+        max_y = std::max(max_y, p.y);
+    }
+    grid_ = PointGrid::over(min_x, max_x, min_y, max_y, points_.size());
+    if (!grid_) {
+        return false;
+    }
+    std::vector<std::uint32_t> count(grid_->cells(), 0);
+    for (const EndPoint& p : points_) {
+        ++count[grid_->cell(p.x, p.y)];
+    }
+    if (PointGrid::crowded(count, points_.size())) {
+        grid_.reset();
+        return false;
+    }
+    cell_begin_.assign(grid_->cells() + 1, 0);
+    std::partial_sum(count.begin(), count.end(), cell_begin_.begin() + 1);
+    std::vector<EndPoint> sorted(points_.size());
+    std::vector<std::uint32_t> next(cell_begin_.begin(), cell_begin_.end() - 1);
+    for (const EndPoint& p : points_) {
+        sorted[next[grid_->cell(p.x, p.y)]++] = p;
+    }
+    points_ = std::move(sorted);
+    cell_alive_ = std::move(count);
+    return true;
 }
 
 std::uint32_t EndpointIndex::build(std::uint32_t begin, std::uint32_t end) {
@@ -192,6 +230,10 @@ void EndpointIndex::drop_taken(std::uint32_t point) {
     if (p.size > 0) {
         return;
     }
+    if (grid_) {
+        --cell_alive_[grid_->cell(p.x, p.y)];
+        return;
+    }
     // Down from the root through the nodes whose range of points holds it.
     for (std::uint32_t node = 0;;) {
         --nodes_[node].alive;
@@ -253,38 +295,89 @@ std::uint32_t EndpointIndex::nearest(Point c, std::uint32_t previous) const {
             return heap_[at.begin];
         }
         Best best{std::numeric_limits<double>::infinity(), kNone, 0};
-        search(0, c, best);
+        search(c, best);
         return best.segment;
     }
     // First a point at distance 0, which prunes every box that does not touch c; only if there is
     // none, the search at large.
     Best best{0, kNone, 0};
-    search(0, c, best);
+    search(c, best);
     if (best.place == kNone) {
         best.distance = std::numeric_limits<double>::infinity();
-        search(0, c, best);
+        search(c, best);
     }
     return best.segment;
 }
 
-void EndpointIndex::search(std::uint32_t node, Point c, Best& best) const {
+// Every point is weighed by its distance, then by the place of its segment, so the grid and the
+// tree find the same one.
+void EndpointIndex::search(Point c, Best& best) const {
+    if (grid_) {
+        search_grid(c, best);
+    } else {
+        search_tree(0, c, best);
+    }
+}
+
+void EndpointIndex::scan(std::uint32_t begin, std::uint32_t end, Point c, Best& best) const {
+    for (std::uint32_t e = begin; e < end; ++e) {
+        const EndPoint& p = points_[e];
+        if (p.size == 0) {
+            continue;
+        }
+        const double d = distance(c, p.x, p.y);
+        const std::uint32_t segment = heap_[p.begin];
+        const std::uint32_t place = place_[segment];
+        if (d < best.distance || (d == best.distance && place < best.place)) {
+            best = {d, place, segment};
+        }
+    }
+}
+
+// Rings of cells outwards from the cell of c (the nearest cell for a c outside the grid), until
+// every point left is farther than the best.
+void EndpointIndex::search_grid(Point c, Best& best) const {
+    const PointGrid& grid = *grid_;
+    const auto side = static_cast<std::int64_t>(grid.side());
+    const std::int64_t cx = grid.column(c.x), cy = grid.row(c.y);
+    const std::int64_t reach = std::max({cx, side - 1 - cx, cy, side - 1 - cy});
+    auto scan_cell = [&](std::int64_t i, std::int64_t j) {
+        const auto cell = static_cast<std::size_t>(j * side + i);
+        if (cell_alive_[cell] > 0) {
+            scan(cell_begin_[cell], cell_begin_[cell + 1], c, best);
+        }
+    };
+    for (std::int64_t r = 0; r <= reach; ++r) {
+        const std::int64_t left = std::max<std::int64_t>(0, cx - r);
+        const std::int64_t right = std::min(side - 1, cx + r);
+        for (std::int64_t j = std::max<std::int64_t>(0, cy - r); j <= std::min(side - 1, cy + r);
+             ++j) {
+            if (j == cy - r || j == cy + r) {
+                for (std::int64_t i = left; i <= right; ++i) {
+                    scan_cell(i, j);
+                }
+            } else {
+                if (cx - r >= 0) {
+                    scan_cell(cx - r, j);
+                }
+                if (cx + r < side) {
+                    scan_cell(cx + r, j);
+                }
+            }
+        }
+        if (best.distance < grid.cleared(static_cast<std::uint32_t>(r))) {
+            return;
+        }
+    }
+}
+
+void EndpointIndex::search_tree(std::uint32_t node, Point c, Best& best) const {
     const Node& n = nodes_[node];
     if (n.alive == 0) {
         return;
     }
     if (n.right == 0) {
-        for (std::uint32_t e = n.begin; e < n.end; ++e) {
-            const EndPoint& p = points_[e];
-            if (p.size == 0) {
-                continue;
-            }
-            const double d = distance(c, p.x, p.y);
-            const std::uint32_t segment = heap_[p.begin];
-            const std::uint32_t place = place_[segment];
-            if (d < best.distance || (d == best.distance && place < best.place)) {
-                best = {d, place, segment};
-            }
-        }
+        scan(n.begin, n.end, c, best);
         return;
     }
     // Nearer child first; a child is entered while it may hold a point at the best distance or
@@ -298,10 +391,10 @@ void EndpointIndex::search(std::uint32_t node, Point c, Best& best) const {
         std::swap(first_bound, second_bound);
     }
     if (first_bound <= best.distance) {
-        search(first, c, best);
+        search_tree(first, c, best);
     }
     if (second_bound <= best.distance) {
-        search(second, c, best);
+        search_tree(second, c, best);
     }
 }
 

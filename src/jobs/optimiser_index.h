@@ -1,20 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "jobs/optimiser_grid.h"
 #include "jobs/optimiser_segment.h"
 
 namespace mirtak {
 
 // The remaining segments of the greedy ordering, in the places of the reference's table, found by
-// their end points. A k-d tree holds each distinct end point once, with the remaining segments
-// that end there in a heap by place, so a thousand segments at one point cost one entry of the
-// tree and the lowest place among them is at hand. The current point is most often the end point
-// of other segments too, so the search first looks for a point at distance 0, which only the boxes
-// touching the current point can hold, before it looks further afield. Each node keeps the box of
-// its points and how many of them still have a segment, so emptied parts of the drawing cost
-// nothing to pass over.
+// their end points. Each distinct end point is held once, with the remaining segments that end
+// there in a heap by place, so a thousand segments at one point cost one entry and the lowest
+// place among them is at hand. The points are found through a grid of cells where they spread
+// evenly enough, else through a k-d tree. The current point is most often the end point of other
+// segments too, so the search first looks for a point at distance 0, which only the cells or boxes
+// touching the current point can hold, before it looks further afield. Each cell and each node of
+// the tree keeps how many of its points still have a segment, so emptied parts of the drawing cost
+// little to pass over.
 class EndpointIndex {
   public:
     explicit EndpointIndex(const std::vector<Segment>& segments);
@@ -57,8 +60,12 @@ class EndpointIndex {
         std::uint32_t segment;
     };
 
+    bool sort_into_grid();
     std::uint32_t build(std::uint32_t begin, std::uint32_t end);
-    void search(std::uint32_t node, Point c, Best& best) const;
+    void search(Point c, Best& best) const;
+    void search_grid(Point c, Best& best) const;
+    void search_tree(std::uint32_t node, Point c, Best& best) const;
+    void scan(std::uint32_t begin, std::uint32_t end, Point c, Best& best) const;
     double bound(const Node& n, Point c) const;
     bool later(std::uint32_t a, std::uint32_t b) const;
     void pop(EndPoint& p);
@@ -68,6 +75,11 @@ class EndpointIndex {
     std::vector<EndPoint> points_;
     std::vector<std::uint32_t> heap_;
     std::vector<Node> nodes_;
+    // With a grid, the points of cell k are [cell_begin_[k], cell_begin_[k + 1]), and
+    // cell_alive_[k] of them have a segment left; the tree is then not built.
+    std::optional<PointGrid> grid_;
+    std::vector<std::uint32_t> cell_begin_;
+    std::vector<std::uint32_t> cell_alive_;
     // The points of each segment's start and end (the same point for a segment of no length).
     std::vector<std::uint32_t> start_point_;
     std::vector<std::uint32_t> end_point_;
