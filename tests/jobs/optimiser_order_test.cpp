@@ -203,5 +203,59 @@ TEST(OptimiserOrder, MatchesTheReferenceWhereZeroesHaveBothSigns) {
     }
 }
 
+// The end points are found through cells where they spread evenly and through the k-d tree where
+// they crowd or their coordinates are too coarse for small cells; either way the order is the
+// reference's. Ties sit on the cells' borders (integer points, cells of whole millimetres), the
+// origin lies far outside the drawing, and a drawing is emptied from one side so that the search
+// crosses many empty cells.
+TEST(OptimiserOrder, MatchesTheReferenceOnSpreadCrowdedAndCoarseDrawings) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> node(0, 59);
+    std::uniform_int_distribution<int> step(-2, 2);
+    std::uniform_real_distribution<double> wide(0, 1000), near(0, 0.01);
+    auto integer_grid = [&](double x0, double y0) {
+        Drawing d;
+        for (int i = 0; i < 1500; ++i) {
+            const double x = x0 + node(rng), y = y0 + node(rng);
+            d.push_back({x, y, x + step(rng), y + step(rng)});
+        }
+        return d;
+    };
+    Drawing clustered;
+    for (int i = 0; i < 1500; ++i) {
+        // Most points within 0.01 mm of one corner, a few across the sheet.
+        const bool spread = i % 20 == 0;
+        const double x = spread ? wide(rng) : near(rng), y = spread ? wide(rng) : near(rng);
+        clustered.push_back({x, y, x + near(rng), y});
+    }
+    Drawing coarse;
+    for (int i = 0; i < 1500; ++i) {
+        // Coordinates near 1e9 mm that differ in their last few digits only.
+        const double x = 1e9 + node(rng) * 1e-6, y = 1e9 + node(rng) * 1e-6;
+        coarse.push_back({x, y, x + step(rng) * 1e-6, y});
+    }
+    Drawing one_sided;
+    for (int i = 0; i < 1500; ++i) {
+        const double x = wide(rng) / 10;
+        one_sided.push_back({x, 0, x, 1});
+    }
+    one_sided.push_back({1000, 0, 1000, 1});
+    const struct {
+        const char* name;
+        Drawing input;
+    } cases[] = {{"integer grid at the origin", integer_grid(0, 0)},
+                 {"integer grid far from the origin", integer_grid(5000, -3000)},
+                 {"clustered", clustered},
+                 {"coarse", coarse},
+                 {"emptied from one side", one_sided}};
+    for (const auto& c : cases) {
+        Drawing reference = c.input;
+        order_segments_reference(reference);
+        Drawing fast = c.input;
+        order_segments(fast);
+        EXPECT_EQ(fast, reference) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace mirtak
