@@ -209,12 +209,22 @@ void EndpointIndex::pop(EndPoint& p) {
     --p.size;
 }
 
-void EndpointIndex::push(EndPoint& p, std::uint32_t segment) {
+// The top moved down past every segment in an earlier place, as the heap's order wants.
+void EndpointIndex::sink_top(EndPoint& p) {
     const auto first = heap_.begin() + p.begin;
-    first[p.size] = segment;
-    ++p.size;
-    std::push_heap(first, first + p.size,
-                   [this](std::uint32_t a, std::uint32_t b) { return later(a, b); });
+    const std::uint32_t moving = first[0];
+    std::uint32_t i = 0;
+    for (std::uint32_t child = 1; child < p.size; child = 2 * i + 1) {
+        if (child + 1 < p.size && later(first[child], first[child + 1])) {
+            ++child;
+        }
+        if (!later(moving, first[child])) {
+            break;
+        }
+        first[i] = first[child];
+        i = child;
+    }
+    first[i] = moving;
 }
 
 // Brings a remaining segment back to the top of the point's heap, or empties it and counts the
@@ -252,16 +262,12 @@ std::uint32_t EndpointIndex::take(std::uint32_t segment) {
     const std::uint32_t b = end_point_[displaced];
     if (displaced != segment) {
         // The displaced segment holds the lowest place of all that remain, so it is the top of
-        // both its heaps; it leaves them while its place changes.
-        pop(points_[a]);
-        if (b != a) {
-            pop(points_[b]);
-        }
+        // both its heaps; its place grows, and it sinks to where the new place belongs.
         place_[displaced] = place;
         at_[place] = displaced;
-        push(points_[a], displaced);
+        sink_top(points_[a]);
         if (b != a) {
-            push(points_[b], displaced);
+            sink_top(points_[b]);
         }
     }
     // The segment taken keeps its old place in the heaps it still sits in, so their order holds

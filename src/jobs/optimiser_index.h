@@ -69,7 +69,7 @@ class EndpointIndex {
     double bound(const Node& n, Point c) const;
     bool later(std::uint32_t a, std::uint32_t b) const;
     void pop(EndPoint& p);
-    void push(EndPoint& p, std::uint32_t segment);
+    void sink_top(EndPoint& p);
     void drop_taken(std::uint32_t point);
 
     std::vector<EndPoint> points_;
