@@ -107,7 +107,7 @@ EndpointIndex::EndpointIndex(const std::vector<Segment>& segments)
         for (std::uint32_t k = 0; k < corners; ++k) {
             if (entered(k)) {
                 EndPoint& point = points_[point_of[k]];
-                heap_[point.begin + point.size++] = k / 2;
+                heap_[point.begin + point.size++] = {k / 2, k / 2};
             }
         }
     }
@@ -119,12 +119,13 @@ EndpointIndex::EndpointIndex(const std::vector<Segment>& segments)
     for (std::uint32_t p = 0; p < points_.size(); ++p) {
         const EndPoint& point = points_[p];
         for (std::uint32_t e = point.begin; e < point.begin + point.size; ++e) {
-            const Segment& s = segments[heap_[e]];
+            const std::uint32_t segment = heap_[e].segment;
+            const Segment& s = segments[segment];
             if (s.start_x == point.x && s.start_y == point.y) {
-                start_point_[heap_[e]] = p;
+                start_point_[segment] = p;
             }
             if (s.end_x == point.x && s.end_y == point.y) {
-                end_point_[heap_[e]] = p;
+                end_point_[segment] = p;
             }
         }
     }
@@ -198,21 +199,20 @@ std::uint32_t EndpointIndex::build(std::uint32_t begin, std::uint32_t end) {
 
 // The heaps' order: the standard heap functions keep the greatest on top, so a segment in a later
 // place counts as the lesser.
-bool EndpointIndex::later(std::uint32_t a, std::uint32_t b) const {
-    return place_[a] > place_[b];
+bool EndpointIndex::later(const Entry& a, const Entry& b) {
+    return a.place > b.place;
 }
 
 void EndpointIndex::pop(EndPoint& p) {
     const auto first = heap_.begin() + p.begin;
-    std::pop_heap(first, first + p.size,
-                  [this](std::uint32_t a, std::uint32_t b) { return later(a, b); });
+    std::pop_heap(first, first + p.size, later);
     --p.size;
 }
 
 // The top moved down past every segment in an earlier place, as the heap's order wants.
 void EndpointIndex::sink_top(EndPoint& p) {
     const auto first = heap_.begin() + p.begin;
-    const std::uint32_t moving = first[0];
+    const Entry moving = first[0];
     std::uint32_t i = 0;
     for (std::uint32_t child = 1; child < p.size; child = 2 * i + 1) {
         if (child + 1 < p.size && later(first[child], first[child + 1])) {
@@ -234,7 +234,7 @@ void EndpointIndex::drop_taken(std::uint32_t point) {
     if (p.size == 0) {
         return;
     }
-    while (p.size > 0 && taken_[heap_[p.begin]]) {
+    while (p.size > 0 && taken_[heap_[p.begin].segment]) {
         pop(p);
     }
     if (p.size > 0) {
@@ -265,8 +265,10 @@ std::uint32_t EndpointIndex::take(std::uint32_t segment) {
         // both its heaps; its place grows, and it sinks to where the new place belongs.
         place_[displaced] = place;
         at_[place] = displaced;
+        heap_[points_[a].begin].place = place;
         sink_top(points_[a]);
         if (b != a) {
+            heap_[points_[b].begin].place = place;
             sink_top(points_[b]);
         }
     }
@@ -298,7 +300,7 @@ std::uint32_t EndpointIndex::nearest(Point c, std::uint32_t previous) const {
         const EndPoint& end = points_[end_point_[previous]];
         const EndPoint& at = end.x == c.x && end.y == c.y ? end : points_[start_point_[previous]];
         if (at.size > 0) {
-            return heap_[at.begin];
+            return heap_[at.begin].segment;
         }
         Best best{std::numeric_limits<double>::infinity(), kNone, 0};
         search(c, best);
@@ -332,10 +334,9 @@ void EndpointIndex::scan(std::uint32_t begin, std::uint32_t end, Point c, Best& 
             continue;
         }
         const double d = distance(c, p.x, p.y);
-        const std::uint32_t segment = heap_[p.begin];
-        const std::uint32_t place = place_[segment];
-        if (d < best.distance || (d == best.distance && place < best.place)) {
-            best = {d, place, segment};
+        const Entry& top = heap_[p.begin];
+        if (d < best.distance || (d == best.distance && top.place < best.place)) {
+            best = {d, top.place, top.segment};
         }
     }
 }

@@ -54,6 +54,12 @@ class EndpointIndex {
         std::uint32_t right;  // 0 for a leaf; the left child follows its parent
         std::uint32_t alive;  // points with a segment left
     };
+    // A segment in a point's heap with its place, which the heap reads without looking the place
+    // up; a segment taken out keeps the place it had.
+    struct Entry {
+        std::uint32_t place;
+        std::uint32_t segment;
+    };
     struct Best {
         double distance;
         std::uint32_t place;
@@ -67,13 +73,13 @@ class EndpointIndex {
     void search_tree(std::uint32_t node, Point c, Best& best) const;
     void scan(std::uint32_t begin, std::uint32_t end, Point c, Best& best) const;
     double bound(const Node& n, Point c) const;
-    bool later(std::uint32_t a, std::uint32_t b) const;
+    static bool later(const Entry& a, const Entry& b);
     void pop(EndPoint& p);
     void sink_top(EndPoint& p);
     void drop_taken(std::uint32_t point);
 
     std::vector<EndPoint> points_;
-    std::vector<std::uint32_t> heap_;
+    std::vector<Entry> heap_;
     std::vector<Node> nodes_;
     // With a grid, the points of cell k are [cell_begin_[k], cell_begin_[k + 1]), and
     // cell_alive_[k] of them have a segment left; the tree is then not built.
