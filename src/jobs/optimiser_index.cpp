@@ -68,34 +68,32 @@ EndpointIndex::EndpointIndex(const std::vector<Segment>& segments)
             while (slots < 2 * std::size_t{corners}) {
                 slots *= 2;
             }
+            // Each slot holds a point, which is compared with the corner where it stands in the
+            // points rather than at the corner that made it: the points lie close together in
+            // memory, the corners all over the drawing.
             constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
-            std::vector<std::uint32_t> first_corner(slots, kEmpty);
+            std::vector<std::uint32_t> point_at(slots, kEmpty);
             for (std::uint32_t k = 0; k < corners; ++k) {
                 const double px = x(k), py = y(k);
                 tiny_coordinates_ = tiny_coordinates_ || is_tiny(px) || is_tiny(py);
                 std::size_t slot = position_hash(px, py) & (slots - 1);
-                while (first_corner[slot] != kEmpty &&
-                       !(x(first_corner[slot]) == px && y(first_corner[slot]) == py)) {
+                while (point_at[slot] != kEmpty &&
+                       !(points_[point_at[slot]].x == px && points_[point_at[slot]].y == py)) {
                     slot = (slot + 1) & (slots - 1);
                 }
-                if (first_corner[slot] == kEmpty) {
-                    first_corner[slot] = k;
-                    point_of[k] = distinct++;
-                } else {
-                    point_of[k] = point_of[first_corner[slot]];
+                if (point_at[slot] == kEmpty) {
+                    point_at[slot] = distinct++;
+                    points_.push_back({px, py, 0, 0});
                 }
+                point_of[k] = point_at[slot];
             }
         }
         // A segment of no length is entered at its point once.
         auto entered = [&point_of](std::uint32_t k) {
             return k % 2 == 0 || point_of[k] != point_of[k - 1];
         };
-        points_.assign(distinct, EndPoint{0, 0, 0, 0});
         for (std::uint32_t k = 0; k < corners; ++k) {
-            EndPoint& point = points_[point_of[k]];
-            point.x = x(k);
-            point.y = y(k);
-            point.size += entered(k);
+            points_[point_of[k]].size += entered(k);
         }
         std::uint32_t begin = 0;
         for (EndPoint& point : points_) {
