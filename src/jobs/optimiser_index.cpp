@@ -50,70 +50,73 @@ EndpointIndex::EndpointIndex(const std::vector<Segment>& segments)
       taken_(segments.size(), false) {
     std::iota(place_.begin(), place_.end(), 0U);
     std::iota(at_.begin(), at_.end(), 0U);
+    // Both ends of every segment (corner 2s is the start of segment s, 2s + 1 its end),
+    // gathered by position through a hash table; within a position by segment, which is each
+    // segment's first place, so every group is a heap by place already.
+    auto x = [&segments](std::uint32_t k) {
+        return k % 2 == 0 ? segments[k / 2].start_x : segments[k / 2].end_x;
+    };
+    auto y = [&segments](std::uint32_t k) {
+        return k % 2 == 0 ? segments[k / 2].start_y : segments[k / 2].end_y;
+    };
+    const auto corners = static_cast<std::uint32_t>(2 * segments.size());
+    std::vector<std::uint32_t> point_of(corners);
+    std::uint32_t distinct = 0;
     {
-        // Both ends of every segment (corner 2s is the start of segment s, 2s + 1 its end),
-        // gathered by position through a hash table; within a position by segment, which is each
-        // segment's first place, so every group is a heap by place already.
-        auto x = [&segments](std::uint32_t k) {
-            return k % 2 == 0 ? segments[k / 2].start_x : segments[k / 2].end_x;
-        };
-        auto y = [&segments](std::uint32_t k) {
-            return k % 2 == 0 ? segments[k / 2].start_y : segments[k / 2].end_y;
-        };
-        const auto corners = static_cast<std::uint32_t>(2 * segments.size());
-        std::vector<std::uint32_t> point_of(corners);
-        std::uint32_t distinct = 0;
-        {
-            std::size_t slots = 1;
-            while (slots < 2 * std::size_t{corners}) {
-                slots *= 2;
-            }
-            // Each slot holds a point, which is compared with the corner where it stands in the
-            // points rather than at the corner that made it: the points lie close together in
-            // memory, the corners all over the drawing.
-            constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
-            std::vector<std::uint32_t> point_at(slots, kEmpty);
-            for (std::uint32_t k = 0; k < corners; ++k) {
-                const double px = x(k), py = y(k);
-                tiny_coordinates_ = tiny_coordinates_ || is_tiny(px) || is_tiny(py);
-                std::size_t slot = position_hash(px, py) & (slots - 1);
-                while (point_at[slot] != kEmpty &&
-                       !(points_[point_at[slot]].x == px && points_[point_at[slot]].y == py)) {
-                    slot = (slot + 1) & (slots - 1);
-                }
-                if (point_at[slot] == kEmpty) {
-                    point_at[slot] = distinct++;
-                    points_.push_back({px, py, 0, 0});
-                }
-                point_of[k] = point_at[slot];
-            }
+        std::size_t slots = 1;
+        while (slots < 2 * std::size_t{corners}) {
+            slots *= 2;
         }
-        // A segment of no length is entered at its point once.
-        auto entered = [&point_of](std::uint32_t k) {
-            return k % 2 == 0 || point_of[k] != point_of[k - 1];
-        };
+        // Each slot holds a point, which is compared with the corner where it stands in the
+        // points rather than at the corner that made it: the points lie close together in
+        // memory, the corners all over the drawing.
+        constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+        std::vector<std::uint32_t> point_at(slots, kEmpty);
         for (std::uint32_t k = 0; k < corners; ++k) {
-            points_[point_of[k]].size += entered(k);
-        }
-        std::uint32_t begin = 0;
-        for (EndPoint& point : points_) {
-            point.begin = begin;
-            begin += point.size;
-            point.size = 0;
-        }
-        heap_.resize(begin);
-        for (std::uint32_t k = 0; k < corners; ++k) {
-            if (entered(k)) {
-                EndPoint& point = points_[point_of[k]];
-                heap_[point.begin + point.size++] = {k / 2, k / 2};
+            const double px = x(k), py = y(k);
+            tiny_coordinates_ = tiny_coordinates_ || is_tiny(px) || is_tiny(py);
+            std::size_t slot = position_hash(px, py) & (slots - 1);
+            while (point_at[slot] != kEmpty &&
+                   !(points_[point_at[slot]].x == px && points_[point_at[slot]].y == py)) {
+                slot = (slot + 1) & (slots - 1);
             }
+            if (point_at[slot] == kEmpty) {
+                point_at[slot] = distinct++;
+                points_.push_back({px, py, 0, 0});
+            }
+            point_of[k] = point_at[slot];
         }
     }
-    if (!sort_into_grid()) {
-        nodes_.reserve(4 * points_.size() / LEAF_SIZE + 1);
-        build(0, static_cast<std::uint32_t>(points_.size()));
+    // A segment of no length is entered at its point once.
+    auto entered = [&point_of](std::uint32_t k) {
+        return k % 2 == 0 || point_of[k] != point_of[k - 1];
+    };
+    for (std::uint32_t k = 0; k < corners; ++k) {
+        points_[point_of[k]].size += entered(k);
     }
-    // The grid or the tree has reordered the points; find each segment's two again.
+    std::uint32_t begin = 0;
+    for (EndPoint& point : points_) {
+        point.begin = begin;
+        begin += point.size;
+        point.size = 0;
+    }
+    heap_.resize(begin);
+    for (std::uint32_t k = 0; k < corners; ++k) {
+        if (entered(k)) {
+            EndPoint& point = points_[point_of[k]];
+            heap_[point.begin + point.size++] = {k / 2, k / 2};
+        }
+    }
+    if (sort_into_grid(point_of)) {
+        for (std::size_t s = 0; s < segments.size(); ++s) {
+            start_point_[s] = point_of[2 * s];
+            end_point_[s] = point_of[2 * s + 1];
+        }
+        return;
+    }
+    nodes_.reserve(4 * points_.size() / LEAF_SIZE + 1);
+    build(0, static_cast<std::uint32_t>(points_.size()));
+    // The tree has reordered the points; find each segment's two again.
     for (std::uint32_t p = 0; p < points_.size(); ++p) {
         const EndPoint& point = points_[p];
         for (std::uint32_t e = point.begin; e < point.begin + point.size; ++e) {
@@ -129,8 +132,8 @@ EndpointIndex::EndpointIndex(const std::vector<Segment>& segments)
     }
 }
 
-// Orders the points by cell, when the drawing suits a grid.
-bool EndpointIndex::sort_into_grid() {
+// Orders the points by cell, when the drawing suits a grid, and each corner's point with them.
+bool EndpointIndex::sort_into_grid(std::vector<std::uint32_t>& point_of) {
     double min_x = std::numeric_limits<double>::infinity();
     double max_x = -std::numeric_limits<double>::infinity();
     double min_y = min_x;
@@ -157,8 +160,13 @@ bool EndpointIndex::sort_into_grid() {
     std::partial_sum(count.begin(), count.end(), cell_begin_.begin() + 1);
     std::vector<EndPoint> sorted(points_.size());
     std::vector<std::uint32_t> next(cell_begin_.begin(), cell_begin_.end() - 1);
-    for (const EndPoint& p : points_) {
-        sorted[next[grid_->cell(p.x, p.y)]++] = p;
+    std::vector<std::uint32_t> moved_to(points_.size());
+    for (std::uint32_t p = 0; p < points_.size(); ++p) {
+        moved_to[p] = next[grid_->cell(points_[p].x, points_[p].y)]++;
+        sorted[moved_to[p]] = points_[p];
+    }
+    for (std::uint32_t& point : point_of) {
+        point = moved_to[point];
     }
     points_ = std::move(sorted);
     cell_alive_ = std::move(count);

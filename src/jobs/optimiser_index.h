@@ -66,7 +66,7 @@ class EndpointIndex {
         std::uint32_t segment;
     };
 
-    bool sort_into_grid();
+    bool sort_into_grid(std::vector<std::uint32_t>& point_of);
     std::uint32_t build(std::uint32_t begin, std::uint32_t end);
     void search(Point c, Best& best) const;
     void search_grid(Point c, Best& best) const;
