@@ -7,8 +7,9 @@ namespace mirtak {
 
 namespace {
 
-// About two points to a cell, as many as scanning a ring costs little beside moving to the next.
-constexpr double POINTS_PER_CELL = 2;
+// About a point to a cell: the nearest point is then most often within the first ring, and a
+// ring costs few points to scan.
+constexpr double POINTS_PER_CELL = 1;
 // The grid pays while a scan of a point's cell meets a few points on average, weighted by how
 // often a point is in a crowded cell: the sum of the squares of the cells' counts over the points.
 constexpr double MOST_CROWDING = 16;
