@@ -31,6 +31,8 @@ class EndpointIndex {
     // Takes the segment out as the reference's exchange does: it goes to the first remaining place,
     // and the segment that stood there moves to the place it leaves, which is returned.
     std::uint32_t take(std::uint32_t segment);
+    // The place where a remaining segment stands.
+    std::uint32_t place(std::uint32_t segment) const { return place_[segment]; }
 
   private:
     struct EndPoint {

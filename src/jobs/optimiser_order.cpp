@@ -51,6 +51,9 @@ void order_segments(std::vector<Segment>& segments) {
     std::uint32_t previous = EndpointIndex::NO_SEGMENT;
     for (std::size_t p = 0; p + 1 < m; ++p) {
         const std::uint32_t chosen = index.nearest(current_point(segments, p), previous);
+        // The segment's place is known before the index has done with taking it out, and the
+        // segment there is read far from the last: its fetch overlaps the index's work.
+        __builtin_prefetch(&segments[index.place(chosen)]);
         std::swap(segments[p], segments[index.take(chosen)]);
         segments[p] = oriented(segments[p], segments, p);
         previous = chosen;
