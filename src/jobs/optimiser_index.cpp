@@ -158,17 +158,24 @@ bool EndpointIndex::sort_into_grid(std::vector<std::uint32_t>& point_of) {
     }
     cell_begin_.assign(grid_->cells() + 1, 0);
     std::partial_sum(count.begin(), count.end(), cell_begin_.begin() + 1);
-    std::vector<EndPoint> sorted(points_.size());
-    std::vector<std::uint32_t> next(cell_begin_.begin(), cell_begin_.end() - 1);
     std::vector<std::uint32_t> moved_to(points_.size());
-    for (std::uint32_t p = 0; p < points_.size(); ++p) {
-        moved_to[p] = next[grid_->cell(points_[p].x, points_[p].y)]++;
-        sorted[moved_to[p]] = points_[p];
+    {
+        std::vector<std::uint32_t> next(cell_begin_.begin(), cell_begin_.end() - 1);
+        for (std::uint32_t p = 0; p < points_.size(); ++p) {
+            moved_to[p] = next[grid_->cell(points_[p].x, points_[p].y)]++;
+        }
     }
     for (std::uint32_t& point : point_of) {
         point = moved_to[point];
     }
-    points_ = std::move(sorted);
+    // In place, cycle by cycle, so that a drawing of a million segments is not held twice.
+    for (std::uint32_t p = 0; p < points_.size(); ++p) {
+        while (moved_to[p] != p) {
+            const std::uint32_t to = moved_to[p];
+            std::swap(points_[p], points_[to]);
+            std::swap(moved_to[p], moved_to[to]);
+        }
+    }
     cell_alive_ = std::move(count);
     return true;
 }
