@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -107,14 +108,18 @@ TEST(GcodeReader, APassEndedEarlyLeavesNoThreadRunning) {
         {"refused.nc", "G0 X1\nG41 X1\n", false, "строка 2, «G41»"},
         {"long.nc", "G0 X1\n(" + std::string(9 * 1024 * 1024, 'x') + ")\n", false, "Строка 2 "},
     };
-    const std::size_t threads = thread_count();
     for (const auto& c : cases) {
         const auto file = dir.write(c.name, c.start + rest);
         RecordingGcodeSink sink;
         int asked = 0;
+        std::size_t threads_reading = 0;  // the reader's among them
+        const auto stop = [&] {
+            threads_reading = std::max(threads_reading, thread_count());
+            return c.stopped && ++asked > 1;
+        };
         std::string error;
         try {
-            EXPECT_EQ(read_gcode_file(file, sink, {}, [&] { return c.stopped && ++asked > 1; }),
+            EXPECT_EQ(read_gcode_file(file, sink, {}, stop),
                       c.stopped ? ReadStatus::stopped : ReadStatus::completed)
                 << c.name;
         } catch (const std::runtime_error& e) {
@@ -122,7 +127,9 @@ TEST(GcodeReader, APassEndedEarlyLeavesNoThreadRunning) {
         }
         EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.name << ": " << error;
         EXPECT_EQ(sink.events.size(), c.name == "ended.nc" ? 2U : 1U) << c.name;
-        EXPECT_EQ(settled_thread_count(threads), threads) << c.name;
+        if (threads_reading > 0) {
+            EXPECT_EQ(settled_thread_count(threads_reading - 1), threads_reading - 1) << c.name;
+        }
     }
 }
 

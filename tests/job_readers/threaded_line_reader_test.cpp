@@ -113,16 +113,19 @@ TEST(ThreadedLineReader, AReadErrorComesAfterTheLinesBeforeIt) {
 // A reader left before the end, with the thread waiting for its blocks to come back, takes the
 // thread with it.
 TEST(ThreadedLineReader, ALeftReaderEndsItsThread) {
-    const std::size_t threads = thread_count();
     std::istringstream in(many_lines(200'000, 10, "\n"));
     StreamSource source(in);
+    std::size_t threads_reading = 0;  // the reader's among them
     {
         ThreadedLineReader reader(source);
         std::string_view line;
         ASSERT_TRUE(reader.next(line));
         EXPECT_EQ(line, std::string(10, 'a'));
+        threads_reading = thread_count();
     }
-    EXPECT_EQ(settled_thread_count(threads), threads);
+    if (threads_reading > 0) {
+        EXPECT_EQ(settled_thread_count(threads_reading - 1), threads_reading - 1);
+    }
 }
 
 }  // namespace
