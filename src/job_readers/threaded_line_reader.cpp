@@ -48,23 +48,25 @@ bool ThreadedLineReader::next_block(std::string_view& line) {
 void ThreadedLineReader::release_current() {
     current_ = nullptr;
     count_ = 0;
-    bool wake = false;
-    {
-        const std::lock_guard lock(mutex_);
-        ++released_count_;
-        wake = filler_waits_ && handed_ - released_count_ <= kBlocks / 2;
-    }
-    if (wake) {
+    const std::lock_guard lock(mutex_);
+    ++released_count_;
+    if (filler_waits_ && may_fill(kBlocks / 2)) {
         released_.notify_one();
     }
 }
 
+// The caller waits for the thread only while it fills; a thread that has not come to the next
+// block (waiting for a processor) leaves it to the caller.
 void ThreadedLineReader::take_next() {
     {
         std::unique_lock lock(mutex_);
-        if (handed_ == taken_) {
+        while (handed_ == taken_) {
+            if (may_fill(kBlocks - 1)) {
+                fill_next(lock);
+                break;
+            }
             caller_waits_ = true;
-            handed_over_.wait(lock, [&] { return handed_ != taken_; });
+            handed_over_.wait(lock, [&] { return handed_ != taken_ || may_fill(kBlocks - 1); });
             caller_waits_ = false;
         }
     }
@@ -77,42 +79,47 @@ void ThreadedLineReader::take_next() {
 }
 
 // The thread is woken only once half the ring is free again, so that the two sides meet a few
-// times per ring rather than at every block; after a lent line, once the caller is done with it.
-bool ThreadedLineReader::wait_for_free_block(bool after_lent) {
+// times per ring rather than at every block.
+void ThreadedLineReader::fill_until_done() {
     std::unique_lock lock(mutex_);
-    const auto free = [&](std::size_t most_in_use) {
-        return after_lent ? released_count_ == handed_ : handed_ - released_count_ <= most_in_use;
-    };
-    if (!stopping_ && !free(kBlocks - 1)) {
-        filler_waits_ = true;
-        released_.wait(lock, [&] { return stopping_ || free(kBlocks / 2); });
-        filler_waits_ = false;
+    for (;;) {
+        if (!stopping_ && !finished_ && !may_fill(kBlocks - 1)) {
+            filler_waits_ = true;
+            released_.wait(lock, [&] { return stopping_ || finished_ || may_fill(kBlocks / 2); });
+            filler_waits_ = false;
+        }
+        if (stopping_ || finished_) {
+            return;
+        }
+        fill_next(lock);
     }
-    return !stopping_;
 }
 
-void ThreadedLineReader::fill_until_done() {
-    bool after_lent = false;
-    for (std::size_t filled = 0;; ++filled) {
-        if (!wait_for_free_block(after_lent)) {
-            return;
-        }
-        Block& block = blocks_[filled % kBlocks];
-        fill(block);
-        after_lent = block.lent;
-        const bool last = block.last;
-        bool wake = false;
-        {
-            const std::lock_guard lock(mutex_);
-            ++handed_;
-            wake = caller_waits_;
-        }
-        if (wake) {
-            handed_over_.notify_one();
-        }
-        if (last) {
-            return;
-        }
+// Under the lock: the next block may be filled, at most `most_in_use` blocks being the caller's.
+// After a lent line, only once the caller is done with it.
+bool ThreadedLineReader::may_fill(std::size_t most_in_use) const {
+    if (filling_ || finished_) {
+        return false;
+    }
+    return lent_out_ ? released_count_ == handed_ : handed_ - released_count_ <= most_in_use;
+}
+
+// Called with the lock held, which it leaves while the block is filled.
+void ThreadedLineReader::fill_next(std::unique_lock<std::mutex>& lock) {
+    filling_ = true;
+    Block& block = blocks_[handed_ % kBlocks];
+    lock.unlock();
+    fill(block);
+    lock.lock();
+    filling_ = false;
+    lent_out_ = block.lent;
+    finished_ = block.last;
+    ++handed_;
+    if (caller_waits_) {
+        handed_over_.notify_one();
+    }
+    if (filler_waits_) {
+        released_.notify_one();
     }
 }
 

@@ -23,8 +23,9 @@ namespace mirtak {
 // which takes the split's share off a long pass's time. The thread copies the lines into a ring of
 // a few blocks of fixed size, so memory does not grow with the file and nothing is allocated per
 // line; a line longer than a block is lent from the thread's LineReader instead, the thread
-// waiting until the caller is done with it. The source is read on the thread only, and the error
-// is thrown on the caller's. The thread ends with the reader, however the caller's pass ended.
+// waiting until the caller is done with it. Where the thread lags behind, the caller fills the
+// next block itself; the source is read by one side at a time, and the error is thrown on the
+// caller's. The thread ends with the reader, however the caller's pass ended.
 class ThreadedLineReader {
   public:
     explicit ThreadedLineReader(ByteSource& source);
@@ -67,12 +68,14 @@ class ThreadedLineReader {
     void release_current();
     void take_next();
 
-    // The thread's side.
+    // The thread's side, and the caller's whenever the thread lags behind (on a machine short of
+    // processors, it may wait long for its turn): whoever finds the next block free fills it.
     void fill_until_done();
+    bool may_fill(std::size_t most_in_use) const;
+    void fill_next(std::unique_lock<std::mutex>& lock);
     void fill(Block& block);
-    bool wait_for_free_block(bool after_lent);
 
-    LineReader lines_;  // used on the thread only
+    LineReader lines_;  // used by the one filling only
     std::string_view pending_;
     bool has_pending_ = false;
 
@@ -80,8 +83,11 @@ class ThreadedLineReader {
     std::mutex mutex_;
     std::condition_variable handed_over_;
     std::condition_variable released_;
-    std::size_t handed_ = 0;          // blocks the thread has filled
+    std::size_t handed_ = 0;          // blocks filled
     std::size_t released_count_ = 0;  // blocks the caller is done with
+    bool filling_ = false;            // a block is being filled
+    bool lent_out_ = false;           // the last block filled lends its line
+    bool finished_ = false;           // the last block filled is the input's last
     bool filler_waits_ = false;
     bool caller_waits_ = false;
     bool stopping_ = false;
