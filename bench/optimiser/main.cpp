@@ -1,9 +1,14 @@
 // The path optimiser on generated drawings: the fast ordering beside the quadratic reference (up
 // to 20 000 segments) on drawings of every kind that makes ties and coincident points common,
 // whether both agree, the pen-up travel before and after ordering, the LINE scan on a text that
-// never ends its entity, and a whole file rewritten. With --memory, first the peak memory of the
-// optimiser on drawings of about 100 MB (full entities in chains, bare scattered ones, and the
-// densest: one-digit coordinates with LF line ends), against the file's size.
+// never ends its entity, and a whole file rewritten. The ordering's time against a plain
+// grid-bucket greedy's on the random, text and grid drawings of 100 000 segments, the worse
+// (greedy_grid_time_ratio, each the best of three runs), and the travel after the 2-opt pass over
+// the travel of the greedy order on the random and text drawings, the worse
+// (two_opt_travel_ratio); the 2-opt pass's time on a million random strokes. With --memory, first
+// the peak memory of the optimiser on drawings of about 100 MB (full entities in chains, bare
+// scattered ones, and the densest: one-digit coordinates with LF line ends), against the file's
+// size.
 //
 //   bench_optimiser [--memory]
 
@@ -18,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -28,6 +34,8 @@
 #include "jobs/optimiser.h"
 #include "jobs/optimiser_order.h"
 #include "jobs/optimiser_reference.h"
+#include "jobs/optimiser_two_opt.h"
+#include "optimiser/grid_bucket_greedy.h"
 
 namespace {
 
@@ -91,6 +99,37 @@ Drawing grid_aligned(std::size_t count) {
     return d;
 }
 
+// Text in a stroke font: lines of 80 characters at 3 mm, 5 mm apart, words of 2 to 8
+// characters, each character a few of the eleven strokes between the six nodes of its 2 x 3 mm
+// cell, in the order a drawing program writes a text: character after character, stroke after
+// stroke.
+Drawing text_strokes(std::size_t count) {
+    static const int strokes[11][4] = {{0, 0, 1, 0}, {0, 1, 1, 1}, {0, 2, 1, 2}, {0, 0, 0, 1},
+                                       {0, 1, 0, 2}, {1, 0, 1, 1}, {1, 1, 1, 2}, {0, 0, 1, 1},
+                                       {1, 0, 0, 1}, {0, 1, 1, 2}, {1, 1, 0, 2}};
+    std::mt19937 rng(static_cast<unsigned>(count) + 2);
+    std::uniform_int_distribution<int> word(2, 8);
+    std::bernoulli_distribution used(0.35);
+    Drawing d;
+    d.reserve(count);
+    int column = 0, line = 0;
+    while (d.size() < count) {
+        for (int letters = word(rng); letters > 0 && d.size() < count; --letters, ++column) {
+            const double x = 3.0 * column, y = 5.0 * line;
+            for (const auto& s : strokes) {
+                if (used(rng) && d.size() < count) {
+                    d.push_back({x + 2 * s[0], y + 1.5 * s[1], x + 2 * s[2], y + 1.5 * s[3]});
+                }
+            }
+        }
+        if (++column >= 80) {
+            column = 0;
+            ++line;
+        }
+    }
+    return d;
+}
+
 // Travel with the pen up: from the origin to the first start, then from each end to the next start.
 double pen_up_travel(const Drawing& d) {
     double total = 0, x = 0, y = 0;
@@ -107,6 +146,17 @@ double milliseconds(F&& f) {
     const auto t0 = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The best of three runs, each on a fresh copy of the drawing.
+template <typename F>
+double best_milliseconds(const Drawing& input, F&& order) {
+    double best = std::numeric_limits<double>::infinity();
+    for (int run = 0; run < 3; ++run) {
+        Drawing d = input;
+        best = std::min(best, milliseconds([&] { order(d); }));
+    }
+    return best;
 }
 
 class Figures {
@@ -263,6 +313,58 @@ void measure_scan(const fs::path& folder, Figures& figures) {
     fs::remove(input);
 }
 
+// The ordering against the grid-bucket greedy, and the 2-opt pass after it.
+void measure_against_grid(Figures& figures) {
+    struct Kind {
+        const char* name;
+        Drawing (*generate)(std::size_t);
+        bool two_opt_goal;
+    };
+    const Kind kinds[] = {{"random", random_strokes, true},
+                          {"text", text_strokes, true},
+                          {"grid", grid_aligned, false}};
+    const std::size_t n = 100000;
+    double worst_time = 0, worst_travel = 0;
+    for (const Kind& kind : kinds) {
+        const Drawing input = kind.generate(n);
+        const double greedy_ms =
+            best_milliseconds(input, [](Drawing& d) { mirtak::order_segments(d); });
+        const double grid_ms =
+            best_milliseconds(input, [](Drawing& d) { d = grid_bucket_greedy(d); });
+        Drawing greedy = input;
+        mirtak::order_segments(greedy);
+        Drawing improved = greedy;
+        const double two_opt_ms = milliseconds([&] { mirtak::improve_by_two_opt(improved); });
+        const double greedy_mm = pen_up_travel(greedy), improved_mm = pen_up_travel(improved);
+        const double grid_mm = pen_up_travel(grid_bucket_greedy(input));
+        const double time_ratio = greedy_ms / grid_ms, travel_ratio = improved_mm / greedy_mm;
+        std::printf(
+            "%s segments=%zu greedy_ms=%.2f grid_greedy_ms=%.2f time_ratio=%.2f "
+            "greedy_mm=%.0f grid_greedy_mm=%.0f two_opt_ms=%.2f two_opt_mm=%.0f "
+            "travel_ratio=%.3f\n",
+            kind.name, n, greedy_ms, grid_ms, time_ratio, greedy_mm, grid_mm, two_opt_ms,
+            improved_mm, travel_ratio);
+        const std::string tag = std::string("_") + kind.name;
+        figures.add("grid_greedy_ms" + tag, grid_ms);
+        figures.add("greedy_grid_time_ratio" + tag, time_ratio);
+        figures.add("two_opt_ms" + tag, two_opt_ms);
+        figures.add("two_opt_travel_ratio" + tag, travel_ratio);
+        worst_time = std::max(worst_time, time_ratio);
+        if (kind.two_opt_goal) {
+            worst_travel = std::max(worst_travel, travel_ratio);
+        }
+    }
+    figures.add("greedy_grid_time_ratio", worst_time);
+    figures.add("two_opt_travel_ratio", worst_travel);
+    Drawing million = random_strokes(1000000);
+    mirtak::order_segments(million);
+    const double greedy_mm = pen_up_travel(million);
+    const double ms = milliseconds([&] { mirtak::improve_by_two_opt(million); });
+    std::printf("two_opt random segments=1000000 ms=%.0f travel_ratio=%.3f\n", ms,
+                pen_up_travel(million) / greedy_mm);
+    figures.add("two_opt_ms_random_1000000", ms);
+}
+
 // A whole file of 100 000 entities read, ordered and written.
 void measure_file(const fs::path& folder, Figures& figures) {
     const fs::path input = folder / "drawing.dxf", output = folder / "drawing+.dxf";
@@ -305,7 +407,8 @@ int main(int argc, char** argv) {
                           {"duplicated", duplicated},
                           {"zero_length", zero_length_at_one_point},
                           {"radial", radial},
-                          {"grid", grid_aligned}};
+                          {"grid", grid_aligned},
+                          {"text", text_strokes}};
     const std::size_t sizes[] = {1000, 20000, 100000};
     const std::size_t reference_limit = 20000;
     bool all_match = true;
@@ -339,6 +442,7 @@ int main(int argc, char** argv) {
         }
     }
     figures.add("fast_ms_slowest_100000", slowest_100000);
+    measure_against_grid(figures);
     measure_scan(folder, figures);
     measure_file(folder, figures);
     fs::remove_all(folder);

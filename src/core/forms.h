@@ -209,6 +209,10 @@ struct MainForm : Form {
                       {"the drawing's entities reordered for less travel, into a new file",
                        "app/optimiser_handler.cpp"}),
                    "B_optim", "оптимизация"};
+    CheckBox CB_two_opt{
+        on(PageControl2, PAGE_DXF,
+           {"the optimiser's order shortened further by 2-opt moves", "app/optimiser_handler.cpp"}),
+        "CB_two_opt", "доводка 2-opt", false};
     Edit MaskEdit1{
         on(PageControl2, PAGE_DXF,
            {"the decimal places the DXF jobs round every number to", "jobs/job_rounding.cpp"}),

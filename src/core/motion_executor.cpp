@@ -4,6 +4,7 @@
 
 #include "core/coordinated_move.h"
 #include "core/machine.h"
+#include "core/ramped_move.h"
 #include "core/step_arithmetic.h"
 #include "core/step_count.h"
 #include "core/step_generator.h"
@@ -70,6 +71,9 @@ class InlineExecutor : public MotionExecutor {
 }  // namespace
 
 bool MotionExecutor::run_move(Machine& m, const CoordinatedMove& move) {
+    if (ramps_apply(m.state, move)) {
+        return run_on_ramps(m, move);
+    }
     return walk_runs(m.state, move, [&m, &move](int axis, std::int32_t steps) {
         lpt_out(m, axis, steps, move.speed[axis], move.pacing);
     });
@@ -213,6 +217,10 @@ bool CountingExecutor::count_whole_move(Machine& m, const CoordinatedMove& move)
         (m.takes_signals && suspension_pending())) {
         return false;
     }
+    if (ramps_apply(s, move)) {
+        run_on_ramps(m, move);
+        return true;
+    }
     const std::int64_t lead = lead_iterations(move);
     if (lead == 0) {
         return false;
@@ -269,6 +277,52 @@ bool CountingExecutor::count_whole_move(Machine& m, const CoordinatedMove& move)
         }
     }
     pace_steps(period, move.pacing, step_access_cost(m, wires, costs_.port_access), total);
+    s.last_output = wires == Wiring::phase_drivers ? phase_pattern[s.phase_index[last_axis]]
+                                                   : s.step_mask[last_axis];
+    return true;
+}
+
+// The steps of a planned move come at their planned ticks, each after a pump and before its port
+// accesses, as the inline run makes them; where those costs leave a step late, the steps after it
+// come as soon as they can. So the move takes its last step's tick or its steps' costs, whichever
+// is longer, found from its ends.
+bool CountingExecutor::run_ramped_move(Machine& m, const RampedMove& plan) {
+    MachineState& s = m.state;
+    const Wiring wires = wiring(m);
+    const bool full_step = m.form.CheckBox12.checked();
+    const std::int64_t freq = m.host.frequency();
+    const std::int64_t access = step_access_cost(m, wires, costs_.port_access);
+    std::int64_t total = 0;
+    std::int64_t last_tick = 0;
+    int last_axis = AXIS_X;
+    for (int a = AXIS_X; a <= AXIS_Z; ++a) {
+        const std::int64_t count = plan.steps[a];
+        if (count == 0) {
+            continue;
+        }
+        if (const std::int64_t tick = step_tick(plan, a, count, freq); tick >= last_tick) {
+            last_tick = tick;
+            last_axis = a;
+        }
+        const int sign = plan.sign[a];
+        if (wires == Wiring::phase_drivers) {
+            if (full_step && s.phase_index[a] % 2 == 0) {
+                s.phase_index[a] = 1;
+            }
+            s.phase_index[a] = phase_after(s.phase_index[a], sign, full_step, count);
+        }
+        if (!plan.takes_up_slack) {
+            s.pos(a) = advance_position(s.pos(a), sign / s.steps_per_mm[a], count);
+        }
+        s.last_dir[a] = sign;
+        steps_[a] += count;
+        total += count;
+    }
+    const std::int64_t origin = clock_;
+    clock_ = std::max(pacing_deadline(origin, last_tick),
+                      origin + (total - 1) * (costs_.pump + access) + costs_.pump) +
+             access;
+    stamp_ = pacing_deadline(origin, last_tick);
     s.last_output = wires == Wiring::phase_drivers ? phase_pattern[s.phase_index[last_axis]]
                                                    : s.step_mask[last_axis];
     return true;

@@ -44,7 +44,12 @@ struct CoordinatedMove {
     AxisTable<double> speed{0, 0, 0};
     Pacing pacing = Pacing::paired;
     bool joined_runs = false;
+    // The speed along the line, mm/s, for a move on ramps; 0 where each axis keeps to its own
+    // speed.
+    double feed = 0;
 };
+
+struct RampedMove;
 
 // Where the steps of the step generator and the coordinated moves are made. lpt_out and
 // motors_off say what is to be done; the executor does it, and the job and handler code above
@@ -58,9 +63,17 @@ class MotionExecutor {
     // returns true.
     virtual bool run_steps(Machine& m, const StepRun& run) = 0;
 
-    // The steps of a coordinated move: by default its runs one after another through lpt_out,
-    // exactly the bytes of the interpolation step by step. False when stop_flag ended it.
+    // The steps of a coordinated move: on ramps where every axis it moves has an acceleration
+    // (core/ramped_move.h), else by default its runs one after another through lpt_out, exactly
+    // the bytes of the interpolation step by step. False when stop_flag ended it.
     virtual bool run_move(Machine& m, const CoordinatedMove& move);
+
+    // The steps of a planned move at their planned times (core/ramped_move.h); by default made
+    // on the calling thread, the event loop pumped before each step and inside its wait. STOP
+    // slows the move at its acceleration to the start speed and ends it there; a second STOP, a
+    // signal or a failed port access ends it at once. False when a switch refused a step (told as
+    // lpt_out tells it) or the move was stopped.
+    virtual bool run_ramped_move(Machine& m, const RampedMove& plan);
 
     // Every coil released after one X pacing wait at 0.6 mm/s (motors_off); a byte the port
     // refuses is written again, up to `attempts` writes in all. False when one never got out.
@@ -78,6 +91,11 @@ class MotionExecutor {
     // The machine stands still for `ticks` of the counter, the event loop pumped, until a stop;
     // the counting executor only moves its clock on.
     virtual void dwell(Machine& m, std::int64_t ticks);
+
+  protected:
+    // A move on ramps: the settings and speeds checked as lpt_out checks them, the backlash of
+    // each axis that reverses taken up on the axis's own ramp, then the move's planned steps.
+    bool run_on_ramps(Machine& m, const CoordinatedMove& move);
 };
 
 // The steps made on the calling thread, the event loop pumped before each step and inside its
@@ -120,6 +138,8 @@ class CountingExecutor : public MotionExecutor {
     void dwell(Machine& m, std::int64_t ticks) override;
 
   protected:
+    bool run_ramped_move(Machine& m, const RampedMove& plan) override;
+
     // The move counted whole, when it can be: true once counted; false, with nothing counted,
     // when a run of it would need lpt_out's own work (a stop, settings not read, a speed that
     // cannot be paced) or its steps wait periods of more than one length.

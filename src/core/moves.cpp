@@ -8,6 +8,7 @@
 
 #include "common/utf8.h"
 #include "core/machine_state.h"
+#include "core/ramped_move.h"
 #include "core/step_count.h"
 #include "core/step_generator.h"
 #include "core/termination_signals.h"
@@ -86,7 +87,13 @@ void down_up(Machine& m, double z, double speed) {
     const std::int32_t dz = steps_to(m, AXIS_Z, z);
     if (dz != 0) {
         m.executor->move_started(m, {m.state.pos_x, m.state.pos_y, z});
-        lpt_out(m, AXIS_Z, dz, speed);
+        // One run of Z, on its ramp where Z has one.
+        const CoordinatedMove lift{{0, 0, dz}, {speed, speed, speed}, Pacing::paired, true};
+        if (ramps_apply(m.state, lift)) {
+            m.executor->run_move(m, lift);
+        } else {
+            lpt_out(m, AXIS_Z, dz, speed);
+        }
     }
     if (m.form.CheckBox11.checked()) {
         apply_spindle_rule(m);

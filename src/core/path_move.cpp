@@ -43,7 +43,7 @@ void move_along(Machine& m, double x, double y, double z, double speed) {
         const long double length = std::sqrt(length_squared);
         const long double steps_per_second =
             length > 0 ? static_cast<long double>(total) * speed / length : 0;
-        CoordinatedMove move{{delta[0], delta[1], delta[2]}, {0, 0, 0}, Pacing::even, true};
+        CoordinatedMove move{{delta[0], delta[1], delta[2]}, {0, 0, 0}, Pacing::even, true, speed};
         for (int a = 0; a < 3; ++a) {
             move.speed[a + AXIS_X] =
                 static_cast<double>(steps_per_second / std::fabs(s.steps_per_mm[a + AXIS_X]));

@@ -62,21 +62,6 @@ std::int64_t remembered_step_period(std::int64_t freq, double steps_per_mm, doub
     return last.ticks;
 }
 
-// A switch refused a step of `axis` that moved its coordinate the way `direction` says. A job
-// ends there as after STOP: its moves would go on with every later step refused against the same
-// switch, and with whatever steps the other axes can still make, far from the path of the file.
-// So does a typed G-code line, whose axes move together as a job's do. A jog, a go-to or homing
-// (which looks for the switches) only loses the run.
-void limit_switch_met(Machine& m, int axis, int direction) {
-    MachineState& s = m.state;
-    if (!s.job_running && !s.typed_line_running) {
-        return;
-    }
-    s.stop_flag = true;
-    s.stopped_by(
-        {MachineState::StopCause::Kind::limit_switch, switch_name(axis, direction), s.job_line});
-}
-
 }  // namespace
 
 std::int64_t step_period_ticks(Machine& m, int axis, double speed, Pacing pacing) {
@@ -227,6 +212,20 @@ void pace_step(Machine& m, int axis, double speed, Pacing pacing) {
 
 void tormoz(Machine& m, int axis, double speed) {
     pace_step(m, axis, speed, Pacing::paired);
+}
+
+// A job ends at a refused step as after STOP: its moves would go on with every later step refused
+// against the same switch, and with whatever steps the other axes can still make, far from the path
+// of the file. So does a typed G-code line, whose axes move together as a job's do. A jog, a go-to
+// or homing (which looks for the switches) only loses the run.
+void limit_switch_met(Machine& m, int axis, int direction) {
+    MachineState& s = m.state;
+    if (!s.job_running && !s.typed_line_running) {
+        return;
+    }
+    s.stop_flag = true;
+    s.stopped_by(
+        {MachineState::StopCause::Kind::limit_switch, switch_name(axis, direction), s.job_line});
 }
 
 bool stop_requested(Machine& m) {

@@ -59,6 +59,11 @@ std::uint8_t release_byte(const Machine& m);
 // to end sets it first, so that no step follows the request.
 bool stop_requested(Machine& m);
 
+// A switch refused a step of `axis` that moved its coordinate the way `direction` (+1 or -1)
+// says: during a job or a typed G-code line the motion stops as after STOP, and stop_cause names
+// the switch and the job file's line.
+void limit_switch_met(Machine& m, int axis, int direction);
+
 // The selector of the port chosen in ComboBox1 and one data write to it, as every step byte goes.
 // False when the write failed.
 bool write_data(Machine& m, int value);

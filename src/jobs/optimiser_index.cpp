@@ -1,6 +1,7 @@
 #include "jobs/optimiser_index.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -23,6 +24,22 @@ float rounded_up(double v) {
                                       : f;
 }
 
+// Distinct coordinates no smaller than this (or 0) differ by enough that the square of their
+// difference is above 0, so distinct points are never at distance 0.
+bool is_tiny(double v) {
+    return v != 0 && std::fabs(v) < 1e-140;
+}
+
+std::size_t position_hash(double x, double y) {
+    // -0 and 0 are one position: adding 0 makes both 0.
+    const auto bx = std::bit_cast<std::uint64_t>(x + 0.0);
+    const auto by = std::bit_cast<std::uint64_t>(y + 0.0);
+    std::uint64_t h =
+        bx * 0x9E3779B97F4A7C15ULL ^ (by + 0x632BE59BD9B4E019ULL) * 0xC2B2AE3D27D4EB4FULL;
+    h ^= h >> 31;
+    return static_cast<std::size_t>(h * 0x94D049BB133111EBULL >> 16);
+}
+
 }  // namespace
 
 EndpointIndex::EndpointIndex(const std::vector<Segment>& segments)
@@ -35,43 +52,63 @@ EndpointIndex::EndpointIndex(const std::vector<Segment>& segments)
     std::iota(at_.begin(), at_.end(), 0U);
     {
         // Both ends of every segment (corner 2s is the start of segment s, 2s + 1 its end),
-        // gathered by position; within a position by segment, which is each segment's first
-        // place, so every group is a heap by place already.
+        // gathered by position through a hash table; within a position by segment, which is each
+        // segment's first place, so every group is a heap by place already.
         auto x = [&segments](std::uint32_t k) {
             return k % 2 == 0 ? segments[k / 2].start_x : segments[k / 2].end_x;
         };
         auto y = [&segments](std::uint32_t k) {
             return k % 2 == 0 ? segments[k / 2].start_y : segments[k / 2].end_y;
         };
-        auto same_position = [&](std::uint32_t a, std::uint32_t b) {
-            return x(a) == x(b) && y(a) == y(b);
-        };
-        std::vector<std::uint32_t> corners(2 * segments.size());
-        std::iota(corners.begin(), corners.end(), 0U);
-        std::sort(corners.begin(), corners.end(), [&](std::uint32_t a, std::uint32_t b) {
-            if (x(a) != x(b)) {
-                return x(a) < x(b);
+        const auto corners = static_cast<std::uint32_t>(2 * segments.size());
+        std::vector<std::uint32_t> point_of(corners);
+        std::uint32_t distinct = 0;
+        {
+            std::size_t slots = 1;
+            while (slots < 2 * std::size_t{corners}) {
+                slots *= 2;
             }
-            if (y(a) != y(b)) {
-                return y(a) < y(b);
+            constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+            std::vector<std::uint32_t> first_corner(slots, kEmpty);
+            for (std::uint32_t k = 0; k < corners; ++k) {
+                const double px = x(k), py = y(k);
+                tiny_coordinates_ = tiny_coordinates_ || is_tiny(px) || is_tiny(py);
+                std::size_t slot = position_hash(px, py) & (slots - 1);
+                while (first_corner[slot] != kEmpty &&
+                       !(x(first_corner[slot]) == px && y(first_corner[slot]) == py)) {
+                    slot = (slot + 1) & (slots - 1);
+                }
+                if (first_corner[slot] == kEmpty) {
+                    first_corner[slot] = k;
+                    point_of[k] = distinct++;
+                } else {
+                    point_of[k] = point_of[first_corner[slot]];
+                }
             }
-            return a < b;
-        });
-        std::size_t distinct = 0;
-        for (std::size_t i = 0; i < corners.size(); ++i) {
-            distinct += i == 0 || !same_position(corners[i - 1], corners[i]);
         }
-        points_.reserve(distinct);
-        heap_.reserve(corners.size());
-        for (std::size_t i = 0; i < corners.size(); ++i) {
-            const std::uint32_t k = corners[i];
-            if (i == 0 || !same_position(corners[i - 1], k)) {
-                points_.push_back({x(k), y(k), static_cast<std::uint32_t>(heap_.size()), 0});
-            } else if (corners[i - 1] / 2 == k / 2) {
-                continue;  // a segment of no length is entered at its point once
+        // A segment of no length is entered at its point once.
+        auto entered = [&point_of](std::uint32_t k) {
+            return k % 2 == 0 || point_of[k] != point_of[k - 1];
+        };
+        points_.assign(distinct, EndPoint{0, 0, 0, 0});
+        for (std::uint32_t k = 0; k < corners; ++k) {
+            EndPoint& point = points_[point_of[k]];
+            point.x = x(k);
+            point.y = y(k);
+            point.size += entered(k);
+        }
+        std::uint32_t begin = 0;
+        for (EndPoint& point : points_) {
+            point.begin = begin;
+            begin += point.size;
+            point.size = 0;
+        }
+        heap_.resize(begin);
+        for (std::uint32_t k = 0; k < corners; ++k) {
+            if (entered(k)) {
+                EndPoint& point = points_[point_of[k]];
+                heap_[point.begin + point.size++] = k / 2;
             }
-            heap_.push_back(k / 2);
-            ++points_.back().size;
         }
     }
     nodes_.reserve(4 * points_.size() / LEAF_SIZE + 1);
@@ -204,10 +241,23 @@ double EndpointIndex::bound(const Node& n, Point c) const {
     return length(dx, dy);
 }
 
-std::uint32_t EndpointIndex::nearest(Point c) const {
+std::uint32_t EndpointIndex::nearest(Point c, std::uint32_t previous) const {
+    constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+    if (previous != NO_SEGMENT && !tiny_coordinates_) {
+        // c is a point of the index, and every other point lies at a distance above 0: its own
+        // remaining segment with the lowest place is the answer, and with none left there, only
+        // the search at large can find one.
+        const EndPoint& end = points_[end_point_[previous]];
+        const EndPoint& at = end.x == c.x && end.y == c.y ? end : points_[start_point_[previous]];
+        if (at.size > 0) {
+            return heap_[at.begin];
+        }
+        Best best{std::numeric_limits<double>::infinity(), kNone, 0};
+        search(0, c, best);
+        return best.segment;
+    }
     // First a point at distance 0, which prunes every box that does not touch c; only if there is
     // none, the search at large.
-    constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
     Best best{0, kNone, 0};
     search(0, c, best);
     if (best.place == kNone) {

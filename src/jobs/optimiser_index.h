@@ -20,8 +20,10 @@ class EndpointIndex {
     explicit EndpointIndex(const std::vector<Segment>& segments);
 
     // The remaining segment whose nearer end point is nearest to c; among those at exactly the same
-    // distance, the one in the lowest place. At least one segment must remain.
-    std::uint32_t nearest(Point c) const;
+    // distance, the one in the lowest place. At least one segment must remain. `previous` is the
+    // segment one of whose ends c is, or NO_SEGMENT.
+    static constexpr std::uint32_t NO_SEGMENT = 0xFFFFFFFF;
+    std::uint32_t nearest(Point c, std::uint32_t previous = NO_SEGMENT) const;
 
     // Takes the segment out as the reference's exchange does: it goes to the first remaining place,
     // and the segment that stood there moves to the place it leaves, which is returned.
@@ -75,6 +77,8 @@ class EndpointIndex {
     std::vector<std::uint32_t> at_;
     std::uint32_t first_place_ = 0;
     std::vector<bool> taken_;
+    // Whether some coordinate is so near 0 that two distinct points may be computed at distance 0.
+    bool tiny_coordinates_ = false;
 };
 
 }  // namespace mirtak

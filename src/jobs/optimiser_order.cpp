@@ -48,10 +48,12 @@ void order_segments(std::vector<Segment>& segments) {
     // The table is exchanged as the reference exchanges it, so the segments not yet placed keep
     // the file's orientation and stand in the reference's places; each is turned when placed.
     EndpointIndex index(segments);
+    std::uint32_t previous = EndpointIndex::NO_SEGMENT;
     for (std::size_t p = 0; p + 1 < m; ++p) {
-        const std::uint32_t chosen = index.nearest(current_point(segments, p));
+        const std::uint32_t chosen = index.nearest(current_point(segments, p), previous);
         std::swap(segments[p], segments[index.take(chosen)]);
         segments[p] = oriented(segments[p], segments, p);
+        previous = chosen;
     }
     segments[m - 1] = oriented(segments[m - 1], segments, m - 2);
 }

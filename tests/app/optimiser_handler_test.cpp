@@ -77,5 +77,29 @@ TEST_F(OptimiserHandler, ErrorsKeepTheOperatorsName) {
     EXPECT_FALSE(fs::exists(dir_.path() / "bad+.dxf"));
 }
 
+// "доводка 2-opt" decides whether the greedy order is shortened further: in this drawing the greedy
+// leaves its last segment the long way round (its travel 9.07 mm, the 2-opt's 6.41 mm).
+TEST_F(OptimiserHandler, TwoOptBoxShortensTheGreedyOrder) {
+    const std::string drawing =
+        "LINE\n  8\n0\n 10\n-2\n 20\n0\n 11\n6\n 21\n6\n  0\n"
+        "LINE\n  8\n0\n 10\n5\n 20\n5\n 11\n-2\n 21\n-4\n  0\n"
+        "LINE\n  8\n0\n 10\n2\n 20\n0\n 11\n1\n 21\n-4\n  0\nEOF\n";
+    const struct {
+        bool checked;
+        const char* last_entity;
+    } cases[] = {
+        {false,
+         "LINE\r\n  8\r\n0\r\n 10\r\n2\r\n 20\r\n0\r\n 11\r\n1\r\n 21\r\n-4\r\n  0\r\nEOF\r\n"},
+        {true,
+         "LINE\r\n  8\r\n0\r\n 10\r\n1\r\n 20\r\n-4\r\n 11\r\n2\r\n 21\r\n0\r\n  0\r\nEOF\r\n"},
+    };
+    for (const auto& c : cases) {
+        dir_.write("part.dxf", drawing);
+        m_.form.CB_two_opt.set_checked(c.checked);
+        EXPECT_TRUE(click("part.dxf"));
+        EXPECT_TRUE(dir_.read("part+.dxf").ends_with(c.last_entity)) << c.checked;
+    }
+}
+
 }  // namespace
 }  // namespace mirtak

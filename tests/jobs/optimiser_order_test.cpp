@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <ostream>
 #include <random>
 #include <vector>
@@ -176,6 +177,30 @@ TEST(OptimiserOrder, MatchesTheReferenceOnALargeGrid) {
     Drawing fast = input;
     order_segments(fast);
     EXPECT_EQ(fast, reference);
+}
+
+// -0 and 0 are one position, wherever each stands: the end points are gathered by position
+// through their bits, which differ.
+TEST(OptimiserOrder, MatchesTheReferenceWhereZeroesHaveBothSigns) {
+    std::mt19937 rng(5);
+    const double values[] = {-0.0, 0.0, 1.0, -1.0};
+    std::uniform_int_distribution<int> pick(0, 3);
+    std::uniform_int_distribution<int> count(0, 40);
+    for (int round = 0; round < 500; ++round) {
+        Drawing input(static_cast<std::size_t>(count(rng)));
+        for (Segment& s : input) {
+            s = {values[pick(rng)], values[pick(rng)], values[pick(rng)], values[pick(rng)]};
+        }
+        Drawing reference = input;
+        order_segments_reference(reference);
+        Drawing fast = input;
+        order_segments(fast);
+        // Bit for bit: the file writes -0 as "-0". An empty drawing's data may be no pointer.
+        ASSERT_TRUE(fast.empty() ||
+                    std::memcmp(fast.data(), reference.data(), fast.size() * sizeof(Segment)) == 0)
+            << "round " << round;
+        ASSERT_EQ(fast, reference) << "round " << round;
+    }
 }
 
 }  // namespace
