@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 #include "common/platform_error.h"
 #include "gcode_test_support.h"
 #include "support/temp_folder.h"
+#include "support/thread_count.h"
 
 namespace mirtak {
 namespace {
@@ -85,6 +87,50 @@ TEST(GcodeReader, AnAbsurdlyLongLineIsRefusedWithItsNumber) {
         EXPECT_NE(std::string(e.what()).find("Строка 2 "), std::string::npos) << e.what();
     }
     EXPECT_EQ(described(sink), (std::vector<std::string>{"1 rapid 1 0 0"}));
+}
+
+// A file's lines are split on a thread of its own, far ahead of the interpreter: however the pass
+// ends, early in a long file, it ends there, with the moves before it and no thread left.
+TEST(GcodeReader, APassEndedEarlyLeavesNoThreadRunning) {
+    const TempFolder dir;
+    std::string rest;
+    for (int i = 0; i < 100'000; ++i) {
+        rest += "G1 X" + std::to_string(i % 50) + "\n";
+    }
+    const struct {
+        std::string name;
+        std::string start;
+        bool stopped;
+        std::string error;
+    } cases[] = {
+        {"ended.nc", "G0 X1\nM30\n", false, ""},
+        {"stopped.nc", "G0 X1\nG0 X2\n", true, ""},
+        {"refused.nc", "G0 X1\nG41 X1\n", false, "строка 2, «G41»"},
+        {"long.nc", "G0 X1\n(" + std::string(9 * 1024 * 1024, 'x') + ")\n", false, "Строка 2 "},
+    };
+    for (const auto& c : cases) {
+        const auto file = dir.write(c.name, c.start + rest);
+        RecordingGcodeSink sink;
+        int asked = 0;
+        std::size_t threads_reading = 0;  // the reader's among them
+        const auto stop = [&] {
+            threads_reading = std::max(threads_reading, thread_count());
+            return c.stopped && ++asked > 1;
+        };
+        std::string error;
+        try {
+            EXPECT_EQ(read_gcode_file(file, sink, {}, stop),
+                      c.stopped ? ReadStatus::stopped : ReadStatus::completed)
+                << c.name;
+        } catch (const std::runtime_error& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.name << ": " << error;
+        EXPECT_EQ(sink.events.size(), c.name == "ended.nc" ? 2U : 1U) << c.name;
+        if (threads_reading > 0) {
+            EXPECT_EQ(settled_thread_count(threads_reading - 1), threads_reading - 1) << c.name;
+        }
+    }
 }
 
 }  // namespace
