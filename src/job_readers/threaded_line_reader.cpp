@@ -1,16 +1,22 @@
 #include "job_readers/threaded_line_reader.h"
 
 #include <cstring>
+#include <system_error>
 
 #include "common/fault_stack.h"
 
 namespace mirtak {
 
 ThreadedLineReader::ThreadedLineReader(ByteSource& source) : lines_(source) {
-    thread_ = std::thread([this] {
-        const FaultStack fault_stack;
-        fill_until_done();
-    });
+    try {
+        thread_ = std::thread([this] {
+            const FaultStack fault_stack;
+            fill_until_done();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had (a process at its limit): the caller fills every block itself,
+        // as it does whenever the thread is behind, and the file reads the same.
+    }
 }
 
 ThreadedLineReader::~ThreadedLineReader() {
@@ -19,7 +25,9 @@ ThreadedLineReader::~ThreadedLineReader() {
         stopping_ = true;
     }
     released_.notify_one();
-    thread_.join();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
 }
 
 bool ThreadedLineReader::next_block(std::string_view& line) {

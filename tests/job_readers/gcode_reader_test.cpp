@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/platform_error.h"
@@ -132,6 +140,63 @@ TEST(GcodeReader, APassEndedEarlyLeavesNoThreadRunning) {
         }
     }
 }
+
+// A process that may start no more threads (its address space too full for a thread's stack)
+// still reads a program, the caller splitting the lines itself: the same moves in the same order.
+// The sanitizers' own mappings take no such limit.
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST(GcodeReader, AProcessThatMayStartNoThreadReadsTheSame) {
+    const TempFolder dir;
+    std::string program;
+    for (int i = 0; i < 20'000; ++i) {
+        program += "G1 X" + std::to_string(i % 50) + " F100\n";
+    }
+    const auto file = dir.write("part.nc", program + "M30\n");
+    RecordingGcodeSink expected;
+    ASSERT_EQ(read_gcode_file(file, expected), ReadStatus::completed);
+    const std::vector<std::string> moves = described(expected);
+    int result[2];
+    ASSERT_EQ(::pipe(result), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The stacks of threads gone before are kept for the next ones: threads that never end
+        // take them first. Then room for the reader's blocks and the moves, not for a thread's
+        // stack of megabytes.
+        for (int k = 0; k < 16; ++k) {
+            std::thread([] { ::pause(); }).detach();
+        }
+        std::ifstream statm("/proc/self/statm");
+        std::size_t pages = 0;
+        statm >> pages;
+        const rlim_t room = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (4 << 20);
+        const rlimit limit{room, room};
+        if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0) {
+            ::_exit(2);
+        }
+        char byte = 'n';
+        try {
+            RecordingGcodeSink sink;
+            if (read_gcode_file(file, sink) == ReadStatus::completed && described(sink) == moves) {
+                byte = 'y';
+            }
+        } catch (...) {
+            byte = 'e';
+        }
+        (void)::write(result[1], &byte, 1);
+        ::_exit(0);
+    }
+    ::close(result[1]);
+    char byte = 0;
+    const bool told = ::read(result[0], &byte, 1) == 1;
+    ::close(result[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(told);
+    EXPECT_EQ(byte, 'y');
+}
+#endif
 
 }  // namespace
 }  // namespace mirtak
