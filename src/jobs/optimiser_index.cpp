@@ -148,23 +148,24 @@ bool EndpointIndex::sort_into_grid(std::vector<std::uint32_t>& point_of) {
     if (!grid_) {
         return false;
     }
-    std::vector<std::uint32_t> count(grid_->cells(), 0);
+    // The counts of the cells, in cell_begin_ one place on, become the cells' ends as each
+    // point is given its place, and then move back to be their beginnings.
+    cell_begin_.assign(std::size_t{grid_->cells()} + 1, 0);
     for (const EndPoint& p : points_) {
-        ++count[grid_->cell(p.x, p.y)];
+        ++cell_begin_[grid_->cell(p.x, p.y) + 1];
     }
-    if (PointGrid::crowded(count, points_.size())) {
+    if (PointGrid::crowded(cell_begin_, points_.size())) {
         grid_.reset();
+        cell_begin_ = {};
         return false;
     }
-    cell_begin_.assign(grid_->cells() + 1, 0);
-    std::partial_sum(count.begin(), count.end(), cell_begin_.begin() + 1);
+    std::partial_sum(cell_begin_.begin(), cell_begin_.end(), cell_begin_.begin());
     std::vector<std::uint32_t> moved_to(points_.size());
-    {
-        std::vector<std::uint32_t> next(cell_begin_.begin(), cell_begin_.end() - 1);
-        for (std::uint32_t p = 0; p < points_.size(); ++p) {
-            moved_to[p] = next[grid_->cell(points_[p].x, points_[p].y)]++;
-        }
+    for (std::uint32_t p = 0; p < points_.size(); ++p) {
+        moved_to[p] = cell_begin_[grid_->cell(points_[p].x, points_[p].y)]++;
     }
+    std::copy_backward(cell_begin_.begin(), cell_begin_.end() - 1, cell_begin_.end());
+    cell_begin_[0] = 0;
     for (std::uint32_t& point : point_of) {
         point = moved_to[point];
     }
@@ -176,7 +177,9 @@ bool EndpointIndex::sort_into_grid(std::vector<std::uint32_t>& point_of) {
             std::swap(moved_to[p], moved_to[to]);
         }
     }
-    cell_alive_ = std::move(count);
+    moved_to = {};
+    cell_alive_.resize(grid_->cells());
+    std::adjacent_difference(cell_begin_.begin() + 1, cell_begin_.end(), cell_alive_.begin());
     return true;
 }
 
