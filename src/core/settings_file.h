@@ -33,11 +33,11 @@ class SettingsFileSave {
 
     IniDocument& document() { return document_; }
 
-    // Whether the document says anything else than the file did: a save that changes nothing need
-    // not write.
+    // Whether the settings now say anything else than the file did: a save that changes nothing
+    // need not write.
     bool changed() const { return document_.text() != read_text_; }
 
-    // Writes the document over the file, whole. Throws FileError.
+    // Writes the settings over the file, whole. Throws FileError.
     void write() const;
 
   private:
