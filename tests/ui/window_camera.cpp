@@ -33,7 +33,13 @@ QImage screen_at(const QRect& r) {
 
 }  // namespace
 
-std::string picture_fault(const QImage& picture, const QWidget& window, const QWidget& control) {
+std::string picture_fault(const QImage& shot, const QWidget& window, const QWidget& control) {
+    // At a scale factor above 1 the screen's picture has that many pixels to the window's one:
+    // judged at the window's own size, as its geometry counts.
+    const QImage picture = shot.devicePixelRatio() == 1
+                               ? shot
+                               : shot.scaled(shot.deviceIndependentSize().toSize(),
+                                             Qt::IgnoreAspectRatio, Qt::FastTransformation);
     const QRect frame = window.frameGeometry();
     if (picture.size() != frame.size()) {
         return "its size is not the window's";

@@ -25,7 +25,7 @@ inline constexpr int kPatienceMs = 60'000;
 // What is wrong with a picture of `window` in which `control` stands; empty when it shows them:
 // the window's size, more than a couple of colours, and the control drawn, not the window's
 // background colour.
-std::string picture_fault(const QImage& picture, const QWidget& window, const QWidget& control);
+std::string picture_fault(const QImage& shot, const QWidget& window, const QWidget& control);
 
 // Waits until the program has handled every event the X server has sent it so far (the focus
 // of a window activated, an exposure, a new stacking): a client message the program sends
