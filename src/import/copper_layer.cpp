@@ -59,14 +59,18 @@ CopperLayer::CopperLayer(GerberWriter& out, const BoardSurvey& survey, double to
       pen_radius_(static_cast<double>(out.pen()) / 200),
       clipped_(most_clipped_points) {}
 
+void CopperLayer::clear_round(Point from, Point to, double diameter) {
+    Clear c;
+    c.round = true;
+    c.from = from;
+    c.to = to;
+    c.radius = diameter / 2;
+    clear(c);
+}
+
 void CopperLayer::stroke(Point from, Point to, double diameter) {
     if (clear_) {
-        Clear c;
-        c.round = true;
-        c.from = from;
-        c.to = to;
-        c.radius = diameter / 2;
-        clear(c);
+        clear_round(from, to, diameter);
         return;
     }
     if (!any_clear_) {
@@ -90,12 +94,7 @@ void CopperLayer::stroke(Point from, Point to, double diameter) {
 
 void CopperLayer::flash(Point at, double diameter) {
     if (clear_) {
-        Clear c;
-        c.round = true;
-        c.from = at;
-        c.to = at;
-        c.radius = diameter / 2;
-        clear(c);
+        clear_round(at, at, diameter);
         return;
     }
     Bounds box;

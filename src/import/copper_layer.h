@@ -88,6 +88,8 @@ class CopperLayer : public BoardSink {
     bool near_clear(const Bounds& box);
     void hold(Held h);
     void clear(Clear& c);
+    // A round aperture's clear stroke from `from` to `to` (a flash where they are one point).
+    void clear_round(Point from, Point to, double diameter);
     const Contours& shape_of_clear(Clear& c) const;
     void take_away(Held& h, Clear& c);
     void apply_pending(Held& h);
