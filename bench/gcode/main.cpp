@@ -20,6 +20,7 @@
 
 #include "common/platform_error.h"
 #include "job_readers/gcode_reader.h"
+#include "support/line_count.h"
 
 namespace fs = std::filesystem;
 using namespace mirtak;
@@ -77,18 +78,6 @@ std::uintmax_t write_program(const fs::path& path, std::uintmax_t bytes) {
     }
     out << "M5\nM30\n%\n";
     return lines + 3;
-}
-
-// Counts line feeds in large buffered reads, as `wc -l` does.
-std::uintmax_t count_lines(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    std::vector<char> buffer(1 << 20);
-    std::uintmax_t lines = 0;
-    for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) {
-        lines += static_cast<std::uintmax_t>(std::count(buffer.data(), buffer.data() + got, '\n'));
-    }
-    ::close(fd);
-    return lines;
 }
 
 // Takes every move, keeping only a sum of the points so that none is optimised away.

@@ -18,6 +18,7 @@
 #include "job_readers/dxf_reader.h"
 #include "job_readers/gerber_interpreter.h"
 #include "job_readers/line_reader.h"
+#include "support/line_count.h"
 
 namespace fs = std::filesystem;
 using namespace mirtak;
@@ -71,18 +72,6 @@ void write_gerber(const fs::path& path, unsigned lines) {
         out.write(line, n);
     }
     out << "M02*\n";
-}
-
-// Counts line feeds in large buffered reads, as `wc -l` does.
-std::uintmax_t count_lines(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    std::vector<char> buffer(1 << 20);
-    std::uintmax_t lines = 0;
-    for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) {
-        lines += static_cast<std::uintmax_t>(std::count(buffer.data(), buffer.data() + got, '\n'));
-    }
-    ::close(fd);
-    return lines;
 }
 
 class NullSink : public GerberSink {
