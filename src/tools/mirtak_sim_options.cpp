@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/command_line.h"
+#include "app/direct_base_option.h"
 
 namespace mirtak {
 
@@ -139,15 +140,8 @@ ParsedOptions parse_sim_options(const std::vector<std::string>& args) {
         }
         o.port = *choice;
     }
-    for (const std::string& v : line.values("base")) {
-        o.direct_base = parse_direct_base(v);
-        if (!o.direct_base) {
-            out.error = "--base takes " + std::string(kDirectBaseRange) + ", not " + v;
-            return out;
-        }
-    }
-    if (o.direct_base && o.port != PortChoice::Direct) {
-        out.error = "--base is for --port direct";
+    out.error = read_direct_base(line, o.port, o.direct_base);
+    if (!out.error.empty()) {
         return out;
     }
     for (const std::string& v : line.values("set")) {

@@ -1,6 +1,7 @@
 #include "ui/cnc_options.h"
 
 #include "app/command_line.h"
+#include "app/direct_base_option.h"
 
 namespace mirtak {
 
@@ -56,15 +57,8 @@ ParsedCncOptions parse_cnc_options(const std::vector<std::string>& args) {
         }
         o.port = *choice;
     }
-    for (const std::string& value : line.values("base")) {
-        o.direct_base = parse_direct_base(value);
-        if (!o.direct_base) {
-            parsed.error = "--base takes " + std::string(kDirectBaseRange) + ", not " + value;
-            return parsed;
-        }
-    }
-    if (o.direct_base && o.port != PortChoice::Direct) {
-        parsed.error = "--base is for --port direct";
+    parsed.error = read_direct_base(line, o.port, o.direct_base);
+    if (!parsed.error.empty()) {
         return parsed;
     }
     o.dir = line.last_value("dir");
